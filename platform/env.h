@@ -1,0 +1,152 @@
+// The one door from the system's own code to the operating system: files,
+// folders, the environment, the millisecond clock and the local time.
+//
+// The posix implementation (DefaultEnv) is safe to call from any thread. The
+// fake (FakeEnv, env_fake.h) keeps files in memory and lets a test set the clock;
+// it is for one test thread at a time unless a method says otherwise.
+//
+// Paths are UTF-8 with '/' separators. No method throws; failures are return
+// values, as each contract says.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace platform {
+
+struct LocalTime {
+  unsigned year = 0, month = 0, day = 0;  // month and day from 1
+  unsigned hour = 0, minute = 0, second = 0, milliseconds = 0;
+};
+
+struct DirEntry {
+  std::string name;  // no folder part
+  bool is_folder = false;
+};
+
+class Env {
+ public:
+  Env() = default;
+  Env(const Env&) = delete;
+  Env& operator=(const Env&) = delete;
+  virtual ~Env() = default;
+
+  // --- files --------------------------------------------------------------
+
+  // Opens path. Returns nullptr when it cannot be opened as asked.
+  virtual std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode) = 0;
+
+  // Reads the whole file into *bytes. Returns false (and clears *bytes) when the
+  // file cannot be read.
+  virtual bool ReadFile(const std::string& path, std::string* bytes) = 0;
+
+  // Replaces path with bytes as one step: writes a temporary file beside it,
+  // flushes it to disk and renames it over path. On failure path is unchanged and
+  // no temporary file remains.
+  virtual bool WriteFileAtomic(const std::string& path, std::string_view bytes) = 0;
+
+  // True when path names an existing file or folder.
+  virtual bool Exists(const std::string& path) = 0;
+  virtual bool IsFolder(const std::string& path) = 0;
+
+  // Size of a file in bytes, or -1.
+  virtual std::int64_t FileSize(const std::string& path) = 0;
+
+  // Deletes one file. Returns false when it did not exist or could not go.
+  virtual bool DeleteFile(const std::string& path) = 0;
+
+  // Renames a file or folder, replacing a file at `to`.
+  virtual bool Rename(const std::string& from, const std::string& to) = 0;
+
+  // Lists the entries of a folder (without "." and ".."), sorted by name.
+  // Returns false when the folder cannot be read.
+  virtual bool ListFolder(const std::string& path, std::vector<DirEntry>* entries) = 0;
+
+  // Creates the folder and any missing parents. True when it exists afterwards.
+  virtual bool CreateFolder(const std::string& path) = 0;
+
+  // Deletes every file below path and every sub-folder after emptying it, and
+  // path itself when remove_top. Symbolic links are removed, never followed.
+  // Returns false when something could not be deleted (the rest is still tried).
+  virtual bool DeleteFolderTree(const std::string& path, bool remove_top) = 0;
+
+  // --- environment ----------------------------------------------------------
+
+  // The value of an environment variable; empty when unset.
+  virtual std::string GetEnvVar(const std::string& name) = 0;
+
+  // The user's home folder (from HOME, else the password database).
+  virtual std::string HomeFolder() = 0;
+
+  // The folder that holds the running program, without a trailing '/'.
+  virtual std::string ExecutableFolder() = 0;
+
+  // --- time -----------------------------------------------------------------
+
+  // Milliseconds since an arbitrary start, as an unsigned 32-bit value that
+  // wraps after 49.7 days. Compare two readings by unsigned subtraction.
+  virtual std::uint32_t TimeGetTime() = 0;
+
+  // The local date and time to the millisecond.
+  virtual LocalTime GetLocalTime() = 0;
+
+  // Sleeps the calling thread.
+  virtual void SleepMs(std::uint32_t ms) = 0;
+};
+
+// The process-wide posix Env. Never destroyed.
+Env* DefaultEnv();
+
+// The Env the system's own code uses: DefaultEnv() unless a test or a tool has
+// installed another. Install before other threads start; the installed Env must
+// outlive its use.
+Env* CurrentEnv();
+void SetCurrentEnv(Env* env);  // nullptr restores DefaultEnv()
+
+// Installs an Env for the life of a scope (tests).
+class ScopedEnv {
+ public:
+  explicit ScopedEnv(Env* env) : previous_(CurrentEnv()) { SetCurrentEnv(env); }
+  ~ScopedEnv() { SetCurrentEnv(previous_); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  Env* previous_;
+};
+
+// Forwards every call to another Env, so a test can override just the calls it
+// cares about.
+class EnvWrapper : public Env {
+ public:
+  explicit EnvWrapper(Env* target) : target_(target) {}
+  Env* target() const { return target_; }
+
+  std::unique_ptr<File> OpenFile(const std::string& p, OpenMode m) override { return target_->OpenFile(p, m); }
+  bool ReadFile(const std::string& p, std::string* b) override { return target_->ReadFile(p, b); }
+  bool WriteFileAtomic(const std::string& p, std::string_view b) override { return target_->WriteFileAtomic(p, b); }
+  bool Exists(const std::string& p) override { return target_->Exists(p); }
+  bool IsFolder(const std::string& p) override { return target_->IsFolder(p); }
+  std::int64_t FileSize(const std::string& p) override { return target_->FileSize(p); }
+  bool DeleteFile(const std::string& p) override { return target_->DeleteFile(p); }
+  bool Rename(const std::string& f, const std::string& t) override { return target_->Rename(f, t); }
+  bool ListFolder(const std::string& p, std::vector<DirEntry>* e) override { return target_->ListFolder(p, e); }
+  bool CreateFolder(const std::string& p) override { return target_->CreateFolder(p); }
+  bool DeleteFolderTree(const std::string& p, bool t) override { return target_->DeleteFolderTree(p, t); }
+  std::string GetEnvVar(const std::string& n) override { return target_->GetEnvVar(n); }
+  std::string HomeFolder() override { return target_->HomeFolder(); }
+  std::string ExecutableFolder() override { return target_->ExecutableFolder(); }
+  std::uint32_t TimeGetTime() override { return target_->TimeGetTime(); }
+  LocalTime GetLocalTime() override { return target_->GetLocalTime(); }
+  void SleepMs(std::uint32_t ms) override { target_->SleepMs(ms); }
+
+ private:
+  Env* target_;
+};
+
+}  // namespace platform
