@@ -1,0 +1,87 @@
+// Line-oriented text files in UTF-16LE, UTF-8 or the ANSI code page, with the
+// encoding told by the byte-order mark. Every text file of the client goes
+// through this class: playlists, index files, favourites, captions.
+//
+// A plain single-threaded object; the caller owns it. Files are reached through
+// platform::CurrentEnv().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/code_page.h"
+#include "platform/file.h"
+
+class CStdioFileEx {
+ public:
+  // Open flags, with the values the stored callers use.
+  static constexpr std::uint32_t modeRead = 0x0000;
+  static constexpr std::uint32_t modeWrite = 0x0001;
+  static constexpr std::uint32_t modeReadWrite = 0x0002;
+  static constexpr std::uint32_t modeCreate = 0x1000;
+  static constexpr std::uint32_t modeNoTruncate = 0x2000;
+  static constexpr std::uint32_t typeText = 0x4000;
+  static constexpr std::uint32_t typeBinary = 0x8000;
+  // Our own flag: a file opened for writing with it is written as UTF-16LE.
+  static constexpr std::uint32_t modeWriteUnicode = 0x200000;
+
+  static constexpr std::size_t kLineBufferUnits = 4096;
+
+  CStdioFileEx();
+  ~CStdioFileEx();
+  CStdioFileEx(const CStdioFileEx&) = delete;
+  CStdioFileEx& operator=(const CStdioFileEx&) = delete;
+
+  // Opens path (UTF-8, '/' separators). Returns false on failure; never throws.
+  // modeCreate without modeNoTruncate truncates; modeCreate|modeNoTruncate with
+  // modeWrite/modeReadWrite keeps the content (appenders Seek to the end).
+  bool Open(const std::string& path, std::uint32_t flags);
+  void Close();
+  bool IsOpen() const;
+
+  // Reads the next line (without LF and one trailing CR). Returns false at the
+  // end of the file, with line left empty.
+  bool ReadString(std::u16string& line);
+
+  // Writes text unchanged (no line end added), converting to the code page for
+  // 8-bit files. Returns false when the write failed.
+  bool WriteString(std::u16string_view text);
+
+  // Moves the position and marks the next read as the first (a byte-order mark
+  // at position 0 is skipped again). Returns the new position or -1.
+  std::int64_t Seek(std::int64_t offset, platform::SeekOrigin origin);
+  std::int64_t GetPosition();
+
+  // The path the object reports. A null path is an invalid argument: false.
+  bool SetFilePath(const char* path);
+  const std::string& GetFilePath() const { return m_path; }
+
+  bool IsUnicode() const { return m_bIsUnicodeText; }
+  std::uint32_t GetOpenFlags() const { return m_nFlags; }
+  int GetCodePage() const { return m_nFileCodePage; }
+  void SetCodePage(int code_page) { m_nFileCodePage = code_page; }
+  void SetWriteBom(bool write_bom) { m_bWriteBOM = write_bom; }
+
+ private:
+  // Reading goes through a block buffer of our own over the File.
+  int ReadByte();
+  bool FillBuffer();
+
+  std::unique_ptr<platform::File> m_file;
+  std::string m_path;
+  bool m_bIsUnicodeText = false;
+  std::uint32_t m_nFlags = 0;
+  int m_nFileCodePage = platform::kAnsiCodePage;
+  char m_chReplacement = '#';
+  bool m_bWriteBOM = true;
+  bool m_bFirstRead = true;
+  char16_t m_wideLine[kLineBufferUnits];
+  char m_narrowLine[kLineBufferUnits];
+  // Implementation detail of the block reader; may be changed by the implementer.
+  std::unique_ptr<char[]> m_block;
+  std::size_t m_blockLen = 0;
+  std::size_t m_blockPos = 0;
+  std::int64_t m_blockStart = 0;
+};
