@@ -1,0 +1,120 @@
+// The client's settings: every key with its type and default, the store they
+// live in, and the read-only update values.
+//
+// Where they live on this platform:
+//   settings  <config>/Orvane Multimedia Inc./Cuepad.ini, sections [Settings]
+//             (the client's values) and [Workspace] (the frame's look, which
+//             the Windows client kept as a workspace value)
+//   update    <config>/Orvane Multimedia Inc./Quillon.ini, section [Quillon];
+//             only read, never written
+// where <config> is $CUEPAD_CONFIG_DIR, else $XDG_CONFIG_HOME, else ~/.config.
+// The folder "Orvane Multimedia Inc." is created when the settings are first
+// opened, so that the first write can land.
+//
+// Reading a key that is missing gives its default. Adding a key is one line
+// below: its section, its stored name and its default.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/code_page.h"
+#include "platform/profile_store.h"
+
+inline constexpr char kSettingsSection[] = "Settings";
+inline constexpr char kWorkspaceSection[] = "Workspace";
+inline constexpr char kQuillonSection[] = "Quillon";
+
+inline constexpr char kConfigDirVar[] = "CUEPAD_CONFIG_DIR";
+inline constexpr char kCompanyFolderName[] = "Orvane Multimedia Inc.";
+inline constexpr char kSettingsFileName[] = "Cuepad.ini";
+inline constexpr char kQuillonFileName[] = "Quillon.ini";
+
+// The update web host when Quillon.ini names none. It is a value of the
+// installation: a deployment writes ServerName into Quillon.ini, or builds with
+// -DCUEPAD_UPDATE_SERVER_NAME=\"host\". The placeholder never resolves, so an
+// unconfigured client simply finds the web update unreachable.
+#ifdef CUEPAD_UPDATE_SERVER_NAME
+inline constexpr char16_t kDefaultUpdateServerName[] = u"" CUEPAD_UPDATE_SERVER_NAME;
+#else
+inline constexpr char16_t kDefaultUpdateServerName[] = u"update.orvane.example";
+#endif
+inline constexpr char16_t kDefaultUpdateServerPort[] = u"https";
+
+struct IntSetting {
+  const char* section;
+  const char* key;
+  int default_value;
+};
+
+struct StringSetting {
+  const char* section;
+  const char* key;
+  const char16_t* default_value;
+};
+
+// A value the client writes for others to read but never reads itself.
+struct WrittenOnlyIntSetting {
+  const char* section;
+  const char* key;
+};
+
+// Every setting. Stored names are kept exactly, misspellings included.
+namespace settings {
+inline constexpr StringSetting kAddress{kSettingsSection, "Address", u""};
+inline constexpr IntSetting kFrameMaximize{kSettingsSection, "FrameMaximize", 0};
+inline constexpr IntSetting kWindowedStyle{kSettingsSection, "WindowedStyle", 0};
+inline constexpr StringSetting kTimestamp{kSettingsSection, "Timestamp", u""};
+inline constexpr StringSetting kStrVersion{kSettingsSection, "strVersion", u""};
+inline constexpr IntSetting kCapsLock{kSettingsSection, "bCapsLock", 0};
+inline constexpr IntSetting kAlbum{kSettingsSection, "Album", 0};
+inline constexpr WrittenOnlyIntSetting kLock{kSettingsSection, "Lock"};
+inline constexpr WrittenOnlyIntSetting kOnKeyboard{kSettingsSection, "onKeyborad"};
+inline constexpr IntSetting kApplicationLook{kWorkspaceSection, "ApplicationLook", 216};
+// The system ANSI code page of the text files (platform/code_page.h).
+inline constexpr IntSetting kCodePage{kSettingsSection, "CodePage", platform::kDefaultAnsiCodePage};
+}  // namespace settings
+
+// The keys of Quillon.ini, section [Quillon]; read through UpdateServerName()
+// and UpdateServerPort() only.
+inline constexpr char kServerNameKey[] = "ServerName";
+inline constexpr char kServerPortKey[] = "ServerPort";
+
+// The settings file and the update file, from the current environment.
+std::string AppSettingsPath();
+std::string QuillonSettingsPath();
+
+// The process-wide settings store, opened from AppSettingsPath() on first use.
+platform::ProfileStore& AppProfile();
+
+// Replaces the settings store (tests and tools, before other threads start).
+// nullptr goes back to the settings file, opened again on next use.
+void SetAppProfile(std::unique_ptr<platform::ProfileStore> store);
+
+// Typed access to the keys above.
+int ReadSetting(const IntSetting& setting);
+std::u16string ReadSetting(const StringSetting& setting);
+bool WriteSetting(const IntSetting& setting, int value);
+bool WriteSetting(const WrittenOnlyIntSetting& setting, int value);
+bool WriteSetting(const StringSetting& setting, const std::u16string& value);
+
+// The application object's profile functions: section "Settings" unless one is
+// given. The write functions return false when the value could not be stored.
+int GetProfileInt(const std::string& key, int default_value);
+int GetProfileInt(const std::string& section, const std::string& key, int default_value);
+std::u16string GetProfileString(const std::string& key, const std::u16string& default_value);
+std::u16string GetProfileString(const std::string& section, const std::string& key,
+                                const std::u16string& default_value);
+bool WriteProfileInt(const std::string& key, int value);
+bool WriteProfileInt(const std::string& section, const std::string& key, int value);
+bool WriteProfileString(const std::string& key, const std::u16string& value);
+bool WriteProfileString(const std::string& section, const std::string& key, const std::u16string& value);
+
+// The update values of Quillon.ini, read once on first use and kept for the
+// life of the process.
+std::u16string UpdateServerName();
+std::u16string UpdateServerPort();
+
+// Forgets the settings store and the update values, so the next use reads the
+// files again from the current environment (tests).
+void ResetAppSettingsForTests();
