@@ -1,0 +1,145 @@
+#include "shell/log.h"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "platform/code_page.h"
+#include "platform/debug_output.h"
+#include "platform/env.h"
+#include "platform/file.h"
+#include "platform/tcp_client.h"
+#include "shell/folders.h"
+
+namespace {
+
+// Short, so a start-up without a listener never waits, and a listener that
+// stops reading holds the logging thread back once before it is dropped.
+constexpr int kListenerConnectTimeoutMs = 250;
+constexpr int kListenerSendTimeoutMs = 500;
+
+struct LogState {
+  std::mutex mutex;
+  std::unique_ptr<platform::File> file;
+  platform::BlockingTcpClient socket;
+};
+
+LogState& State() {
+  static LogState* state = new LogState;  // never destroyed: logging works until exit
+  return *state;
+}
+
+std::string Format(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  char small[512];
+  int n = std::vsnprintf(small, sizeof(small), format, copy);
+  va_end(copy);
+  if (n < 0) return std::string();
+  if (static_cast<size_t>(n) < sizeof(small)) return std::string(small, static_cast<size_t>(n));
+  std::string text(static_cast<size_t>(n) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, args);
+  text.resize(static_cast<size_t>(n));
+  return text;
+}
+
+// The longest start of utf8 that is at most max_units UTF-16 units long and
+// ends on a character boundary. A four-byte sequence is two units; stray
+// continuation bytes count as nothing, so they never start a cut.
+std::string_view CutToUtf16Units(std::string_view utf8, size_t max_units) {
+  size_t units = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if ((c & 0xC0) == 0x80) continue;
+    size_t width = c >= 0xF0 ? 2 : 1;
+    if (units + width > max_units) return utf8.substr(0, i);
+    units += width;
+  }
+  return utf8;
+}
+
+bool IsTrailingSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The listener's form of a message: CR removed, LF made CR LF, white space at
+// the end removed, cut to kLogSendUnits, UTF-16LE and one zero unit.
+std::string ListenerBytes(std::string_view text) {
+  std::string lines;
+  lines.reserve(text.size() + 16);
+  for (char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n') lines += '\r';
+    lines += c;
+  }
+  while (!lines.empty() && IsTrailingSpace(lines.back())) lines.pop_back();
+  std::u16string wide = platform::Utf8ToUtf16(CutToUtf16Units(lines, kLogSendUnits));
+  if (wide.size() > kLogSendUnits) wide.resize(kLogSendUnits);  // U+FFFD for stray bytes
+  if (!wide.empty() && wide.back() >= 0xD800 && wide.back() <= 0xDBFF) wide.pop_back();
+  std::string bytes;
+  bytes.reserve(2 * wide.size() + 2);
+  for (char16_t unit : wide) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  bytes.append(2, '\0');
+  return bytes;
+}
+
+// Writes one message to the file and the debugger output. Called locked.
+void WriteLineLocked(LogState& state, std::string_view text) {
+  std::string_view cut = CutToUtf16Units(text, kLogLineUnits);
+  platform::Env* env = platform::CurrentEnv();
+  platform::LocalTime t = env->GetLocalTime();
+  if (!state.file) state.file = env->OpenFile(DataFolder(kLogFileName), platform::OpenMode::kWrite);
+  if (state.file) {
+    char stamp[64];
+    int n = std::snprintf(stamp, sizeof(stamp), "%04u/%02u/%02u %02u:%02u:%02u-%03u\t", t.year, t.month, t.day,
+                          t.hour, t.minute, t.second, t.milliseconds);
+    std::string line(stamp, n > 0 ? static_cast<size_t>(n) : 0);
+    line.append(cut);
+    state.file->Write(line);
+    state.file->Flush();
+  }
+  platform::OutputDebugText(cut);
+}
+
+}  // namespace
+
+void LogV(const char* format, va_list args) {
+  std::string text = Format(format, args);
+  LogState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  WriteLineLocked(state, text);
+  if (state.socket.connected()) {
+    // A listener that went away or stopped reading is dropped, so it cannot
+    // hold back every later message.
+    if (!state.socket.Send(ListenerBytes(text))) state.socket.Close();
+  }
+}
+
+void Log(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  LogV(format, args);
+  va_end(args);
+}
+
+std::string U8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
+
+void LogConnectListener(std::uint16_t port) {
+  LogState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.socket.Connect(kLogListenerHost, port, kListenerConnectTimeoutMs, kListenerSendTimeoutMs);
+}
+
+void LogShutdown() {
+  LogState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.socket.Close();
+}
+
+void LogResetForTests() {
+  LogState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.file.reset();
+  state.socket.Close();
+}
