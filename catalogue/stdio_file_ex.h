@@ -38,8 +38,15 @@ class CStdioFileEx {
   // modeCreate without modeNoTruncate truncates; modeCreate|modeNoTruncate with
   // modeWrite/modeReadWrite keeps the content (appenders Seek to the end).
   bool Open(const std::string& path, std::uint32_t flags);
-  void Close();
+  // Pushes out buffered writes and closes. Returns false when a write failed
+  // since Open (callers that need to know check it; the destructor cannot).
+  bool Close();
   bool IsOpen() const;
+
+  // Writes are collected in a block and pushed to the file when it fills, on
+  // Seek, on a read, on Flush and on Close. A failed push makes that
+  // WriteString and every later one return false until the file is reopened.
+  bool Flush();
 
   // Reads the next line (without LF and one trailing CR). Returns false at the
   // end of the file, with line left empty.
@@ -64,10 +71,27 @@ class CStdioFileEx {
   void SetCodePage(int code_page) { m_nFileCodePage = code_page; }
   void SetWriteBom(bool write_bom) { m_bWriteBOM = write_bom; }
 
+  // Lines longer than this many units are handled like a failed heap
+  // allocation: reading ends as at the end of the file. Unlimited by default;
+  // tests and fuzzers lower it.
+  void SetMaxLineUnits(std::size_t units) { m_maxHeapLineUnits = units; }
+
  private:
-  // Reading goes through a block buffer of our own over the File.
-  int ReadByte();
+  enum class BlockMode { kIdle, kReading, kWriting };
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+
+  // Read side of the block buffer. FillBuffer reads the next block once the
+  // current one is used up; false at the end of the file or on an error.
   bool FillBuffer();
+  void EnterReadMode();
+  void EnterWriteMode();
+  bool WriteBytes(const char* data, std::size_t n);
+  bool FlushBlock();
+  void SkipByteOrderMark();
+  bool ReadWideLine(std::u16string& line);
+  bool ReadNarrowLine(std::u16string& line);
+  bool WriteNarrow(std::u16string_view text, int code_page);
+  int EffectiveCodePage() const;
 
   std::unique_ptr<platform::File> m_file;
   std::string m_path;
@@ -77,11 +101,22 @@ class CStdioFileEx {
   char m_chReplacement = '#';
   bool m_bWriteBOM = true;
   bool m_bFirstRead = true;
+  // Lines up to kLineBufferUnits - 1 units are gathered here without touching
+  // the heap; longer ones continue in a heap buffer that lives for one line.
   char16_t m_wideLine[kLineBufferUnits];
   char m_narrowLine[kLineBufferUnits];
-  // Implementation detail of the block reader; may be changed by the implementer.
+  // Block buffer over the File. While reading, m_block[m_blockPos, m_blockLen)
+  // is unread data and the File stands at m_blockStart + m_blockLen; while
+  // writing, m_block[0, m_blockLen) waits to go to m_blockStart.
   std::unique_ptr<char[]> m_block;
   std::size_t m_blockLen = 0;
   std::size_t m_blockPos = 0;
   std::int64_t m_blockStart = 0;
+  BlockMode m_blockMode = BlockMode::kIdle;
+  bool m_writeFailed = false;
+  // Set when a line needed more heap than could be had: reading then ends as
+  // at the end of the file until the next Seek or Open.
+  bool m_readStopped = false;
+  std::size_t m_maxHeapLineUnits = static_cast<std::size_t>(-1);
+
 };
