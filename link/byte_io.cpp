@@ -1,0 +1,230 @@
+#include "link/byte_io.h"
+
+namespace byte_io {
+namespace {
+
+bool Fits(std::size_t size, std::size_t offset, std::size_t count) {
+  return offset <= size && count <= size - offset;
+}
+
+std::uint8_t ByteAt(std::string_view data, std::size_t i) {
+  return static_cast<std::uint8_t>(data[i]);
+}
+
+std::uint32_t LoadU32(std::string_view data, std::size_t offset) {
+  return (std::uint32_t{ByteAt(data, offset)} << 24) | (std::uint32_t{ByteAt(data, offset + 1)} << 16) |
+         (std::uint32_t{ByteAt(data, offset + 2)} << 8) | std::uint32_t{ByteAt(data, offset + 3)};
+}
+
+void StoreU32(std::string* data, std::size_t offset, std::uint32_t value) {
+  (*data)[offset] = static_cast<char>(value >> 24);
+  (*data)[offset + 1] = static_cast<char>(value >> 16);
+  (*data)[offset + 2] = static_cast<char>(value >> 8);
+  (*data)[offset + 3] = static_cast<char>(value);
+}
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+
+}  // namespace
+
+bool GetU8(std::string_view data, std::size_t offset, std::uint8_t* out) {
+  if (!Fits(data.size(), offset, 1)) return false;
+  *out = ByteAt(data, offset);
+  return true;
+}
+
+bool GetI8(std::string_view data, std::size_t offset, std::int8_t* out) {
+  std::uint8_t value;
+  if (!GetU8(data, offset, &value)) return false;
+  *out = static_cast<std::int8_t>(value);
+  return true;
+}
+
+bool GetU32(std::string_view data, std::size_t offset, std::uint32_t* out) {
+  if (!Fits(data.size(), offset, 4)) return false;
+  *out = LoadU32(data, offset);
+  return true;
+}
+
+bool GetI32(std::string_view data, std::size_t offset, std::int32_t* out) {
+  std::uint32_t value;
+  if (!GetU32(data, offset, &value)) return false;
+  *out = static_cast<std::int32_t>(value);
+  return true;
+}
+
+bool GetU64(std::string_view data, std::size_t offset, std::uint64_t* out) {
+  if (!Fits(data.size(), offset, 8)) return false;
+  *out = (std::uint64_t{LoadU32(data, offset)} << 32) | LoadU32(data, offset + 4);
+  return true;
+}
+
+bool PutU8(std::string* data, std::size_t offset, std::uint8_t value) {
+  if (!Fits(data->size(), offset, 1)) return false;
+  (*data)[offset] = static_cast<char>(value);
+  return true;
+}
+
+bool PutU32(std::string* data, std::size_t offset, std::uint32_t value) {
+  if (!Fits(data->size(), offset, 4)) return false;
+  StoreU32(data, offset, value);
+  return true;
+}
+
+bool PutI32(std::string* data, std::size_t offset, std::int32_t value) {
+  return PutU32(data, offset, static_cast<std::uint32_t>(value));
+}
+
+bool PutU64(std::string* data, std::size_t offset, std::uint64_t value) {
+  if (!Fits(data->size(), offset, 8)) return false;
+  StoreU32(data, offset, static_cast<std::uint32_t>(value >> 32));
+  StoreU32(data, offset + 4, static_cast<std::uint32_t>(value));
+  return true;
+}
+
+bool PutBytes(std::string* data, std::size_t offset, std::string_view bytes) {
+  if (!Fits(data->size(), offset, bytes.size())) return false;
+  data->replace(offset, bytes.size(), bytes);
+  return true;
+}
+
+std::u16string_view CutUnits(std::u16string_view text, std::size_t max_units) {
+  if (text.size() <= max_units) return text;
+  std::size_t n = max_units;
+  // Never keep a high surrogate whose low half was cut off.
+  if (n > 0 && IsHighSurrogate(text[n - 1])) --n;
+  return text.substr(0, n);
+}
+
+std::string EncodeUtf16Be(std::u16string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  for (char16_t unit : text) {
+    bytes.push_back(static_cast<char>(unit >> 8));
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+  }
+  return bytes;
+}
+
+std::string EncodeFixedText(std::u16string_view text, std::size_t units) {
+  std::string bytes = EncodeUtf16Be(CutUnits(text, units));
+  bytes.resize(units * 2, '\0');
+  return bytes;
+}
+
+std::u16string DecodeUtf16Be(std::string_view bytes) {
+  std::u16string text;
+  text.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    text.push_back(static_cast<char16_t>((ByteAt(bytes, i) << 8) | ByteAt(bytes, i + 1)));
+  }
+  return text;
+}
+
+std::u16string DecodeFixedText(std::string_view bytes) {
+  std::u16string text = DecodeUtf16Be(bytes);
+  const std::size_t end = text.find(u'\0');
+  if (end != std::u16string::npos) text.resize(end);
+  return text;
+}
+
+bool PutFixedText(std::string* data, std::size_t offset, std::u16string_view text,
+                  std::size_t units) {
+  if (units > data->size() / 2) return false;
+  return PutBytes(data, offset, EncodeFixedText(text, units));
+}
+
+bool GetFixedText(std::string_view data, std::size_t offset, std::size_t units,
+                  std::u16string* out) {
+  if (units > data.size() / 2 || !Fits(data.size(), offset, units * 2)) return false;
+  *out = DecodeFixedText(data.substr(offset, units * 2));
+  return true;
+}
+
+bool ByteReader::Skip(std::size_t count) {
+  if (count > remaining()) return false;
+  offset_ += count;
+  return true;
+}
+
+bool ByteReader::ReadU8(std::uint8_t* out) {
+  if (!GetU8(data_, offset_, out)) return false;
+  offset_ += 1;
+  return true;
+}
+
+bool ByteReader::ReadI8(std::int8_t* out) {
+  if (!GetI8(data_, offset_, out)) return false;
+  offset_ += 1;
+  return true;
+}
+
+bool ByteReader::ReadU32(std::uint32_t* out) {
+  if (!GetU32(data_, offset_, out)) return false;
+  offset_ += 4;
+  return true;
+}
+
+bool ByteReader::ReadI32(std::int32_t* out) {
+  if (!GetI32(data_, offset_, out)) return false;
+  offset_ += 4;
+  return true;
+}
+
+bool ByteReader::ReadU64(std::uint64_t* out) {
+  if (!GetU64(data_, offset_, out)) return false;
+  offset_ += 8;
+  return true;
+}
+
+bool ByteReader::ReadBytes(std::size_t count, std::string_view* out) {
+  if (count > remaining()) return false;
+  *out = data_.substr(offset_, count);
+  offset_ += count;
+  return true;
+}
+
+bool ByteReader::ReadCountedText(std::size_t units, std::u16string* out) {
+  if (units > remaining() / 2) return false;
+  std::string_view bytes;
+  ReadBytes(units * 2, &bytes);
+  *out = DecodeUtf16Be(bytes);
+  return true;
+}
+
+bool ByteReader::ReadFixedText(std::size_t units, std::u16string* out) {
+  if (units > remaining() / 2) return false;
+  std::string_view bytes;
+  ReadBytes(units * 2, &bytes);
+  *out = DecodeFixedText(bytes);
+  return true;
+}
+
+void ByteWriter::WriteU8(std::uint8_t value) { bytes_.push_back(static_cast<char>(value)); }
+
+void ByteWriter::WriteI8(std::int8_t value) { WriteU8(static_cast<std::uint8_t>(value)); }
+
+void ByteWriter::WriteU32(std::uint32_t value) {
+  const std::size_t at = bytes_.size();
+  bytes_.resize(at + 4);
+  StoreU32(&bytes_, at, value);
+}
+
+void ByteWriter::WriteI32(std::int32_t value) { WriteU32(static_cast<std::uint32_t>(value)); }
+
+void ByteWriter::WriteU64(std::uint64_t value) {
+  WriteU32(static_cast<std::uint32_t>(value >> 32));
+  WriteU32(static_cast<std::uint32_t>(value));
+}
+
+void ByteWriter::WriteBytes(std::string_view bytes) { bytes_.append(bytes); }
+
+void ByteWriter::WriteZeros(std::size_t count) { bytes_.append(count, '\0'); }
+
+void ByteWriter::WriteCountedText(std::u16string_view text) { bytes_.append(EncodeUtf16Be(text)); }
+
+void ByteWriter::WriteFixedText(std::u16string_view text, std::size_t units) {
+  bytes_.append(EncodeFixedText(text, units));
+}
+
+}  // namespace byte_io
