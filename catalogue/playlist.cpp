@@ -1,0 +1,166 @@
+#include "catalogue/playlist.h"
+
+#include <algorithm>
+
+#include "catalogue/song_record.h"
+#include "catalogue/stdio_file_ex.h"
+#include "platform/env.h"
+
+namespace {
+
+// The white space that song_record::Trim removes.
+bool IsSpace(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
+}
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+std::u16string_view TrimLeft(std::u16string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  return text.substr(i);
+}
+
+struct SongNumber {
+  std::u16string text;  // the formatted field 0
+  std::int64_t value = 0;
+};
+
+// Optional white space, an optional sign, decimal digits. See playlist.h for
+// how long and negative numbers come out.
+SongNumber ParseSongNumber(std::u16string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && IsSpace(line[i])) ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == u'+' || line[i] == u'-')) {
+    negative = line[i] == u'-';
+    ++i;
+  }
+  std::size_t first = i;
+  while (i < line.size() && IsDigit(line[i])) ++i;
+  std::u16string_view digits = line.substr(first, i - first);
+  while (!digits.empty() && digits.front() == u'0') digits.remove_prefix(1);
+
+  SongNumber number;
+  constexpr std::int64_t kLimit = kMaxSongNumber;
+  for (char16_t c : digits) {
+    int d = c - u'0';
+    if (number.value > (kLimit - d) / 10) {
+      number.value = kLimit;
+      break;
+    }
+    number.value = number.value * 10 + d;
+  }
+  if (digits.empty()) negative = false;  // "-0" and "-" are plain 0
+  std::size_t width = kSongNumberDigits - (negative ? 1 : 0);
+  if (negative) {
+    number.text = u"-";
+    number.value = -number.value;
+  }
+  if (digits.size() < width) number.text.append(width - digits.size(), u'0');
+  number.text.append(digits);
+  return number;
+}
+
+// Gives the record the section's language: overwrite the code after the first
+// "lang=", or add fields up to field 7 and a "lang=" field.
+void ApplySectionLanguage(std::u16string* rest, std::u16string_view lang) {
+  std::size_t at = rest->find(song_record::kLangPrefix);
+  if (at != std::u16string::npos) {
+    std::size_t code_at = at + song_record::kLangPrefix.size();
+    // At the end of the line fewer than three characters may follow: the
+    // record is padded to the full code rather than written past its end.
+    std::size_t replaced = std::min(kLanguageCodeLength, rest->size() - code_at);
+    rest->replace(code_at, replaced, lang);
+    return;
+  }
+  auto bars = std::count(rest->begin(), rest->end(), song_record::kSeparator);
+  if (bars < kFieldsBeforeLang) rest->append(kFieldsBeforeLang - bars, song_record::kSeparator);
+  rest->push_back(song_record::kSeparator);
+  rest->append(song_record::kLangPrefix);
+  rest->append(lang);
+}
+
+void AppendUtf16Le(std::string* bytes, std::u16string_view text) {
+  for (char16_t c : text) {
+    bytes->push_back(static_cast<char>(c & 0xFF));
+    bytes->push_back(static_cast<char>(c >> 8));
+  }
+}
+
+}  // namespace
+
+PlaylistLine ParsePlaylistLine(std::u16string_view raw, std::u16string_view current_lang) {
+  PlaylistLine result;
+  std::u16string_view line = TrimLeft(raw);
+  if (!line.empty() && line.front() == u';') {
+    result.kind = PlaylistLineKind::kComment;
+    return result;
+  }
+  if (!line.empty() && line.front() == u'#') {
+    std::u16string_view code = song_record::Trim(line.substr(1));
+    if (code.size() == kLanguageCodeLength) {
+      result.kind = PlaylistLineKind::kSection;
+      result.text.assign(code);
+      return result;
+    }
+  }
+  std::size_t bar = line.find(song_record::kSeparator);
+  if (line.size() < 4 || bar == std::u16string_view::npos) {
+    result.kind = PlaylistLineKind::kSkip;
+    return result;
+  }
+  SongNumber number = ParseSongNumber(line);
+  std::u16string rest(line.substr(bar));
+  if (!current_lang.empty()) ApplySectionLanguage(&rest, current_lang);
+  result.kind = PlaylistLineKind::kRecord;
+  result.song_number = number.value;
+  result.text = std::move(number.text);
+  result.text += rest;
+  return result;
+}
+
+bool ReadPlaylistFile(const std::string& path, PlaylistContents* out) {
+  out->records.clear();
+  out->highest_song_number = kMinHighestSongNumber;
+  CStdioFileEx file;
+  if (!file.Open(path, CStdioFileEx::modeRead | CStdioFileEx::typeText)) return false;
+  std::u16string line;
+  std::u16string lang;
+  while (file.ReadString(line)) {
+    PlaylistLine parsed = ParsePlaylistLine(line, lang);
+    switch (parsed.kind) {
+      case PlaylistLineKind::kSection:
+        lang = std::move(parsed.text);
+        break;
+      case PlaylistLineKind::kRecord:
+        out->highest_song_number = std::max(out->highest_song_number, parsed.song_number);
+        out->records.push_back(std::move(parsed.text));
+        break;
+      case PlaylistLineKind::kComment:
+      case PlaylistLineKind::kSkip:
+        break;
+    }
+  }
+  return true;
+}
+
+bool WritePlaylistFile(const std::string& path, std::span<const std::u16string> records) {
+  static constexpr std::u16string_view kLineEnd = u"\r\n";
+  std::size_t units = 1 + kPlaylistHeaderLine.size() + kPlaylistHeaderLine2.size() + 4;
+  for (const std::u16string& record : records) units += record.size() + 2;
+  std::string bytes;
+  bytes.reserve(units * 2);
+  bytes.append("\xFF\xFE", 2);
+  AppendUtf16Le(&bytes, kPlaylistHeaderLine);
+  AppendUtf16Le(&bytes, kLineEnd);
+  AppendUtf16Le(&bytes, kPlaylistHeaderLine2);
+  AppendUtf16Le(&bytes, kLineEnd);
+  for (const std::u16string& record : records) {
+    AppendUtf16Le(&bytes, record);
+    AppendUtf16Le(&bytes, kLineEnd);
+  }
+  // The platform's atomic writer: temporary file beside path, flushed to disk,
+  // renamed over it.
+  return platform::CurrentEnv()->WriteFileAtomic(path, bytes);
+}
