@@ -21,7 +21,7 @@ ParseResult ListPart(const Packet& packet, std::uint32_t code, ListPartRequest* 
   if (packet.header.code != code) return ParseResult::kWrongCode;
   const std::string_view payload = Payload(packet);
   ListPartRequest request;
-  if (!byte_io::GetU32(payload, At(16), &request.next_index) ||
+  if (payload.size() < kListPartLength || !byte_io::GetU32(payload, At(16), &request.next_index) ||
       !byte_io::GetU32(payload, At(20), &request.list_total)) {
     return ParseResult::kMalformed;
   }
@@ -32,7 +32,8 @@ ParseResult ListPart(const Packet& packet, std::uint32_t code, ListPartRequest* 
 ParseResult FavName(const Packet& packet, std::uint32_t code, FavNameRequest* out) {
   if (packet.header.code != code) return ParseResult::kWrongCode;
   FavNameRequest request;
-  if (!byte_io::GetFixedText(Payload(packet), At(16), kNameUnits, &request.name)) {
+  if (Payload(packet).size() < kFavNameLength ||
+      !byte_io::GetFixedText(Payload(packet), At(16), kNameUnits, &request.name)) {
     return ParseResult::kMalformed;
   }
   *out = std::move(request);
@@ -59,7 +60,7 @@ ParseResult ParseReserve(const Packet& packet, ReserveRequest* out) {
   if (packet.header.code != PKT_RESERVE) return ParseResult::kWrongCode;
   const std::string_view payload = Payload(packet);
   ReserveRequest request;
-  if (!byte_io::GetU32(payload, At(16), &request.song) ||
+  if (payload.size() < kReserveLength || !byte_io::GetU32(payload, At(16), &request.song) ||
       !byte_io::GetI32(payload, At(20), &request.pitch) ||
       !byte_io::GetI32(payload, At(24), &request.tempo) ||
       !byte_io::GetFixedText(payload, At(28), kNameUnits, &request.name)) {
@@ -73,7 +74,7 @@ ParseResult ParseQueueEdit(const Packet& packet, QueueEditRequest* out) {
   if (packet.header.code != PKT_QUEUE_EDIT) return ParseResult::kWrongCode;
   const std::string_view payload = Payload(packet);
   QueueEditRequest request;
-  if (!byte_io::GetI32(payload, At(16), &request.song) ||
+  if (payload.size() < kQueueEditLength || !byte_io::GetI32(payload, At(16), &request.song) ||
       !byte_io::GetI32(payload, At(20), &request.position) ||
       !byte_io::GetI32(payload, At(24), &request.operation)) {
     return ParseResult::kMalformed;
