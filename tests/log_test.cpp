@@ -1,0 +1,277 @@
+#include "shell/log.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/env.h"
+#include "platform/tcp_client.h"
+#include "shell/folders.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/var_env.h"
+
+namespace {
+
+using test_support::TempDir;
+using test_support::VarEnv;
+
+// A log viewer on 127.0.0.1 at a port of the system's choosing: accepts one
+// connection and keeps every byte until the client closes.
+class Listener {
+ public:
+  // close_at_once: accept and close straight away (a viewer that went away).
+  explicit Listener(bool close_at_once = false) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof(addr);
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(fd_, 1) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+      return;
+    }
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this, close_at_once] {
+      int conn = ::accept(fd_, nullptr, nullptr);
+      if (conn < 0) return;
+      if (!close_at_once) {
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::read(conn, buf, sizeof(buf))) > 0) received_.append(buf, static_cast<size_t>(n));
+      }
+      ::close(conn);
+    });
+  }
+  ~Listener() { Join(); }
+
+  std::uint16_t port() const { return port_; }
+
+  // Waits for the client to close (LogShutdown), then splits what came into
+  // texts ended by a zero unit.
+  std::vector<std::u16string> Texts() {
+    Join();
+    std::vector<std::u16string> texts(1);
+    for (size_t i = 0; i + 1 < received_.size(); i += 2) {
+      char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(received_[i]) |
+                                            (static_cast<unsigned char>(received_[i + 1]) << 8));
+      if (unit == 0) {
+        texts.emplace_back();
+      } else {
+        texts.back() += unit;
+      }
+    }
+    EXPECT_TRUE(texts.back().empty()) << "last text not ended by a zero unit";
+    texts.pop_back();
+    return texts;
+  }
+
+ private:
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+  std::thread thread_;
+  std::string received_;
+};
+
+class LogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(tmp_.path().empty());
+    env_.vars["CUEPAD_DATA_DIR"] = tmp_.Join("data");
+    env_.local_time = platform::LocalTime{2024, 3, 7, 9, 5, 2, 45};
+    ResetFoldersForTests();
+    LogResetForTests();
+  }
+  void TearDown() override {
+    LogResetForTests();
+    ResetFoldersForTests();
+  }
+
+  std::string LogFile() {
+    std::string bytes;
+    platform::DefaultEnv()->ReadFile(tmp_.Join("data/cuepad.log"), &bytes);
+    return bytes;
+  }
+
+  static constexpr char kStamp[] = "2024/03/07 09:05:02-045\t";
+
+  TempDir tmp_;
+  VarEnv env_;
+  platform::ScopedEnv scoped_{&env_};
+};
+
+TEST_F(LogTest, EachStartBeginsAnEmptyFile) {
+  Log("first run %d\n", 1);
+  Log("first run %d\n", 2);
+  EXPECT_EQ(LogFile(), std::string(kStamp) + "first run 1\n" + kStamp + "first run 2\n");
+
+  LogResetForTests();  // a new process
+  Log("second run %s\n", "only");
+  EXPECT_EQ(LogFile(), std::string(kStamp) + "second run only\n");
+}
+
+TEST_F(LogTest, ListenerGetsCrLfLinesWithoutTrailingSpaceTheFileTheTextAsItStands) {
+  Listener listener;
+  ASSERT_NE(listener.port(), 0);
+  LogConnectListener(listener.port());
+  Log("a\r\nb\n");
+  Log("x\ry\nz  \t\n");
+  Log("%s\n", U8(u"K\u00f6ln \u6771\u4eac \U0001F600").c_str());
+  LogShutdown();
+
+  EXPECT_EQ(LogFile(), std::string(kStamp) + "a\r\nb\n" + kStamp + "x\ry\nz  \t\n" + kStamp +
+                           "K\xc3\xb6ln \xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x98\x80\n");
+  std::vector<std::u16string> texts = listener.Texts();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0], u"a\r\nb");
+  EXPECT_EQ(texts[1], u"xy\r\nz");
+  EXPECT_EQ(texts[2], u"K\u00f6ln \u6771\u4eac \U0001F600");
+}
+
+TEST_F(LogTest, FileAndDebuggerOutputAreCutTheListenerGetsTheWholeText) {
+  env_.vars["CUEPAD_DEBUG_OUTPUT"] = "1";
+  Listener listener;
+  LogConnectListener(listener.port());
+  const std::string long_text(2000, 'L');
+  testing::internal::CaptureStderr();
+  Log("%s", long_text.c_str());
+  std::string debug_output = testing::internal::GetCapturedStderr();
+  LogShutdown();
+
+  EXPECT_EQ(LogFile(), std::string(kStamp) + std::string(1023, 'L'));
+  EXPECT_EQ(debug_output, std::string(1023, 'L'));
+  std::vector<std::u16string> texts = listener.Texts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], std::u16string(2000, u'L'));
+}
+
+TEST_F(LogTest, CutsCountUtf16UnitsAndNeverSplitACharacter) {
+  struct Case {
+    std::u16string text;
+    std::u16string in_file;
+  };
+  const std::u16string e_acute(1100, u'\u00e9');  // two UTF-8 bytes, one unit
+  const std::u16string han(1100, u'\u6771');      // three UTF-8 bytes, one unit
+  const Case cases[] = {
+      {e_acute, e_acute.substr(0, 1023)},
+      {han, han.substr(0, 1023)},
+      // The emoji is two units: it would end at unit 1024, so it goes whole.
+      {std::u16string(1022, u'a') + u"\U0001F600b", std::u16string(1022, u'a')},
+      {std::u16string(1021, u'a') + u"\U0001F600b", std::u16string(1021, u'a') + u"\U0001F600"},
+  };
+  for (const Case& c : cases) {
+    LogResetForTests();
+    Log("%s", U8(c.text).c_str());
+    EXPECT_EQ(LogFile(), kStamp + U8(c.in_file));
+  }
+
+  // Beyond 4095 units the listener's copy is cut too, and never inside the
+  // emoji's surrogate pair.
+  LogResetForTests();
+  Listener listener;
+  LogConnectListener(listener.port());
+  Log("%s", U8(std::u16string(4094, u'a') + u"\U0001F600").c_str());
+  Log("%s", U8(std::u16string(5000, u'b')).c_str());
+  LogShutdown();
+  std::vector<std::u16string> texts = listener.Texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], std::u16string(4094, u'a'));
+  EXPECT_EQ(texts[1], std::u16string(4095, u'b'));
+}
+
+TEST_F(LogTest, NoDebuggerOutputUnlessAsked) {
+  testing::internal::CaptureStderr();
+  Log("quiet\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(LogTest, LinesOfTwoThreadsNeverInterleave) {
+  env_.local_time.reset();  // the real clock
+  Listener listener;
+  LogConnectListener(listener.port());
+  constexpr int kLines = 1000;
+  auto writer = [](int thread) {
+    for (int i = 0; i < kLines; ++i) Log("thread %d line %04d of a message long enough to overlap\n", thread, i);
+  };
+  std::thread t0(writer, 0), t1(writer, 1);
+  t0.join();
+  t1.join();
+  LogShutdown();
+
+  const std::regex line_re(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d-\d{3}\tthread ([01]) line (\d{4}) of a message long enough to overlap)");
+  std::string file = LogFile();
+  int next[2] = {0, 0};
+  size_t pos = 0, count = 0;
+  while (pos < file.size()) {
+    size_t end = file.find('\n', pos);
+    ASSERT_NE(end, std::string::npos) << "unterminated last line";
+    std::string line = file.substr(pos, end - pos);
+    pos = end + 1;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, line_re)) << line;
+    int thread = std::stoi(m[1]);
+    EXPECT_EQ(std::stoi(m[2]), next[thread]++);
+    ++count;
+  }
+  EXPECT_EQ(count, 2u * kLines);
+
+  std::vector<std::u16string> texts = listener.Texts();
+  ASSERT_EQ(texts.size(), 2u * kLines);
+  for (const std::u16string& text : texts) {
+    EXPECT_EQ(text.size(), std::u16string(u"thread 0 line 0000 of a message long enough to overlap").size());
+  }
+}
+
+TEST_F(LogTest, DataFolderThatCannotBeWrittenIsTriedAgainAtTheNextMessage) {
+  const std::string blocker = tmp_.Join("blocker");  // a file where the data folder's parent should be
+  ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(blocker, "x"));
+  env_.vars["CUEPAD_DATA_DIR"] = blocker + "/data";
+  ResetFoldersForTests();
+  Log("lost %d\n", 1);
+  Log("lost %d\n", 2);
+
+  ASSERT_TRUE(platform::DefaultEnv()->DeleteFile(blocker));
+  Log("kept\n");
+  std::string bytes;
+  ASSERT_TRUE(platform::DefaultEnv()->ReadFile(blocker + "/data/cuepad.log", &bytes));
+  EXPECT_EQ(bytes, std::string(kStamp) + "kept\n");
+}
+
+TEST_F(LogTest, MissingOrVanishedListenerIsHarmless) {
+  // Nobody listens: a port that was just free.
+  std::uint16_t free_port;
+  {
+    Listener probe(/*close_at_once=*/true);
+    free_port = probe.port();
+    platform::BlockingTcpClient unblock;  // let the probe's accept return
+    unblock.Connect("127.0.0.1", free_port, 1000, 1000);
+  }
+  LogConnectListener(free_port);
+  Log("nobody listens\n");
+
+  // The viewer closes at once: later sends fail without a SIGPIPE.
+  Listener gone(/*close_at_once=*/true);
+  LogConnectListener(gone.port());
+  gone.Texts();
+  for (int i = 0; i < 50; ++i) Log("after the viewer left %d\n", i);
+  LogShutdown();
+
+  EXPECT_NE(LogFile().find("nobody listens\n"), std::string::npos);
+  EXPECT_NE(LogFile().find("after the viewer left 49\n"), std::string::npos);
+}
+
+}  // namespace
