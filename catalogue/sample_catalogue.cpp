@@ -254,12 +254,17 @@ std::u16string Padded(std::uint64_t n) {
   return digits;
 }
 
-// An ASCII file name from the title where it has ASCII letters, else from the
+bool IsLatinLetterOrDigit(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+         (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
+}
+
+// A file name from the title's Latin letters where it has some, else from the
 // song number.
 std::u16string FileName(SplitMix64& rng, std::u16string_view title, std::uint64_t number) {
   std::u16string base;
   for (char16_t c : title) {
-    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) base.push_back(c);
+    if (IsLatinLetterOrDigit(c)) base.push_back(c);
     if (base.size() >= 16) break;
   }
   if (base.empty()) base = u"S" + Padded(number);
