@@ -10,7 +10,9 @@ namespace {
 
 struct SettingsState {
   std::mutex mutex;
+  platform::Env* env = nullptr;  // the Env the store and the values below come from
   std::unique_ptr<platform::ProfileStore> profile;
+  bool profile_installed = false;  // by SetAppProfile: kept whatever the Env
   std::optional<std::u16string> server_name;
   std::optional<std::u16string> server_port;
 };
@@ -38,6 +40,17 @@ void LoadQuillon(SettingsState& state) {
   state.server_port = quillon->GetProfileString(kQuillonSection, kServerPortKey, kDefaultUpdateServerPort);
 }
 
+// Starts over when another Env has been installed since (tests): the store
+// reads and writes through the Env it was opened with. Called locked.
+void FollowEnvLocked(SettingsState& state) {
+  platform::Env* env = platform::CurrentEnv();
+  if (state.env == env) return;
+  state.env = env;
+  if (!state.profile_installed) state.profile.reset();
+  state.server_name.reset();
+  state.server_port.reset();
+}
+
 }  // namespace
 
 std::string AppSettingsPath() { return JoinPath(CompanyFolder(), kSettingsFileName); }
@@ -47,6 +60,7 @@ std::string QuillonSettingsPath() { return JoinPath(CompanyFolder(), kQuillonFil
 platform::ProfileStore& AppProfile() {
   SettingsState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
+  FollowEnvLocked(state);
   if (!state.profile) {
     platform::Env* env = platform::CurrentEnv();
     env->CreateFolder(CompanyFolder());
@@ -60,6 +74,7 @@ void SetAppProfile(std::unique_ptr<platform::ProfileStore> store) {
   SettingsState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   state.profile = std::move(store);
+  state.profile_installed = state.profile != nullptr;
 }
 
 int ReadSetting(const IntSetting& setting) {
@@ -116,6 +131,7 @@ bool WriteProfileString(const std::string& section, const std::string& key, cons
 std::u16string UpdateServerName() {
   SettingsState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
+  FollowEnvLocked(state);
   LoadQuillon(state);
   return *state.server_name;
 }
@@ -123,6 +139,7 @@ std::u16string UpdateServerName() {
 std::u16string UpdateServerPort() {
   SettingsState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
+  FollowEnvLocked(state);
   LoadQuillon(state);
   return *state.server_port;
 }
@@ -130,7 +147,9 @@ std::u16string UpdateServerPort() {
 void ResetAppSettingsForTests() {
   SettingsState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
+  state.env = nullptr;
   state.profile.reset();
+  state.profile_installed = false;
   state.server_name.reset();
   state.server_port.reset();
 }

@@ -13,6 +13,10 @@
 //
 // Reading a key that is missing gives its default. Adding a key is one line
 // below: its section, its stored name and its default.
+//
+// Thread-safe. The store and the update values come through
+// platform::CurrentEnv(); when a test installs another Env they are read again
+// from there (a store given to SetAppProfile stays).
 #pragma once
 
 #include <memory>
@@ -87,8 +91,9 @@ std::string QuillonSettingsPath();
 // The process-wide settings store, opened from AppSettingsPath() on first use.
 platform::ProfileStore& AppProfile();
 
-// Replaces the settings store (tests and tools, before other threads start).
-// nullptr goes back to the settings file, opened again on next use.
+// Replaces the settings store (tests and tools, before other threads start);
+// it stays until replaced again. nullptr goes back to the settings file,
+// opened again on next use.
 void SetAppProfile(std::unique_ptr<platform::ProfileStore> store);
 
 // Typed access to the keys above.
@@ -115,6 +120,7 @@ bool WriteProfileString(const std::string& section, const std::string& key, cons
 std::u16string UpdateServerName();
 std::u16string UpdateServerPort();
 
-// Forgets the settings store and the update values, so the next use reads the
-// files again from the current environment (tests).
+// Forgets the settings store (also one given to SetAppProfile) and the update
+// values, so the next use reads the files again from the current environment
+// (tests).
 void ResetAppSettingsForTests();

@@ -16,6 +16,7 @@ constexpr char kDefaultTempFolder[] = "/tmp";
 
 struct Folders {
   std::mutex mutex;
+  platform::Env* env = nullptr;  // the Env the folders below were worked out with
   std::optional<std::string> data;
   bool data_created = false;
   std::optional<std::string> program;
@@ -26,6 +27,23 @@ struct Folders {
 Folders& State() {
   static Folders* folders = new Folders;  // never destroyed: used until exit
   return *folders;
+}
+
+void ForgetLocked(Folders& state) {
+  state.env = nullptr;
+  state.data.reset();
+  state.data_created = false;
+  state.program.reset();
+  state.windows_data.reset();
+  state.windows_data_created = false;
+}
+
+// Starts over when another Env has been installed since (tests). Called locked.
+void FollowEnvLocked(Folders& state, platform::Env* env) {
+  if (state.env != env) {
+    ForgetLocked(state);
+    state.env = env;
+  }
 }
 
 std::string WithoutTrailingSlashes(std::string path) {
@@ -117,8 +135,12 @@ std::string ComputeDataFolder(platform::Env* env) {
 std::string ComputeProgramFolder(platform::Env* env) {
   std::string folder = env->GetEnvVar(kProgramDirVar);
   if (!folder.empty()) return WithoutTrailingSlashes(folder);
-  // <prefix>/bin/cuepad -> <prefix>/lib/cuepad-client
+  // <prefix>/bin/cuepad -> <prefix>/lib/cuepad-client; a program installed in
+  // <prefix>/lib/cuepad-client itself (reached through a link in bin) is
+  // already there.
   std::string exe = WithoutTrailingSlashes(env->ExecutableFolder());
+  const std::string own = std::string("/") + kProgramSubFolder;
+  if (exe.size() >= own.size() && exe.compare(exe.size() - own.size(), own.size(), own) == 0) return exe;
   size_t slash = exe.rfind('/');
   std::string prefix = slash == std::string::npos ? std::string() : exe.substr(0, slash);
   return JoinPath(prefix, kProgramSubFolder);
@@ -148,6 +170,7 @@ std::string DataFolder(std::string_view name) {
   std::string folder;
   {
     std::lock_guard<std::mutex> lock(state.mutex);
+    FollowEnvLocked(state, env);
     if (!state.data) state.data = ComputeDataFolder(env);
     // Retried until it works, so a folder that could not be made at first (a
     // drive not yet mounted) is made once it can be.
@@ -161,6 +184,7 @@ std::string ProgramFolder() {
   platform::Env* env = platform::CurrentEnv();
   Folders& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
+  FollowEnvLocked(state, env);
   if (!state.program) state.program = ComputeProgramFolder(env);
   return *state.program;
 }
@@ -171,6 +195,7 @@ std::string WindowsDataFolder(std::string_view name) {
   std::string folder;
   {
     std::lock_guard<std::mutex> lock(state.mutex);
+    FollowEnvLocked(state, env);
     if (!state.windows_data) state.windows_data = ComputeWindowsDataFolder(env);
     if (!state.windows_data_created) state.windows_data_created = env->CreateFolder(*state.windows_data);
     folder = *state.windows_data;
@@ -193,9 +218,5 @@ bool DeleteFolderTree(const std::string& path, bool remove_top) {
 void ResetFoldersForTests() {
   Folders& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
-  state.data.reset();
-  state.data_created = false;
-  state.program.reset();
-  state.windows_data.reset();
-  state.windows_data_created = false;
+  ForgetLocked(state);
 }

@@ -6,9 +6,10 @@
 //                        Holds every data file ("ipaddress.txt", "cuepad.log",
 //                        "media/", "temp/", ...).
 //   program folder       $CUEPAD_PROGRAM_DIR, else the install prefix's
-//                        "lib/cuepad-client" (the prefix is the parent of the
-//                        folder that holds the running program). No trailing
-//                        '/'. Never created. Holds the outside programs.
+//                        "lib/cuepad-client": the folder of the running program
+//                        when that is it, else "../lib/cuepad-client" from there
+//                        (a program in <prefix>/bin). No trailing '/'. Never
+//                        created. Holds the outside programs.
 //   windows data folder  $XDG_DATA_HOME (else ~/.local/share) + "/Cuepad
 //                        Client". No trailing '/'. Created on first use. The
 //                        machine's own data place, where the Windows client
@@ -22,9 +23,10 @@
 // else ~/Documents.
 //
 // Paths are UTF-8, returned by value and never cut. Each folder is worked out
-// once, on first use, and kept; ResetFoldersForTests() forgets them so a test
-// can point the environment elsewhere. Everything goes through
-// platform::CurrentEnv(). Thread-safe.
+// once, on first use, and kept. Everything goes through platform::CurrentEnv();
+// when a test installs another Env the folders are worked out again, and
+// ResetFoldersForTests() forgets them when a test changes the environment of
+// the same Env (tests/support/client_env.h does both). Thread-safe.
 #pragma once
 
 #include <string>

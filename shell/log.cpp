@@ -20,6 +20,7 @@ constexpr int kListenerSendTimeoutMs = 500;
 
 struct LogState {
   std::mutex mutex;
+  platform::Env* file_env = nullptr;  // the Env that opened the file
   std::unique_ptr<platform::File> file;
   platform::BlockingTcpClient socket;
 };
@@ -89,7 +90,12 @@ void WriteLineLocked(LogState& state, std::string_view text) {
   std::string_view cut = CutToUtf16Units(text, kLogLineUnits);
   platform::Env* env = platform::CurrentEnv();
   platform::LocalTime t = env->GetLocalTime();
-  if (!state.file) state.file = env->OpenFile(DataFolder(kLogFileName), platform::OpenMode::kWrite);
+  // A test that installs another Env gets a fresh log there.
+  if (state.file && state.file_env != env) state.file.reset();
+  if (!state.file) {
+    state.file = env->OpenFile(DataFolder(kLogFileName), platform::OpenMode::kWrite);
+    state.file_env = env;
+  }
   if (state.file) {
     char stamp[64];
     int n = std::snprintf(stamp, sizeof(stamp), "%04u/%02u/%02u %02u:%02u:%02u-%03u\t", t.year, t.month, t.day,

@@ -18,8 +18,11 @@
 // Logging never fails visibly: a file that cannot be opened is tried again at
 // the next message; a listener that is missing, gone or stalled is dropped.
 // Thread-safe: one lock over the whole of Log, so lines of different threads
-// never interleave. Do not call Log from code that Log itself uses (folders,
-// platform).
+// never interleave. The file is opened through platform::CurrentEnv(); a test
+// that installs another Env gets a fresh log there (and must let the log go,
+// LogResetForTests(), before an Env it installed is destroyed:
+// tests/support/client_env.h does that). Do not call Log from code that Log
+// itself uses (folders, platform).
 #pragma once
 
 #include <cstdarg>

@@ -6,6 +6,7 @@
 
 #include "platform/env.h"
 #include "platform/profile_store.h"
+#include "tests/support/client_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/var_env.h"
 
@@ -22,13 +23,12 @@ class AppSettingsTest : public ::testing::Test {
     env_.vars["CUEPAD_CONFIG_DIR"] = tmp_.Join("config");
     ResetAppSettingsForTests();
   }
-  void TearDown() override { ResetAppSettingsForTests(); }
 
   std::string CompanyFolder() { return tmp_.Join("config/Orvane Multimedia Inc."); }
 
   TempDir tmp_;
   VarEnv env_;
-  platform::ScopedEnv scoped_{&env_};
+  test_support::ScopedClientEnv client_env_{&env_};
 };
 
 TEST_F(AppSettingsTest, SettingsFileFollowsTheConfigFolder) {

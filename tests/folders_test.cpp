@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/env.h"
+#include "platform/env_fake.h"
+#include "tests/support/client_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/var_env.h"
 
@@ -44,11 +46,10 @@ class FoldersTest : public ::testing::Test {
     env_.home = tmp_.Join("home");
     ResetFoldersForTests();
   }
-  void TearDown() override { ResetFoldersForTests(); }
 
   TempDir tmp_;
   VarEnv env_;
-  platform::ScopedEnv scoped_{&env_};
+  test_support::ScopedClientEnv client_env_{&env_};
 };
 
 TEST_F(FoldersTest, DataFolderFromOverrideIsCreatedOnFirstUse) {
@@ -114,6 +115,21 @@ TEST_F(FoldersTest, FoldersAreWorkedOutOnce) {
   EXPECT_EQ(DataFolder(), tmp_.Join("second/"));
 }
 
+TEST_F(FoldersTest, AnotherInstalledEnvHasItsOwnFolders) {
+  env_.vars["CUEPAD_DATA_DIR"] = tmp_.Join("real");
+  EXPECT_EQ(DataFolder(), tmp_.Join("real/"));
+  {
+    platform::FakeEnv fake;
+    fake.SetEnvVar("CUEPAD_DATA_DIR", "/fake/data");
+    platform::ScopedEnv scoped(&fake);
+    EXPECT_EQ(DataFolder("x.txt"), "/fake/data/x.txt");
+    EXPECT_TRUE(fake.IsFolder("/fake/data"));
+    fake.SetExecutableFolder("/usr/bin");
+    EXPECT_EQ(ProgramFolder(), "/usr/lib/cuepad-client");
+  }
+  EXPECT_EQ(DataFolder(), tmp_.Join("real/"));
+}
+
 TEST_F(FoldersTest, LongPathsAreNeverCut) {
   std::string data = tmp_.path();
   while (data.size() < 700) data += "/a-rather-long-folder-name-0123456789";
@@ -127,8 +143,16 @@ TEST_F(FoldersTest, LongPathsAreNeverCut) {
 }
 
 TEST_F(FoldersTest, ProgramFolder) {
-  env_.executable_folder = "/opt/cuepad/bin";
-  EXPECT_EQ(ProgramFolder(), "/opt/cuepad/lib/cuepad-client");
+  const char* const from_executable[][2] = {
+      {"/opt/cuepad/bin", "/opt/cuepad/lib/cuepad-client"},
+      {"/opt/cuepad/lib/cuepad-client", "/opt/cuepad/lib/cuepad-client"},
+      {"/bin", "/lib/cuepad-client"},
+  };
+  for (const auto& c : from_executable) {
+    ResetFoldersForTests();
+    env_.executable_folder = c[0];
+    EXPECT_EQ(ProgramFolder(), c[1]) << c[0];
+  }
   EXPECT_FALSE(platform::DefaultEnv()->Exists("/opt/cuepad/lib/cuepad-client"));
 
   ResetFoldersForTests();

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/env_fake.h"
 #include "platform/tcp_client.h"
 #include "shell/folders.h"
+#include "tests/support/client_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/var_env.h"
 
@@ -93,12 +95,7 @@ class LogTest : public ::testing::Test {
     ASSERT_FALSE(tmp_.path().empty());
     env_.vars["CUEPAD_DATA_DIR"] = tmp_.Join("data");
     env_.local_time = platform::LocalTime{2024, 3, 7, 9, 5, 2, 45};
-    ResetFoldersForTests();
-    LogResetForTests();
-  }
-  void TearDown() override {
-    LogResetForTests();
-    ResetFoldersForTests();
+    test_support::ScopedClientEnv::ForgetShellState();
   }
 
   std::string LogFile() {
@@ -111,7 +108,7 @@ class LogTest : public ::testing::Test {
 
   TempDir tmp_;
   VarEnv env_;
-  platform::ScopedEnv scoped_{&env_};
+  test_support::ScopedClientEnv client_env_{&env_};
 };
 
 TEST_F(LogTest, EachStartBeginsAnEmptyFile) {
@@ -122,6 +119,20 @@ TEST_F(LogTest, EachStartBeginsAnEmptyFile) {
   LogResetForTests();  // a new process
   Log("second run %s\n", "only");
   EXPECT_EQ(LogFile(), std::string(kStamp) + "second run only\n");
+}
+
+TEST_F(LogTest, AnInstalledEnvGetsItsOwnLog) {
+  Log("real\n");
+  platform::FakeEnv fake;
+  fake.SetEnvVar("CUEPAD_DATA_DIR", "/data");
+  {
+    test_support::ScopedClientEnv client_env(&fake);
+    Log("fake %d\n", 1);
+  }
+  std::string bytes;
+  ASSERT_TRUE(fake.GetFile("/data/cuepad.log", &bytes));
+  EXPECT_EQ(bytes, "2024/01/01 00:00:00-000\tfake 1\n");
+  EXPECT_EQ(LogFile(), std::string(kStamp) + "real\n");
 }
 
 TEST_F(LogTest, ListenerGetsCrLfLinesWithoutTrailingSpaceTheFileTheTextAsItStands) {
