@@ -3,7 +3,7 @@
 //
 // The posix implementation (DefaultEnv) is safe to call from any thread. The
 // fake (FakeEnv, env_fake.h) keeps files in memory and lets a test set the clock;
-// it is for one test thread at a time unless a method says otherwise.
+// it is safe from several threads too (one mutex).
 //
 // Paths are UTF-8 with '/' separators. No method throws; failures are return
 // values, as each contract says.

@@ -43,7 +43,7 @@ bool IsFolderFd(int fd) {
 
 class PosixFile final : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  PosixFile(int fd, bool writable) : fd_(fd), writable_(writable) {}
   ~PosixFile() override {
     FlushBuffer();
     ::close(fd_);
@@ -59,6 +59,7 @@ class PosixFile final : public File {
   }
 
   bool Write(std::string_view data) override {
+    if (!writable_) return false;  // found now, not when the buffer goes out
     if (buffer_.size() + data.size() > kWriteBufferSize) {
       if (!FlushBuffer()) return false;
       if (data.size() >= kWriteBufferSize) return WriteAll(fd_, data.data(), data.size());
@@ -87,6 +88,7 @@ class PosixFile final : public File {
   }
 
   int fd_;
+  bool writable_;
   std::string buffer_;
 };
 
@@ -153,7 +155,7 @@ class PosixEnv final : public Env {
       ::close(fd);
       return nullptr;
     }
-    return std::make_unique<PosixFile>(fd);
+    return std::make_unique<PosixFile>(fd, mode != OpenMode::kRead);
   }
 
   bool ReadFile(const std::string& path, std::string* bytes) override {

@@ -24,7 +24,10 @@ class File {
   // file, -1 on an error.
   virtual std::int64_t Read(void* buf, std::size_t n) = 0;
 
-  // Writes all of data. Returns false when not every byte was written.
+  // Writes all of data. Returns false when not every byte was written. The
+  // posix File gathers small writes in a buffer that reaches the disk at
+  // Flush, Seek, Read or close, so an error of a buffered write shows at the
+  // next of those (at close it is lost: call Flush to learn of it).
   virtual bool Write(std::string_view data) = 0;
 
   // Moves the position. Returns the new position from the start, or -1.

@@ -1,0 +1,177 @@
+// File and folder contract tests that every Env must pass. A test file
+// instantiates them for its Env with INSTANTIATE_TYPED_TEST_SUITE_P(Name,
+// EnvContractTest, Types); each type gives env() and root() (an empty folder to
+// work in).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace test_support {
+
+template <typename Traits>
+class EnvContractTest : public ::testing::Test {
+ protected:
+  platform::Env* env() { return traits_.env(); }
+  std::string Path(const std::string& name) { return traits_.root() + "/" + name; }
+  std::vector<std::string> Names(const std::string& folder) {
+    std::vector<platform::DirEntry> entries;
+    std::vector<std::string> names;
+    if (!env()->ListFolder(folder, &entries)) return {"<unreadable>"};
+    for (const auto& e : entries) names.push_back(e.name + (e.is_folder ? "/" : ""));
+    return names;
+  }
+  std::string Read(const std::string& path) {
+    std::string bytes;
+    return env()->ReadFile(path, &bytes) ? bytes : "<missing>";
+  }
+
+  Traits traits_;
+};
+
+TYPED_TEST_SUITE_P(EnvContractTest);
+
+TYPED_TEST_P(EnvContractTest, WholeFileWriteReadAndQueries) {
+  auto* env = this->env();
+  const std::string file = this->Path("a.txt");
+  ASSERT_TRUE(env->WriteFileAtomic(file, std::string("ab\0c", 4)));
+  EXPECT_EQ(this->Read(file), std::string("ab\0c", 4));
+  EXPECT_TRUE(env->Exists(file));
+  EXPECT_FALSE(env->IsFolder(file));
+  EXPECT_EQ(env->FileSize(file), 4);
+  EXPECT_TRUE(env->IsFolder(this->Path("")));
+  EXPECT_EQ(env->FileSize(this->Path("")), -1);  // a folder has no size
+
+  std::string bytes = "stale";
+  EXPECT_FALSE(env->ReadFile(this->Path("missing"), &bytes));
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_FALSE(env->Exists(this->Path("missing")));
+  EXPECT_EQ(env->FileSize(this->Path("missing")), -1);
+  EXPECT_FALSE(env->ReadFile(this->Path(""), &bytes));  // a folder is not a file
+}
+
+TYPED_TEST_P(EnvContractTest, AtomicReplaceLeavesOnlyTheFile) {
+  auto* env = this->env();
+  const std::string file = this->Path("settings.ini");
+  ASSERT_TRUE(env->WriteFileAtomic(file, "old"));
+  ASSERT_TRUE(env->WriteFileAtomic(file, "new content"));
+  EXPECT_EQ(this->Read(file), "new content");
+  EXPECT_EQ(this->Names(this->Path("")), (std::vector<std::string>{"settings.ini"}));
+  // A missing folder is not made, and nothing is left behind.
+  EXPECT_FALSE(env->WriteFileAtomic(this->Path("no/such/file"), "x"));
+  EXPECT_FALSE(env->Exists(this->Path("no")));
+  EXPECT_FALSE(env->WriteFileAtomic(this->Path(""), "x"));  // a folder is in the way
+}
+
+TYPED_TEST_P(EnvContractTest, OpenModes) {
+  auto* env = this->env();
+  const std::string file = this->Path("f.bin");
+  EXPECT_EQ(env->OpenFile(file, platform::OpenMode::kRead), nullptr);
+  EXPECT_EQ(env->OpenFile(file, platform::OpenMode::kReadWrite), nullptr);
+  EXPECT_EQ(env->OpenFile(this->Path(""), platform::OpenMode::kRead), nullptr);  // folder
+
+  {
+    auto f = env->OpenFile(file, platform::OpenMode::kWrite);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->Write("hello "));
+    EXPECT_TRUE(f->Write("world"));
+    EXPECT_EQ(f->Tell(), 11);
+    char c;
+    EXPECT_EQ(f->Read(&c, 1), -1);  // write only
+    EXPECT_TRUE(f->Flush());
+    EXPECT_EQ(this->Read(file), "hello world");
+  }
+  {
+    auto f = env->OpenFile(file, platform::OpenMode::kReadWrite);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Tell(), 0);
+    EXPECT_TRUE(f->Write("J"));  // overwrites in place, keeps the rest
+    EXPECT_EQ(f->Seek(-5, platform::SeekOrigin::kEnd), 6);
+    char buf[16] = {};
+    EXPECT_EQ(f->Read(buf, sizeof buf), 5);
+    EXPECT_EQ(std::string(buf, 5), "world");
+    EXPECT_EQ(f->Read(buf, sizeof buf), 0);  // end of file
+    EXPECT_EQ(f->Seek(-1, platform::SeekOrigin::kBegin), -1);
+    EXPECT_EQ(f->Seek(2, platform::SeekOrigin::kBegin), 2);
+    EXPECT_EQ(f->Seek(2, platform::SeekOrigin::kCurrent), 4);
+  }
+  EXPECT_EQ(this->Read(file), "Jello world");
+  {
+    auto f = env->OpenFile(file, platform::OpenMode::kAppend);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Seek(0, platform::SeekOrigin::kBegin), 0);
+    EXPECT_TRUE(f->Write("!"));  // still at the end
+  }
+  EXPECT_EQ(this->Read(file), "Jello world!");
+  {
+    auto f = env->OpenFile(file, platform::OpenMode::kRead);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->Write("x"));
+    char buf[4];
+    EXPECT_EQ(f->Read(buf, 4), 4);
+    EXPECT_EQ(std::string(buf, 4), "Jell");
+  }
+  {
+    auto f = env->OpenFile(file, platform::OpenMode::kWrite);  // truncates
+    ASSERT_NE(f, nullptr);
+  }
+  EXPECT_EQ(env->FileSize(file), 0);
+  auto appended = env->OpenFile(this->Path("new.log"), platform::OpenMode::kAppend);  // creates
+  ASSERT_NE(appended, nullptr);
+  EXPECT_TRUE(env->Exists(this->Path("new.log")));
+}
+
+TYPED_TEST_P(EnvContractTest, FoldersListCreateRename) {
+  auto* env = this->env();
+  EXPECT_TRUE(env->CreateFolder(this->Path("x/y/z")));
+  EXPECT_TRUE(env->CreateFolder(this->Path("x/y/z")));  // already there
+  ASSERT_TRUE(env->WriteFileAtomic(this->Path("b.txt"), "b"));
+  ASSERT_TRUE(env->WriteFileAtomic(this->Path("a.txt"), "a"));
+  ASSERT_TRUE(env->WriteFileAtomic(this->Path("x/y/in.txt"), "in"));
+  EXPECT_EQ(this->Names(this->Path("")), (std::vector<std::string>{"a.txt", "b.txt", "x/"}));
+  EXPECT_EQ(this->Names(this->Path("x/y")), (std::vector<std::string>{"in.txt", "z/"}));
+  EXPECT_EQ(this->Names(this->Path("none")), (std::vector<std::string>{"<unreadable>"}));
+  EXPECT_FALSE(env->CreateFolder(this->Path("a.txt/sub")));  // a file is in the way
+
+  EXPECT_TRUE(env->Rename(this->Path("a.txt"), this->Path("b.txt")));  // replaces b
+  EXPECT_EQ(this->Read(this->Path("b.txt")), "a");
+  EXPECT_FALSE(env->Exists(this->Path("a.txt")));
+  EXPECT_FALSE(env->Rename(this->Path("a.txt"), this->Path("c.txt")));
+  EXPECT_TRUE(env->Rename(this->Path("x"), this->Path("w")));
+  EXPECT_EQ(this->Read(this->Path("w/y/in.txt")), "in");
+  EXPECT_TRUE(env->IsFolder(this->Path("w/y/z")));
+  EXPECT_FALSE(env->Exists(this->Path("x")));
+
+  EXPECT_TRUE(env->DeleteFile(this->Path("b.txt")));
+  EXPECT_FALSE(env->DeleteFile(this->Path("b.txt")));
+  EXPECT_FALSE(env->DeleteFile(this->Path("w")));  // not a file
+}
+
+TYPED_TEST_P(EnvContractTest, DeleteFolderTree) {
+  auto* env = this->env();
+  ASSERT_TRUE(env->CreateFolder(this->Path("t/sub/deeper")));
+  ASSERT_TRUE(env->WriteFileAtomic(this->Path("t/one"), "1"));
+  ASSERT_TRUE(env->WriteFileAtomic(this->Path("t/sub/two"), "2"));
+  ASSERT_TRUE(env->WriteFileAtomic(this->Path("t/sub/deeper/three"), "3"));
+  ASSERT_TRUE(env->WriteFileAtomic(this->Path("t sibling"), "keep"));  // sorts between "t" and "t/"
+
+  EXPECT_TRUE(env->DeleteFolderTree(this->Path("t"), false));
+  EXPECT_TRUE(env->IsFolder(this->Path("t")));
+  EXPECT_EQ(this->Names(this->Path("t")), std::vector<std::string>{});
+
+  ASSERT_TRUE(env->WriteFileAtomic(this->Path("t/again"), "x"));
+  EXPECT_TRUE(env->DeleteFolderTree(this->Path("t/"), true));
+  EXPECT_FALSE(env->Exists(this->Path("t")));
+  EXPECT_EQ(this->Read(this->Path("t sibling")), "keep");
+
+  EXPECT_TRUE(env->DeleteFolderTree(this->Path("gone"), true));  // nothing left to delete
+}
+
+REGISTER_TYPED_TEST_SUITE_P(EnvContractTest, WholeFileWriteReadAndQueries, AtomicReplaceLeavesOnlyTheFile,
+                            OpenModes, FoldersListCreateRename, DeleteFolderTree);
+
+}  // namespace test_support
