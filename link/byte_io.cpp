@@ -12,7 +12,8 @@ std::uint8_t ByteAt(std::string_view data, std::size_t i) {
 }
 
 std::uint32_t LoadU32(std::string_view data, std::size_t offset) {
-  return (std::uint32_t{ByteAt(data, offset)} << 24) | (std::uint32_t{ByteAt(data, offset + 1)} << 16) |
+  return (std::uint32_t{ByteAt(data, offset)} << 24) |
+         (std::uint32_t{ByteAt(data, offset + 1)} << 16) |
          (std::uint32_t{ByteAt(data, offset + 2)} << 8) | std::uint32_t{ByteAt(data, offset + 3)};
 }
 

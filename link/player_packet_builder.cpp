@@ -36,7 +36,8 @@ std::string ListReply(std::uint32_t code, bool none, std::uint32_t first_index,
   if (!none) {
     for (const Record& record : records) write(payload, record);
   }
-  const std::uint32_t count = none ? kListRecordCountNone : static_cast<std::uint32_t>(records.size());
+  const std::uint32_t count =
+      none ? kListRecordCountNone : static_cast<std::uint32_t>(records.size());
   return EncodePacket(code, count, payload.bytes());
 }
 
@@ -53,7 +54,9 @@ std::string BuildListInfoReply(const ListInfoReply& reply, std::string_view trai
   std::string bytes = ZeroedPacket(PKT_LIST_INFO_REPLY, kListInfoReplyLength, 0);
   byte_io::PutU32(&bytes, 16, reply.list_total);
   byte_io::PutU64(&bytes, 20, reply.timestamp);
-  for (std::size_t i = 0; i < kListOptionCount; ++i) byte_io::PutU8(&bytes, 28 + i, reply.options[i]);
+  for (std::size_t i = 0; i < kListOptionCount; ++i) {
+    byte_io::PutU8(&bytes, 28 + i, reply.options[i]);
+  }
   std::string tail(trailer.substr(0, std::min(trailer.size(), kListInfoTrailerSize)));
   tail.resize(kListInfoTrailerSize, '\0');
   return bytes + tail;

@@ -21,8 +21,11 @@ void CStreamReassembler::Reset() {
   pending_skip_ = 0;
 }
 
-void CStreamReassembler::Drop(Item* item, ItemKind kind) {
+void CStreamReassembler::Drop(Item* item, ItemKind kind, std::uint32_t code,
+                              std::uint32_t declared_length) {
   item->kind = kind;
+  item->code = code;
+  item->declared_length = declared_length;
   item->packet = Packet{};
   item->dropped_bytes = buffered();
   Reset();
@@ -51,15 +54,13 @@ bool CStreamReassembler::Next(Item* item) {
   if (rest.empty()) return false;
   // A wrong magic is caught as soon as its first bytes are in.
   if (!MagicMatches(rest)) {
-    Drop(item, ItemKind::kBadMagic);
+    Drop(item, ItemKind::kBadMagic, 0, 0);
     return true;
   }
   PacketHeader header;
   if (!ReadPacketHeader(rest, &header)) return false;  // header not complete yet
   if (header.length > max_packet_length_) {
-    item->code = header.code;
-    item->declared_length = header.length;
-    Drop(item, ItemKind::kOversized);
+    Drop(item, ItemKind::kOversized, header.code, header.length);
     return true;
   }
   const std::size_t total = kPacketHeaderSize + std::size_t{header.length};

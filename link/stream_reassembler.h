@@ -43,8 +43,8 @@ class CStreamReassembler {
   struct Item {
     ItemKind kind = ItemKind::kPacket;
     Packet packet;
-    std::uint32_t code = 0;             // kOversized: the code of that header
-    std::uint32_t declared_length = 0;  // kOversized
+    std::uint32_t code = 0;             // kPacket, kOversized: the header's code (else 0)
+    std::uint32_t declared_length = 0;  // kPacket, kOversized: the header's length
     std::size_t dropped_bytes = 0;      // kBadMagic, kOversized
   };
 
@@ -64,7 +64,7 @@ class CStreamReassembler {
   std::size_t buffered() const { return buffer_.size() - start_; }
 
  private:
-  void Drop(Item* item, ItemKind kind);
+  void Drop(Item* item, ItemKind kind, std::uint32_t code, std::uint32_t declared_length);
   void Compact();
 
   std::size_t max_packet_length_;

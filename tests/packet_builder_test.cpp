@@ -72,8 +72,8 @@ TEST(PacketBuilderTest, LongNamesAreCutToTheFieldAndNeverSplitAPair) {
   // 25 units: the field keeps the first 20.
   const std::u16string long_name = u"ABCDEFGHIJKLMNOPQRSTUVWXY";
   FavNameRequest request;
-  ASSERT_EQ(ParseFavLoad(Packet{{PKT_FAV_LOAD, 40, 0}, BuildFavLoad(long_name).substr(16)}, &request),
-            ParseResult::kOk);
+  const Packet load{{PKT_FAV_LOAD, kFavNameLength, 0}, BuildFavLoad(long_name).substr(16)};
+  ASSERT_EQ(ParseFavLoad(load, &request), ParseResult::kOk);
   EXPECT_EQ(request.name, long_name.substr(0, 20));
 
   // A surrogate pair at units 19-20 would be cut in half: it is left out.

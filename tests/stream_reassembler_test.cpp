@@ -39,7 +39,7 @@ std::vector<Seen> FeedReads(CStreamReassembler* r, const std::vector<std::string
     r->Feed(read);
     CStreamReassembler::Item item;
     while (r->Next(&item)) {
-      seen.push_back({item.kind, item.kind == Kind::kBadMagic ? 0 : item.code,
+      seen.push_back({item.kind, item.code,
                       item.packet.header.parameter, item.packet.payload, item.dropped_bytes});
     }
   }
@@ -213,7 +213,8 @@ TEST(StreamReassemblerTest, OversizedLengthDropsAndReports) {
   EXPECT_EQ(item.declared_length, 101u);
 
   // A large but allowed packet arriving in 8192-byte reads is reassembled.
-  const std::string big = EncodePacket(PKT_QUEUE_REPLY, 0, std::string(200 * kQueueBlockSize, '\0'));
+  const std::string big =
+      EncodePacket(PKT_QUEUE_REPLY, 0, std::string(200 * kQueueBlockSize, '\0'));
   std::vector<std::string> reads;
   for (std::size_t at = 0; at < big.size(); at += 8192) reads.push_back(big.substr(at, 8192));
   seen = FeedReads(reads);
