@@ -152,6 +152,14 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// True when the process has ended and waits to be collected.
+bool IsZombie(int pid) {
+  std::string stat;
+  if (!ReadSmallFile("/proc/" + std::to_string(pid) + "/stat", &stat)) return false;
+  std::size_t close_paren = stat.rfind(')');
+  return close_paren != std::string::npos && close_paren + 2 < stat.size() && stat[close_paren + 2] == 'Z';
+}
+
 class PosixProcessRunner : public ProcessRunner {
  public:
   std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv) override {
@@ -262,10 +270,9 @@ class PosixProcessRunner : public ProcessRunner {
     if (kill(pid, SIGTERM) != 0) return false;
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kTerminateGraceMs);
     while (RemainingMs(deadline) > 0) {
-      // One of ours that has ended but is not yet collected counts as gone.
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) return true;
-      if (kill(pid, 0) != 0) return true;
+      // An ended process not yet collected by its parent counts as gone; it
+      // is left for the parent to collect.
+      if (kill(pid, 0) != 0 || IsZombie(pid)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     kill(pid, SIGKILL);

@@ -1,0 +1,77 @@
+#include "shell/process_tools.h"
+
+#include <optional>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/window_finder.h"
+#include "shell/log.h"
+
+namespace {
+
+bool EqualsIgnoreAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string BaseName(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The name of the process that matches, or nothing.
+std::optional<std::string> MatchingName(const platform::ProcessInfo& process, const std::string& module_name) {
+  std::vector<std::string> asked{module_name};
+  const std::string exe = ".exe";
+  if (module_name.size() > exe.size() &&
+      EqualsIgnoreAsciiCase(module_name.substr(module_name.size() - exe.size()), exe)) {
+    asked.push_back(module_name.substr(0, module_name.size() - exe.size()));
+  }
+  std::vector<std::string> names{process.name};
+  if (!process.cmdline.empty()) names.push_back(BaseName(process.cmdline[0]));
+  for (const std::string& name : names) {
+    for (const std::string& wanted : asked) {
+      if (!name.empty() && EqualsIgnoreAsciiCase(name, wanted)) return name;
+    }
+  }
+  return std::nullopt;
+}
+
+// The first process with the module name, logged.
+std::optional<int> FindProgram(const std::string& module_name) {
+  std::vector<platform::ProcessInfo> processes;
+  if (module_name.empty() || !platform::CurrentProcessRunner()->ListProcesses(&processes)) return std::nullopt;
+  for (const platform::ProcessInfo& process : processes) {
+    if (std::optional<std::string> name = MatchingName(process, module_name)) {
+      Log("ProcessName = %s\n", name->c_str());
+      return process.pid;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool IsProgramRunning(const std::string& module_name) { return FindProgram(module_name).has_value(); }
+
+bool TerminateOskToggle() {
+  std::optional<int> pid = FindProgram(kOskToggleModuleName);
+  if (!pid) return false;
+  return platform::CurrentProcessRunner()->TerminateProcess(*pid);
+}
+
+bool TerminateWindowProcess(const std::string& window_class) {
+  std::optional<int> pid = platform::CurrentWindowFinder()->FindWindowPid(window_class);
+  if (!pid) return false;
+  platform::ProcessRunner* runner = platform::CurrentProcessRunner();
+  bool may_end = runner->CanTerminate(*pid);
+  Log("Kill ProcessId %x, %x\n", static_cast<unsigned>(*pid), may_end ? 1u : 0u);
+  if (!may_end) return false;
+  return runner->TerminateProcess(*pid);
+}
