@@ -1,7 +1,6 @@
 #include "catalogue/record_order.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "catalogue/song_record.h"
 
@@ -13,6 +12,7 @@ constexpr char16_t kByteOrderMark = 0xFEFF;
 // Prefix numbers saturate here, far above any real one, so that a long digit
 // run can neither overflow nor wrap into a small number.
 constexpr std::uint64_t kMaxPrefixNumber = 1000000000000000000ull;
+constexpr std::size_t kHeadUnits = 4;  // UTF-16 units packed into RecordSortKey::head
 
 std::uint64_t LeadingNumber(std::u16string_view text) {
   std::uint64_t value = 0;
@@ -81,6 +81,13 @@ RecordSortKey MakeRecordSortKey(std::u16string_view record, int key_code) {
   }
   if (!value.empty() && value.front() == kByteOrderMark) value.remove_prefix(1);
   key.text = value;
+  // The first units packed high to low, missing ones as 0: heads that differ
+  // order their texts as the full comparison would; equal heads decide nothing.
+  const bool fold = FoldsCase(field);
+  for (std::size_t i = 0; i < kHeadUnits; ++i) {
+    const char16_t c = i < value.size() ? (fold ? UpperAscii(value[i]) : value[i]) : char16_t{0};
+    key.head = (key.head << 16) | c;
+  }
   return key;
 }
 
@@ -89,6 +96,8 @@ int CompareSortKeys(const RecordSortKey& a, const RecordSortKey& b, int key_code
   int result;
   if (a.has_prefix && b.has_prefix) {
     result = a.prefix_number == b.prefix_number ? 0 : (a.prefix_number < b.prefix_number ? -1 : 1);
+  } else if (a.head != b.head) {
+    result = a.head < b.head ? -1 : 1;
   } else {
     result = CompareOrdinal(a.text, b.text, FoldsCase(field));
   }
@@ -100,10 +109,20 @@ int CompareRecords(std::u16string_view a, std::u16string_view b, int key_code, b
 }
 
 std::vector<std::size_t> SortedOrder(const std::vector<RecordSortKey>& keys, int key_code, bool ascending) {
-  std::vector<std::size_t> order(keys.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-    return CompareSortKeys(keys[x], keys[y], key_code, ascending) < 0;
+  // The keys themselves are sorted, not positions into them, so that the merge
+  // passes read memory in order.
+  struct Entry {
+    RecordSortKey key;
+    std::size_t position;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) entries.push_back({keys[i], i});
+  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
+    return CompareSortKeys(x.key, y.key, key_code, ascending) < 0;
   });
+  std::vector<std::size_t> order;
+  order.reserve(entries.size());
+  for (const Entry& e : entries) order.push_back(e.position);
   return order;
 }

@@ -48,9 +48,10 @@ struct RecordLess {
 // that a sort does not take records apart on every comparison. Views into
 // the record: the record must outlive its key.
 struct RecordSortKey {
-  std::u16string_view text;       // transformed value, case not yet folded
+  std::u16string_view text;         // transformed value, case not yet folded
+  std::uint64_t head = 0;           // its first four units (folded), for a quick first look
   std::uint64_t prefix_number = 0;  // titles and artists: the number after '<'
-  bool has_prefix = false;        // titles and artists: raw value begins with '<'
+  bool has_prefix = false;          // titles and artists: raw value begins with '<'
 };
 
 RecordSortKey MakeRecordSortKey(std::u16string_view record, int key_code);

@@ -86,6 +86,9 @@ TEST(RecordOrderTest, CasesAscendingAndDescending) {
       {"U+FEFF dropped", Rec(u"\ufeff000001"), Rec(u"000002"), 0, -1},
       {"U+FEFF after prefix strip", Title(u"<1>\ufeffB"), Title(u"A"), 1, 1},
       {"shorter first", Rec(u"00001"), Rec(u"000010"), 0, -1},
+      {"equal first units, longer after", Title(u"abcd"), Title(u"ABCDE"), 1, -1},
+      {"differs after four units", Title(u"ABCDx"), Title(u"abcdY"), 1, -1},
+      {"a NUL unit is not the end", Title(u16string(u"AB\0", 3)), Title(u"ab"), 1, 1},
       {"ordinal above U+7FFF", Title(u"\uac00"), Title(u"\u8000"), 1, 1},
   };
   for (const Case& c : cases) {
