@@ -96,7 +96,7 @@ bool IsAscii(std::u16string_view text) {
   return any < 0x80;
 }
 
-// Decodes well-formed UTF-8 into out. Returns false, with out unspecified, at
+// Decodes well-formed UTF-8 into out. Returns false, with out in no useful state, at
 // the first ill-formed sequence: the caller then leaves the substitution of
 // bad bytes to the code page converter, so that every U+FFFD comes from one
 // place.
