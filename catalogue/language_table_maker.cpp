@@ -177,7 +177,9 @@ std::u16string FormatLanguageTable(const std::vector<IsoLanguage>& languages, La
   std::u16string out;
   for (const IsoLanguage& lang : languages) {
     if (format == LanguageTableFormat::kFixedColumns) {
-      std::u16string line = lang.bibliographic.empty() ? lang.code : lang.bibliographic + u"/" + lang.code;
+      std::u16string line = lang.bibliographic;
+      if (!line.empty()) line += u'/';
+      line += lang.code;
       // At least one space after the first word, so it ends where it should.
       line.push_back(u' ');
       if (line.size() < kFixedColumnNameStart) line.resize(kFixedColumnNameStart, u' ');
@@ -185,7 +187,12 @@ std::u16string FormatLanguageTable(const std::vector<IsoLanguage>& languages, La
       AppendLine(&out, line);
     } else {
       auto csv_line = [&](const std::u16string& code) {
-        AppendLine(&out, u"\"" + lang.name + u"\",\"" + code + u"\"");
+        std::u16string line = u"\"";
+        line += lang.name;
+        line += u"\",\"";
+        line += code;
+        line += u'"';
+        AppendLine(&out, line);
       };
       if (!lang.bibliographic.empty()) csv_line(lang.bibliographic);
       csv_line(lang.code);

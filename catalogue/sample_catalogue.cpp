@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -144,6 +145,24 @@ constexpr Language kLanguages[] = {
 };
 constexpr std::size_t kLanguageCount = std::size(kLanguages);
 
+std::u16string Number(std::uint64_t n) { return platform::Utf8ToUtf16(std::to_string(n)); }
+
+std::u16string Padded(std::uint64_t n) {
+  std::u16string digits = Number(n);
+  if (digits.size() < kSongNumberDigits) digits.insert(0, kSongNumberDigits - digits.size(), u'0');
+  return digits;
+}
+
+// Joins pieces with one allocation.
+std::u16string Cat(std::initializer_list<std::u16string_view> parts) {
+  std::size_t size = 0;
+  for (std::u16string_view p : parts) size += p.size();
+  std::u16string out;
+  out.reserve(size);
+  for (std::u16string_view p : parts) out.append(p);
+  return out;
+}
+
 template <typename T>
 const T& Pick(SplitMix64& rng, std::span<const T> items) {
   return items[rng.Below(items.size())];
@@ -206,13 +225,13 @@ std::u16string ArtistName(SplitMix64& rng, const Language& lang) {
     case Script::kLatin:
       if (lang.names.empty()) {
         if (rng.Percent(25)) return std::u16string(Pick(rng, kBandWords));
-        return std::u16string(Pick(rng, kEnglishFirst)) + u" " + std::u16string(Pick(rng, kEnglishLast));
+        return Cat({Pick(rng, kEnglishFirst), u" ", Pick(rng, kEnglishLast)});
       }
       return std::u16string(Pick(rng, lang.names));
     case Script::kChinese:
-      return std::u16string(1, PickUnit(rng, kChineseFamily)) + Hanzi(rng, false, 1 + rng.Below(2));
+      return Cat({std::u16string(1, PickUnit(rng, kChineseFamily)), Hanzi(rng, false, 1 + rng.Below(2))});
     case Script::kChineseTraditional:
-      return std::u16string(1, PickUnit(rng, kChineseFamilyTraditional)) + Hanzi(rng, true, 1 + rng.Below(2));
+      return Cat({std::u16string(1, PickUnit(rng, kChineseFamilyTraditional)), Hanzi(rng, true, 1 + rng.Below(2))});
     case Script::kKorean: {
       std::u16string name(Pick(rng, kKoreanFamily));
       name.push_back(HangulSyllable(rng));
@@ -220,7 +239,7 @@ std::u16string ArtistName(SplitMix64& rng, const Language& lang) {
       return name;
     }
     case Script::kJapanese:
-      return std::u16string(Pick(rng, kJapaneseFamily)) + std::u16string(Pick(rng, kJapaneseGiven));
+      return Cat({Pick(rng, kJapaneseFamily), Pick(rng, kJapaneseGiven)});
   }
   return u"Artist";
 }
@@ -231,7 +250,7 @@ struct Artist {
 };
 
 std::u16string AlbumName(SplitMix64& rng, const Language& lang, const Artist& artist) {
-  if (rng.Percent(15)) return std::u16string(Pick(rng, kAlbumExtras)) + u" " + artist.name;
+  if (rng.Percent(15)) return Cat({Pick(rng, kAlbumExtras), u" ", artist.name});
   return Title(rng, lang);
 }
 
@@ -239,19 +258,11 @@ std::vector<Artist> MakeArtists(SplitMix64& rng, const Language& lang, std::size
   std::vector<Artist> artists(count);
   for (Artist& artist : artists) {
     artist.name = ArtistName(rng, lang);
-    if (rng.Percent(2)) artist.name = u"<" + platform::Utf8ToUtf16(std::to_string(1 + rng.Below(9))) + u">" + artist.name;
+    if (rng.Percent(2)) artist.name = Cat({u"<", Number(1 + rng.Below(9)), u">", artist.name});
     std::size_t albums = 1 + rng.Below(4);
     for (std::size_t i = 0; i < albums; ++i) artist.albums.push_back(AlbumName(rng, lang, artist));
   }
   return artists;
-}
-
-std::u16string Number(std::uint64_t n) { return platform::Utf8ToUtf16(std::to_string(n)); }
-
-std::u16string Padded(std::uint64_t n) {
-  std::u16string digits = Number(n);
-  if (digits.size() < kSongNumberDigits) digits.insert(0, kSongNumberDigits - digits.size(), u'0');
-  return digits;
 }
 
 bool IsLatinLetterOrDigit(char16_t c) {
@@ -267,9 +278,9 @@ std::u16string FileName(SplitMix64& rng, std::u16string_view title, std::uint64_
     if (IsLatinLetterOrDigit(c)) base.push_back(c);
     if (base.size() >= 16) break;
   }
-  if (base.empty()) base = u"S" + Padded(number);
+  if (base.empty()) base = Cat({u"S", Padded(number)});
   base += Pick(rng, kExtensions);
-  if (rng.Percent(30)) base += u";" + Number(1 + rng.Below(9));
+  if (rng.Percent(30)) base += Cat({u";", Number(1 + rng.Below(9))});
   return base;
 }
 
@@ -315,26 +326,25 @@ std::vector<std::u16string> SampleCatalogueLines(const SampleCatalogueOptions& o
     const Artist& artist = pool[std::min(rng.Below(pool.size()), rng.Below(pool.size()))];
 
     std::u16string title = Title(rng, lang);
-    if (rng.Percent(3)) title = u"<" + Number(1 + rng.Below(30)) + u">" + title;
+    if (rng.Percent(3)) title = Cat({u"<", Number(1 + rng.Below(30)), u">", title});
     std::u16string ctrl = rng.Percent(25) ? std::u16string(Pick(rng, kMemos)) : std::u16string();
-    std::u16string info = Number(1 + rng.Below(20)) + u"-" + std::u16string(Pick(rng, kGenres)) + u"-" +
-                          Number(1960 + rng.Below(65));
+    std::u16string info = Cat({Number(1 + rng.Below(20)), u"-", Pick(rng, kGenres), u"-", Number(1960 + rng.Below(65))});
 
     std::u16string line;
     if (rng.Percent(3)) line += u"  ";                          // leading blanks
     line += rng.Percent(80) ? Padded(number) : Number(number);  // players write both
-    line += u"|" + title + u"|" + artist.name + u"|" + FileName(rng, title, number);
-    line += u"|D:\\KARAOKE\\" + std::u16string(lang.code);
-    line += u"|" + artist.albums[rng.Below(artist.albums.size())];
+    line += Cat({u"|", title, u"|", artist.name, u"|", FileName(rng, title, number)});
+    line += Cat({u"|D:\\KARAOKE\\", lang.code});
+    line += Cat({u"|", artist.albums[rng.Below(artist.albums.size())]});
     bool short_line = ctrl.empty() && rng.Percent(5);
-    if (!short_line) line += u"|" + ctrl + u"|" + info;
+    if (!short_line) line += Cat({u"|", ctrl, u"|", info});
 
     // The language: on the record itself without sections; with sections the
     // section gives it, and now and then the record carries it too.
     bool own_lang = options.sections ? rng.Percent(10) : (li != 0 || rng.Percent(30));
     if (own_lang && !short_line) {
       std::u16string_view code = (!lang.alias.empty() && rng.Percent(20)) ? lang.alias : lang.code;
-      line += u"|lang=" + std::u16string(code);
+      line += Cat({u"|lang=", code});
     }
     songs.push_back({number, li, std::move(line)});
   }
@@ -357,8 +367,8 @@ std::vector<std::u16string> SampleCatalogueLines(const SampleCatalogueOptions& o
   for (Song& song : songs) {
     if (song.language != current) {
       current = song.language;
-      lines.emplace_back(u"; " + std::u16string(kLanguages[current].code));
-      lines.emplace_back(u"#" + std::u16string(kLanguages[current].code));
+      lines.push_back(Cat({u"; ", kLanguages[current].code}));
+      lines.push_back(Cat({u"#", kLanguages[current].code}));
     }
     lines.push_back(std::move(song.line));
   }
