@@ -1,0 +1,32 @@
+// A private X server for tests that draw: starts Xvfb with a 1920×1080 screen
+// on a display number it picks itself, points DISPLAY at it and asks Mesa for
+// its software rasteriser. The server is stopped when the object goes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace test_support {
+
+class XvfbDisplay {
+ public:
+  XvfbDisplay();
+  ~XvfbDisplay();
+  XvfbDisplay(const XvfbDisplay&) = delete;
+  XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+  // True when the server runs and DISPLAY names it.
+  bool ok() const { return pid_ > 0 && !display_.empty(); }
+  // Why it could not start; "not installed" when there is no Xvfb program.
+  const std::string& error() const { return error_; }
+  bool installed() const { return installed_; }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool installed_ = false;
+  std::string display_, error_;
+};
+
+}  // namespace test_support

@@ -1,0 +1,170 @@
+#include <epoxy/gl.h>
+
+#include <cstring>
+
+#include "platform/env.h"
+#include "ui/gfx/gl_internal.h"
+#include "ui/gfx/png_file.h"
+
+namespace gfx::gl {
+namespace {
+
+class GlDevice : public Device {
+ public:
+  GlDevice(std::function<void()> swap, int width, int height) : swap_(std::move(swap)) {
+    context_.width = width;
+    context_.height = height;
+  }
+
+  ~GlDevice() override { ReleaseTargets(); }
+
+  // Drawing goes to an off-screen back buffer of the device's own size, which
+  // Present copies to the window: the size does not depend on what the window
+  // manager grants, and a hidden window still renders (screenshots).
+  bool Init(unsigned window_fbo) {
+    window_fbo_ = window_fbo;
+    return epoxy_gl_version() >= 33 && context_.Init() && MakeTargets();
+  }
+
+  int BackBufferWidth() const override { return context_.width; }
+  int BackBufferHeight() const override { return context_.height; }
+
+  void Clear(Color color, float depth) override {
+    glViewport(0, 0, context_.width, context_.height);
+    glClearColor(RedOf(color) / 255.0f, GreenOf(color) / 255.0f, BlueOf(color) / 255.0f, AlphaOf(color) / 255.0f);
+    glClearDepth(depth);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  void Present() override {
+    if (swap_) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window_fbo_);
+      GLint vp[4] = {0, 0, context_.width, context_.height};
+      if (window_size_) window_size_(&vp[2], &vp[3]);
+      glBlitFramebuffer(0, 0, context_.width, context_.height, 0, 0, vp[2], vp[3], GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      swap_();
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    }
+  }
+
+  void SetWindowSize(std::function<void(int*, int*)> f) { window_size_ = std::move(f); }
+
+  void SetDepthTest(bool on) override {
+    if (on) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+  }
+
+  std::unique_ptr<Texture> CreateTexture(int width, int height, TextureFormat format) override {
+    return MakeTexture(width, height, format);
+  }
+
+  std::unique_ptr<Texture> LoadTexture(const std::string& path, bool use_key, Color color_key) override {
+    Picture pic;
+    if (!ReadPicture(path, &pic)) return nullptr;
+    auto tex = MakeTexture(pic.width, pic.height, TextureFormat::kA8R8G8B8);
+    if (!tex) return nullptr;
+    LockedRect lr;
+    if (!tex->Lock(&lr)) return nullptr;
+    for (int y = 0; y < pic.height; ++y) {
+      Color* row = reinterpret_cast<Color*>(lr.bits + y * lr.pitch);
+      const Color* in = pic.pixels.data() + std::size_t(y) * pic.width;
+      for (int x = 0; x < pic.width; ++x) row[x] = (use_key && in[x] == color_key) ? 0 : in[x];
+    }
+    tex->Unlock();
+    return tex;
+  }
+
+  std::unique_ptr<Sprite> CreateSprite() override { return MakeSprite(&context_); }
+  std::unique_ptr<Line> CreateLine() override { return MakeLine(&context_); }
+  std::unique_ptr<Font> CreateFont(const FontDesc& desc) override { return MakeFont(this, desc); }
+
+  std::unique_ptr<Effect> CreateEffect(const std::string& path, std::string* errors) override {
+    std::string source;
+    if (!platform::CurrentEnv()->ReadFile(path, &source)) {
+      if (errors) *errors = "cannot read " + path;
+      return nullptr;
+    }
+    return MakeEffect(source, errors);
+  }
+
+  std::unique_ptr<Mesh> LoadMesh(const std::string& path) override { return MakeMesh(this, path); }
+
+  bool ReadBackBuffer(std::vector<Color>* pixels, int* width, int* height) override {
+    const int w = context_.width, h = context_.height;
+    if (w <= 0 || h <= 0) return false;
+    std::vector<Color> raw(std::size_t(w) * std::size_t(h));
+    glFinish();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, raw.data());
+    pixels->resize(raw.size());
+    // GL rows run bottom to top; the screen's alpha means nothing, so opaque.
+    for (int y = 0; y < h; ++y) {
+      const Color* in = raw.data() + std::size_t(h - 1 - y) * w;
+      Color* out = pixels->data() + std::size_t(y) * w;
+      for (int x = 0; x < w; ++x) out[x] = in[x] | 0xFF000000u;
+    }
+    *width = w;
+    *height = h;
+    return glGetError() == GL_NO_ERROR;
+  }
+
+ protected:
+  void ResizeBackBuffer(int width, int height) override {
+    context_.width = width;
+    context_.height = height;
+    ReleaseTargets();
+    MakeTargets();
+  }
+
+ private:
+  bool MakeTargets() {
+    glGenFramebuffers(1, &fbo_);
+    glGenRenderbuffers(1, &color_);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, context_.width, context_.height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, context_.width, context_.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    glViewport(0, 0, context_.width, context_.height);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+
+  void ReleaseTargets() {
+    glBindFramebuffer(GL_FRAMEBUFFER, window_fbo_);
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (color_) glDeleteRenderbuffers(1, &color_);
+    if (depth_) glDeleteRenderbuffers(1, &depth_);
+    fbo_ = color_ = depth_ = 0;
+  }
+
+  GLuint window_fbo_ = 0, fbo_ = 0, color_ = 0, depth_ = 0;
+  std::function<void(int*, int*)> window_size_;
+  std::function<void()> swap_;
+  Context context_;
+};
+
+}  // namespace
+
+std::unique_ptr<Device> MakeDevice(std::function<void()> swap, std::function<void(int*, int*)> window_size,
+                                   int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  auto device = std::make_unique<GlDevice>(std::move(swap), width, height);
+  device->SetWindowSize(std::move(window_size));
+  GLint window_fbo = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &window_fbo);
+  if (!device->Init(static_cast<unsigned>(window_fbo))) return nullptr;
+  return device;
+}
+
+}  // namespace gfx::gl

@@ -1,0 +1,114 @@
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "ui/gfx/gl_internal.h"
+
+namespace gfx::gl {
+namespace {
+
+class GlTexture : public Texture {
+ public:
+  GlTexture(int width, int height, TextureFormat format)
+      : width_(width), height_(height), format_(format), pixels_(std::size_t(width) * std::size_t(height), 0) {
+    glGenTextures(1, &name_);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels_.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (format == TextureFormat::kX8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    ApplyFilter();
+  }
+  ~GlTexture() override { glDeleteTextures(1, &name_); }
+
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  TextureFormat Format() const override { return format_; }
+
+  bool Lock(LockedRect* out, const Rect* rect) override {
+    if (locked_ || out == nullptr) return false;
+    Rect r = rect ? *rect : Rect{0, 0, width_, height_};
+    if (r.left < 0 || r.top < 0 || r.right > width_ || r.bottom > height_ || r.Empty()) return false;
+    locked_ = true;
+    lock_rect_ = r;
+    out->pitch = width_ * 4;
+    out->bits = reinterpret_cast<std::uint8_t*>(pixels_.data() + std::size_t(r.top) * width_ + r.left);
+    return true;
+  }
+
+  void Unlock() override {
+    if (!locked_) return;
+    locked_ = false;
+    if (dirty_.Empty()) {
+      dirty_ = lock_rect_;
+    } else {
+      dirty_ = Rect{std::min(dirty_.left, lock_rect_.left), std::min(dirty_.top, lock_rect_.top),
+                    std::max(dirty_.right, lock_rect_.right), std::max(dirty_.bottom, lock_rect_.bottom)};
+    }
+  }
+
+  void SetFilter(TextureFilter f) override {
+    if (f == filter_) return;
+    filter_ = f;
+    glBindTexture(GL_TEXTURE_2D, name_);
+    ApplyFilter();
+  }
+  TextureFilter Filter() const override { return filter_; }
+
+  // Sends the rows changed since the last draw.
+  unsigned Upload() {
+    if (!dirty_.Empty()) {
+      glBindTexture(GL_TEXTURE_2D, name_);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, width_);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, dirty_.left, dirty_.top, dirty_.Width(), dirty_.Height(), GL_BGRA,
+                      GL_UNSIGNED_INT_8_8_8_8_REV, pixels_.data() + std::size_t(dirty_.top) * width_ + dirty_.left);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      if (filter_ == TextureFilter::kAnisotropic) glGenerateMipmap(GL_TEXTURE_2D);
+      dirty_ = Rect{};
+    }
+    return name_;
+  }
+
+ private:
+  void ApplyFilter() {
+    GLint mag = filter_ == TextureFilter::kPoint ? GL_NEAREST : GL_LINEAR;
+    GLint min = mag;
+    if (filter_ == TextureFilter::kAnisotropic) {
+      min = GL_LINEAR_MIPMAP_LINEAR;
+      glGenerateMipmap(GL_TEXTURE_2D);
+      if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
+        GLfloat most = 1;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(most, 8.0f));
+      }
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+  }
+
+  int width_, height_;
+  TextureFormat format_;
+  TextureFilter filter_ = TextureFilter::kLinear;
+  GLuint name_ = 0;
+  bool locked_ = false;
+  Rect lock_rect_, dirty_;
+  std::vector<Color> pixels_;
+};
+
+}  // namespace
+
+std::unique_ptr<Texture> MakeTexture(int width, int height, TextureFormat format) {
+  if (width <= 0 || height <= 0) return nullptr;
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+  if (width > most || height > most) return nullptr;
+  return std::make_unique<GlTexture>(width, height, format);
+}
+
+unsigned TextureName(Texture* texture) {
+  auto* t = dynamic_cast<GlTexture*>(texture);
+  return t ? t->Upload() : 0;
+}
+
+}  // namespace gfx::gl

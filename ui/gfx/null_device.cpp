@@ -1,0 +1,155 @@
+#include "ui/gfx/null_device.h"
+
+#include "ui/gfx/png_file.h"
+
+namespace gfx {
+namespace {
+
+class NullSprite : public Sprite {
+ public:
+  explicit NullSprite(std::vector<DrawRecord>* log) : log_(log) {}
+  void Begin(unsigned) override { transform_ = Transform2D{}; }
+  void End() override {}
+  void Flush() override {}
+  void SetTransform(const Transform2D& t) override { transform_ = t; }
+  Transform2D GetTransform() const override { return transform_; }
+  void DrawStretched(Texture* texture, const Rect* src, const RectF& dst, Color color, const Rect* clip) override {
+    RectF d = dst;
+    if (clip) {
+      d.left = std::max(d.left, float(clip->left));
+      d.top = std::max(d.top, float(clip->top));
+      d.right = std::min(d.right, float(clip->right));
+      d.bottom = std::min(d.bottom, float(clip->bottom));
+      if (d.right <= d.left || d.bottom <= d.top) return;
+    }
+    PointF a = transform_.Apply({d.left, d.top}), b = transform_.Apply({d.right, d.bottom});
+    DrawRecord r;
+    r.kind = DrawRecord::Kind::kQuad;
+    r.texture = texture;
+    if (src) r.src = *src;
+    r.dst = RectF{a.x, a.y, b.x, b.y};
+    r.color = color;
+    log_->push_back(std::move(r));
+  }
+  void FillGradient(const RectF& dst, Color tl, Color tr, Color bl, Color br) override {
+    PointF a = transform_.Apply({dst.left, dst.top}), b = transform_.Apply({dst.right, dst.bottom});
+    DrawRecord r;
+    r.kind = DrawRecord::Kind::kGradient;
+    r.dst = RectF{a.x, a.y, b.x, b.y};
+    r.corners[0] = tl;
+    r.corners[1] = tr;
+    r.corners[2] = bl;
+    r.corners[3] = br;
+    log_->push_back(std::move(r));
+  }
+
+ private:
+  std::vector<DrawRecord>* log_;
+  Transform2D transform_;
+};
+
+class NullLine : public Line {
+ public:
+  explicit NullLine(std::vector<DrawRecord>* log) : log_(log) {}
+  void SetWidth(float w) override { width_ = w; }
+  float Width() const override { return width_; }
+  void Begin() override {}
+  void End() override {}
+  void Draw(const PointF* points, std::size_t count, Color color) override {
+    DrawRecord r;
+    r.kind = DrawRecord::Kind::kLine;
+    r.points.assign(points, points + count);
+    r.color = color;
+    log_->push_back(std::move(r));
+  }
+
+ private:
+  std::vector<DrawRecord>* log_;
+  float width_ = 1;
+};
+
+class NullFont : public Font {
+ public:
+  NullFont(const FontDesc& desc, std::vector<DrawRecord>* log) : Font(desc), log_(log) {}
+  int Advance(char32_t c) const override {
+    if (c == U'\n' || c == U'\r') return 0;
+    int w = Desc().width > 0 ? Desc().width : Desc().height / 2;
+    return w > 0 ? w : 1;
+  }
+  int LineHeight() const override { return Desc().height > 0 ? Desc().height : 1; }
+
+ protected:
+  void DrawRun(Sprite*, std::u16string_view text, std::size_t begin, std::size_t end, int x, int y, Color color,
+               const Rect*) override {
+    DrawRecord r;
+    r.kind = DrawRecord::Kind::kText;
+    r.text = std::u16string(text.substr(begin, end - begin));
+    r.font = this;
+    r.x = x;
+    r.y = y;
+    r.color = color;
+    log_->push_back(std::move(r));
+  }
+
+ private:
+  std::vector<DrawRecord>* log_;
+};
+
+}  // namespace
+
+MemoryTexture::MemoryTexture(int width, int height, TextureFormat format)
+    : width_(width), height_(height), format_(format), pixels_(std::size_t(width) * std::size_t(height), 0) {}
+
+bool MemoryTexture::Lock(LockedRect* out, const Rect* rect) {
+  if (locked_ || out == nullptr) return false;
+  Rect r = rect ? *rect : Rect{0, 0, width_, height_};
+  if (r.left < 0 || r.top < 0 || r.right > width_ || r.bottom > height_ || r.Empty()) return false;
+  locked_ = true;
+  out->pitch = width_ * 4;
+  out->bits = reinterpret_cast<std::uint8_t*>(pixels_.data() + std::size_t(r.top) * width_ + r.left);
+  return true;
+}
+
+void NullDevice::Clear(Color color, float) {
+  DrawRecord r;
+  r.kind = DrawRecord::Kind::kClear;
+  r.color = color;
+  records_.push_back(std::move(r));
+}
+
+std::unique_ptr<Texture> NullDevice::CreateTexture(int width, int height, TextureFormat format) {
+  if (width <= 0 || height <= 0) return nullptr;
+  return std::make_unique<MemoryTexture>(width, height, format);
+}
+
+std::unique_ptr<Texture> NullDevice::LoadTexture(const std::string& path, bool use_key, Color color_key) {
+  Picture pic;
+  if (!ReadPicture(path, &pic)) return nullptr;
+  auto tex = std::make_unique<MemoryTexture>(pic.width, pic.height, TextureFormat::kA8R8G8B8);
+  for (Color& c : pic.pixels) {
+    if (use_key && c == color_key) c = 0;
+  }
+  tex->MutablePixels() = std::move(pic.pixels);
+  return tex;
+}
+
+std::unique_ptr<Sprite> NullDevice::CreateSprite() { return std::make_unique<NullSprite>(&records_); }
+std::unique_ptr<Line> NullDevice::CreateLine() { return std::make_unique<NullLine>(&records_); }
+std::unique_ptr<Font> NullDevice::CreateFont(const FontDesc& desc) {
+  return std::make_unique<NullFont>(desc, &records_);
+}
+
+std::unique_ptr<Effect> NullDevice::CreateEffect(const std::string&, std::string* errors) {
+  if (errors) *errors = "the null device has no shaders";
+  return nullptr;
+}
+
+std::vector<std::u16string> NullDevice::Texts() const {
+  std::vector<std::u16string> out;
+  for (const DrawRecord& r : records_) {
+    if (r.kind == DrawRecord::Kind::kText) out.push_back(r.text);
+  }
+  return out;
+}
+
+}  // namespace gfx
