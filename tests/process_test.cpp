@@ -14,6 +14,7 @@
 #include "platform/internet_state.h"
 #include "platform/tcp_probe.h"
 #include "platform/window_finder.h"
+#include "tests/support/child_ready.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/var_env.h"
 
@@ -69,11 +70,19 @@ TEST(ProcessRunnerTest, ChildHasNoInputNoTerminalAndOnlyTheThreeDescriptors) {
   auto child = Runner()->Start({"/usr/bin/sleep", "30"});
   close(leaked);
   ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(test_support::WaitUntilStarted(child->pid()));
 
-  std::vector<platform::DirEntry> fds;
-  ASSERT_TRUE(platform::DefaultEnv()->ListFolder("/proc/" + std::to_string(child->pid()) + "/fd", &fds));
+  // The program may hold a file of its own open for a moment while it starts
+  // (a file it reads while starting); a descriptor of ours would stay.
   std::vector<std::string> names;
-  for (const auto& e : fds) names.push_back(e.name);
+  for (int tries = 0; tries < 500; ++tries) {
+    std::vector<platform::DirEntry> fds;
+    ASSERT_TRUE(platform::DefaultEnv()->ListFolder("/proc/" + std::to_string(child->pid()) + "/fd", &fds));
+    names.clear();
+    for (const auto& e : fds) names.push_back(e.name);
+    if (names.size() <= 3) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   EXPECT_EQ(names, (std::vector<std::string>{"0", "1", "2"}));
   char target[256] = {};
   ASSERT_GT(readlink(("/proc/" + std::to_string(child->pid()) + "/fd/0").c_str(), target, sizeof target - 1), 0);
@@ -136,6 +145,7 @@ TEST(ProcessRunnerTest, DestroyingAChildEndsIt) {
 TEST(ProcessRunnerTest, ListsProcessesWithNameAndArguments) {
   auto child = Runner()->Start({"/usr/bin/sleep", "29.5"});
   ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(test_support::WaitUntilStarted(child->pid()));
   std::vector<ProcessInfo> processes;
   ASSERT_TRUE(Runner()->ListProcesses(&processes));
   const ProcessInfo* self = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/process_fake.h"
 #include "platform/window_finder.h"
+#include "tests/support/child_ready.h"
 #include "tests/support/shell_sandbox.h"
 
 namespace {
@@ -69,6 +70,7 @@ TEST(ProcessToolsRealTest, FindsARunningProgramByItsFileName) {
   test_support::ShellSandbox sandbox;
   auto child = platform::DefaultProcessRunner()->Start({"/usr/bin/sleep", "30"});
   ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(test_support::WaitUntilStarted(child->pid()));
   EXPECT_TRUE(IsProgramRunning("SLEEP"));
   EXPECT_TRUE(IsProgramRunning("process_tools_test"));
   EXPECT_FALSE(IsProgramRunning("no-such-program-running"));
