@@ -1,0 +1,70 @@
+// The record of every packet the simulated player receives: one JSON object
+// a line, written and flushed as each packet arrives, so a test can read what
+// the client sent while the player still runs.
+//
+//   {"seq":3,"conn":1,"code":320,"name":"PKT_RESERVE","length":52,
+//    "parameter":0,"song":1234,"pitch":2,"tempo":-1,"customer":"Ann",
+//    "payload":"000004d2..."}
+//
+// seq counts every line of the run from 1, conn numbers the links from 1.
+// The decoded fields depend on the code (see player_session.h); a request
+// too short for its layout has "malformed":true. Link events are lines with
+// an "event" key instead of a code: "connect", "close", "bad_magic",
+// "oversized".
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/packet_header.h"
+
+namespace playersim {
+
+// One JSON object, built key by key (keys are ours and need no escaping).
+class JsonLine {
+ public:
+  void Add(std::string_view key, long long value);
+  void Add(std::string_view key, std::string_view utf8_text);
+  void Add(std::string_view key, const char* utf8_text) { Add(key, std::string_view(utf8_text)); }
+  void Add(std::string_view key, std::u16string_view text);
+  void AddBool(std::string_view key, bool value);
+  void AddNumbers(std::string_view key, const std::vector<std::uint32_t>& values);
+  // The object, without a line end.
+  std::string Finish() const { return "{" + body_ + "}"; }
+
+ private:
+  void Key(std::string_view key);
+  std::string body_;
+};
+
+// UTF-8 text as a quoted JSON string.
+std::string JsonQuote(std::string_view utf8_text);
+
+class PacketRecord {
+ public:
+  PacketRecord() = default;
+  ~PacketRecord();
+  PacketRecord(const PacketRecord&) = delete;
+  PacketRecord& operator=(const PacketRecord&) = delete;
+
+  // Opens (creates or empties) the record file. Without a file nothing is
+  // written, but lines are still numbered.
+  bool Open(const std::string& path);
+
+  // Writes one packet line: header fields, then `fields` (decoded by the
+  // caller), then the payload in hexadecimal.
+  void Packet(int conn, const ::Packet& packet, const JsonLine& fields);
+
+  // Writes one event line with the given fields.
+  void Event(int conn, std::string_view event, const JsonLine& fields);
+
+ private:
+  void Write(const std::string& line);
+  std::FILE* file_ = nullptr;
+  std::uint64_t seq_ = 0;
+};
+
+}  // namespace playersim

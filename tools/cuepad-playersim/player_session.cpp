@@ -1,0 +1,155 @@
+#include "tools/cuepad-playersim/player_session.h"
+
+#include "link/client_packet_parser.h"
+#include "link/player_packet_builder.h"
+
+namespace playersim {
+namespace {
+
+// The list-reply payload before the records: the first index.
+constexpr std::size_t kListReplyHead = 4;
+
+}  // namespace
+
+std::string PlayerSession::ListPart1(std::uint32_t first) const {
+  ListPart1Reply reply;
+  reply.first_index = first;
+  std::size_t bytes = kListReplyHead;
+  for (std::size_t i = first; i < world_->catalogue.size(); ++i) {
+    Part1Record record = world_->catalogue.Part1(i);
+    std::size_t size = Part1RecordSize(record);
+    if (!reply.records.empty() && bytes + size > world_->reply_bytes) break;
+    bytes += size;
+    reply.records.push_back(std::move(record));
+  }
+  return BuildListPart1Reply(reply);
+}
+
+std::string PlayerSession::ListPart2(std::uint32_t first) const {
+  ListPart2Reply reply;
+  reply.first_index = first;
+  std::size_t bytes = kListReplyHead;
+  for (std::size_t i = first; i < world_->catalogue.size(); ++i) {
+    Part2Record record = world_->catalogue.Part2(i);
+    std::size_t size = Part2RecordSize(record);
+    if (!reply.records.empty() && bytes + size > world_->reply_bytes) break;
+    bytes += size;
+    reply.records.push_back(std::move(record));
+  }
+  return BuildListPart2Reply(reply);
+}
+
+std::vector<std::string> PlayerSession::Handle(const Packet& packet, JsonLine* fields) {
+  std::vector<std::string> out;
+  PlayerWorld& w = *world_;
+  auto malformed = [&]() {
+    fields->AddBool("malformed", true);
+    return out;
+  };
+  switch (packet.header.code) {
+    case PKT_LIST_INFO: {
+      ListInfoReply reply;
+      reply.list_total = static_cast<std::uint32_t>(w.catalogue.size());
+      reply.timestamp = w.timestamp;
+      reply.options = w.list_options;
+      out.push_back(BuildListInfoReply(reply));
+      return out;
+    }
+    case PKT_LIST_PART1:
+    case PKT_LIST_PART2: {
+      ListPartRequest request;
+      bool part1 = packet.header.code == PKT_LIST_PART1;
+      if ((part1 ? ParseListPart1(packet, &request) : ParseListPart2(packet, &request)) != ParseResult::kOk) {
+        return malformed();
+      }
+      fields->Add("next_index", static_cast<long long>(request.next_index));
+      fields->Add("list_total", static_cast<long long>(request.list_total));
+      if (part1) {
+        out.push_back(ListPart1(request.next_index));
+      } else if (!w.faults.no_part2) {
+        out.push_back(ListPart2(request.next_index));
+      }
+      return out;
+    }
+    case PKT_STATUS: {
+      StatusRequest request;
+      if (ParseStatus(packet, &request) != ParseResult::kOk) return malformed();
+      fields->AddBool("staff_call", request.staff_call);
+      out.push_back(w.status.BuildStatus());
+      return out;
+    }
+    case PKT_MIXER:
+      out.push_back(w.status.BuildMixer());
+      return out;
+    case PKT_RESERVE: {
+      ReserveRequest request;
+      if (ParseReserve(packet, &request) != ParseResult::kOk) return malformed();
+      fields->Add("song", static_cast<long long>(request.song));
+      fields->Add("pitch", static_cast<long long>(request.pitch));
+      fields->Add("tempo", static_cast<long long>(request.tempo));
+      fields->Add("customer", std::u16string_view(request.name));
+      w.queue.Reserve(request);
+      return out;
+    }
+    case PKT_QUEUE_EDIT: {
+      QueueEditRequest request;
+      if (ParseQueueEdit(packet, &request) != ParseResult::kOk) return malformed();
+      fields->Add("song", static_cast<long long>(request.song));
+      fields->Add("position", static_cast<long long>(request.position));
+      fields->Add("operation", static_cast<long long>(request.operation));
+      w.queue.Edit(request);
+      return out;
+    }
+    case PKT_QUEUE:
+      out.push_back(w.queue.BuildReply());
+      return out;
+    case PKT_FAV_LOAD: {
+      FavNameRequest request;
+      if (ParseFavLoad(packet, &request) != ParseResult::kOk) return malformed();
+      fields->Add("list_name", std::u16string_view(request.name));
+      std::vector<std::uint32_t> songs;
+      std::uint32_t result = w.favourites.Load(request.name, &songs);
+      out.push_back(w.fav_long ? BuildFavLoadLongReply(result, songs) : BuildFavLoadReply(result, songs));
+      return out;
+    }
+    case PKT_FAV_CREATE: {
+      FavNameRequest request;
+      if (ParseFavCreate(packet, &request) != ParseResult::kOk) return malformed();
+      fields->Add("list_name", std::u16string_view(request.name));
+      out.push_back(BuildFavCreateReply(w.favourites.Create(request.name)));
+      return out;
+    }
+    case PKT_FAV_SAVE: {
+      FavSaveRequest request;
+      if (ParseFavSave(packet, &request) != ParseResult::kOk) return malformed();
+      fields->Add("list_name", std::u16string_view(request.name));
+      std::vector<std::uint32_t> songs(request.songs.begin(), request.songs.end());
+      while (!songs.empty() && songs.back() == 0) songs.pop_back();
+      fields->AddNumbers("songs", songs);
+      std::uint32_t result = w.favourites.Save(request.name, request.songs);
+      out.push_back(w.fav_long ? BuildFavSaveLongReply(result) : BuildFavSaveReply(result));
+      return out;
+    }
+    case PKT_PLAYER_CMD: {
+      PlayerCmdRequest request;
+      if (ParsePlayerCmd(packet, &request) != ParseResult::kOk) return malformed();
+      fields->Add("command", static_cast<long long>(request.command));
+      fields->Add("argument", static_cast<long long>(request.argument));
+      if (request.command == kCmdNext || request.command == kCmdPlay) {
+        if (request.command == kCmdNext || w.queue.playing() == 0) w.queue.Next();
+      } else if (request.command == kCmdStop) {
+        w.queue.Stop();
+      } else if (w.status.ApplyCommand(request.command, request.argument)) {
+        bool status_field = request.command == kCmdPitchUp || request.command == kCmdPitchDown ||
+                            request.command == kCmdTempoUp || request.command == kCmdTempoDown ||
+                            request.command == kCmdVocal;
+        out.push_back(status_field ? w.status.BuildStatus() : w.status.BuildMixer());
+      }
+      return out;
+    }
+    default:
+      return out;
+  }
+}
+
+}  // namespace playersim
