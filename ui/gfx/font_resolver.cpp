@@ -3,6 +3,8 @@
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
 
+#include <map>
+
 namespace gfx {
 namespace {
 
@@ -40,9 +42,31 @@ bool Match(const std::string& family, const std::string& style, int weight, Reso
   return ok;
 }
 
+std::map<std::pair<std::string, int>, ResolvedFont>& Cache() {
+  static std::map<std::pair<std::string, int>, ResolvedFont> cache;
+  return cache;
+}
+
+bool ResolveUncached(const std::string& face_utf8, int weight, ResolvedFont* out);
+
 }  // namespace
 
 bool ResolveFont(const std::string& face_utf8, int weight, ResolvedFont* out) {
+  // Fitting a font tries many sizes of one face: resolve each face once.
+  auto& cache = Cache();
+  auto key = std::make_pair(face_utf8, weight);
+  auto it = cache.find(key);
+  if (it != cache.end()) {
+    *out = it->second;
+    return true;
+  }
+  if (!ResolveUncached(face_utf8, weight, out)) return false;
+  cache.emplace(key, *out);
+  return true;
+}
+
+namespace {
+bool ResolveUncached(const std::string& face_utf8, int weight, ResolvedFont* out) {
   ResolvedFont plain;
   bool have_plain = Match(face_utf8, "", weight, &plain);
   // A face a substitution rule maps to another family (Arial → Liberation Sans)
@@ -64,8 +88,10 @@ bool ResolveFont(const std::string& face_utf8, int weight, ResolvedFont* out) {
   *out = plain;
   return true;
 }
+}  // namespace
 
 bool AddPrivateFontFile(const std::string& path) {
+  Cache().clear();  // a new face may answer a name better than before
   if (!FcInit()) return false;
   return FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())) == FcTrue;
 }

@@ -1,0 +1,13 @@
+#include "ui/toolkit/static_text.h"
+
+#include "ui/toolkit/dialog.h"
+
+CDXUTStatic::CDXUTStatic(CDXUTDialog* pDialog) : CDXUTControl(pDialog) { m_Type = DXUT_CONTROL_STATIC; }
+
+void CDXUTStatic::Render(float fElapsedTime) {
+  if (!m_bVisible || m_Elements.empty()) return;
+  DXUT_CONTROL_STATE state = m_bEnabled ? DXUT_STATE_NORMAL : DXUT_STATE_DISABLED;
+  CDXUTElement& e = m_Elements[0];
+  e.FontColor.Blend(state, fElapsedTime);
+  m_pDialog->DrawText(m_strText, &e, &m_rcBoundingBox);
+}
