@@ -1,0 +1,391 @@
+#include "catalogue/index_builder.h"
+
+#include "catalogue/index_file_readers.h"
+#include "catalogue/index_files.h"
+#include "catalogue/index_mode.h"
+#include "catalogue/jump_table.h"
+#include "catalogue/language_list.h"
+#include "catalogue/language_switch.h"
+#include "catalogue/language_tables.h"
+#include "catalogue/playlist.h"
+#include "catalogue/record_groups.h"
+#include "catalogue/song_record.h"
+#include "platform/code_page.h"
+#include "platform/env.h"
+#include "shell/folders.h"
+#include "shell/log.h"
+
+namespace {
+
+using song_record::kKeyArtist;
+using song_record::kKeyNumber;
+using song_record::kKeyTitle;
+
+// Writes the index files of one build and keeps "LanguageCount.txt" up to date
+// after every set.
+class FileSetWriter {
+ public:
+  FileSetWriter(const std::string& folder, IndexBuildOutcome* out) : folder_(folder), out_(out) {}
+
+  void Write(const std::string& prefix, std::string_view suffix, const LineList& lines) {
+    const std::string path = JoinPath(folder_, prefix + std::string(suffix));
+    if (!WriteLinesFile(path, lines)) Failed(path);
+  }
+
+  void AppendCounts(std::u16string_view prefix, const LanguageCounts& counts) {
+    counts_text_ += FormatLanguageCountsLine(prefix, counts);
+    counts_text_ += u"\r\n";
+    const std::string path = JoinPath(folder_, kLanguageCountFileName);
+    if (!WriteAnsiFile(path, counts_text_)) Failed(path);
+  }
+
+  void WriteLanguageList(const std::string& name, const LineList& lines) {
+    const std::string path = JoinPath(folder_, name);
+    if (!WriteLinesFile(path, lines)) Failed(path);
+  }
+
+ private:
+  void Failed(const std::string& path) {
+    Log("Index file %s could not be written\n", path.c_str());
+    out_->write_failures.push_back(path);
+  }
+
+  std::string folder_;
+  std::u16string counts_text_;
+  IndexBuildOutcome* out_;
+};
+
+// The records of raw whose language code (three characters, mapped) is code,
+// in raw order.
+void TakeLanguage(const RecordRefList& raw, std::u16string_view code, RecordRefList* out) {
+  out->SetStore(raw.store());
+  out->Clear();
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (song_record::LanguageCode(raw.at(i), true) == code) out->ids().push_back(raw.ids()[i]);
+  }
+}
+
+// One language's file set, from its records in raw order.
+void WriteLanguageFileSet(const std::string& prefix, RecordRefList s, int index_key_code, int album_key_code,
+                          FileSetWriter* writer) {
+  LanguageCounts counts{};
+  TextLineList lines;
+  s.Sort(kKeyNumber, true);
+  writer->Write(prefix, kIndexSuffix, s);
+  BuildJumpTable(s, JumpTableMode::kIndex, 0, s.size(), index_key_code, &lines);
+  writer->Write(prefix, kIndexJumpSuffix, lines);
+  counts[kCountIndex] = static_cast<std::int64_t>(s.size());
+  counts[kCountIndexJumps] = static_cast<std::int64_t>(lines.size());
+
+  s.Sort(kKeyTitle, true);
+  writer->Write(prefix, kTitleSuffix, s);
+  lines.Clear();
+  BuildJumpTable(s, JumpTableMode::kInitials, 0, s.size(), index_key_code, &lines);
+  writer->Write(prefix, kTitleJumpSuffix, lines);
+  counts[kCountTitle] = static_cast<std::int64_t>(s.size());
+  counts[kCountTitleJumps] = static_cast<std::int64_t>(lines.size());
+
+  TextLineList groups;
+  s.Sort(kKeyArtist, true);
+  BuildRecordGroups(&s, GroupKind::kArtist, album_key_code, &groups);
+  writer->Write(prefix, kArtistGroupSuffix, groups);
+  writer->Write(prefix, kArtistSuffix, s);
+  lines.Clear();
+  BuildJumpTable(groups, JumpTableMode::kInitials, 0, groups.size(), index_key_code, &lines);
+  writer->Write(prefix, kArtistGroupJumpSuffix, lines);
+  counts[kCountArtistGroups] = static_cast<std::int64_t>(groups.size());
+  counts[kCountArtist] = static_cast<std::int64_t>(s.size());
+  counts[kCountArtistGroupJumps] = static_cast<std::int64_t>(lines.size());
+
+  groups.Clear();
+  s.Sort(album_key_code, true);
+  BuildRecordGroups(&s, GroupKind::kAlbum, album_key_code, &groups);
+  writer->Write(prefix, kAlbumGroupSuffix, groups);
+  writer->Write(prefix, kAlbumSuffix, s);
+  lines.Clear();
+  BuildJumpTable(groups, JumpTableMode::kInitials, 0, groups.size(), index_key_code, &lines);
+  writer->Write(prefix, kAlbumGroupJumpSuffix, lines);
+  counts[kCountAlbumGroups] = static_cast<std::int64_t>(groups.size());
+  counts[kCountAlbum] = static_cast<std::int64_t>(s.size());
+  counts[kCountAlbumGroupJumps] = static_cast<std::int64_t>(lines.size());
+
+  writer->AppendCounts(platform::Utf8ToUtf16(prefix), counts);
+}
+
+// A list ordered by key; in a multi-language build grouped by language in the
+// order of the language list, each language sorted on its own.
+void OrderedList(const CCatalogueLists& lists, bool multi_language, int key_code, RecordRefList* out) {
+  out->SetStore(lists.store);
+  if (!multi_language) {
+    out->ids() = lists.main.ids();
+    out->Sort(key_code, true);
+    return;
+  }
+  out->Clear();
+  RecordRefList part;
+  for (std::size_t i = 0; i < lists.languages.size(); ++i) {
+    TakeLanguage(lists.raw, LanguageLineCode(lists.languages.at(i)), &part);
+    part.Sort(key_code, true);
+    out->ids().insert(out->ids().end(), part.ids().begin(), part.ids().end());
+  }
+}
+
+void WriteAllFileSet(CCatalogueLists& lists, bool multi_language, FileSetWriter* writer) {
+  const std::string prefix(kAllPrefix);
+  LanguageCounts counts{};
+  const std::size_t n = lists.main.size();
+  for (RecordRefList* list : {&lists.index, &lists.title, &lists.artist, &lists.album}) list->ids().reserve(n);
+
+  lists.main.Sort(lists.indexKeyCode, true);
+  lists.index.ids() = lists.main.ids();
+  BuildJumpTable(lists.index, JumpTableMode::kIndex, 0, n, lists.indexKeyCode, &lists.indexJumps);
+  writer->Write(prefix, kIndexSuffix, lists.index);
+  writer->Write(prefix, kIndexJumpSuffix, lists.indexJumps);
+
+  OrderedList(lists, multi_language, kKeyTitle, &lists.title);
+  BuildJumpTable(lists.title, JumpTableMode::kInitials, 0, lists.title.size(), 0, &lists.titleJumps);
+  writer->Write(prefix, kTitleSuffix, lists.title);
+  writer->Write(prefix, kTitleJumpSuffix, lists.titleJumps);
+
+  OrderedList(lists, multi_language, kKeyArtist, &lists.artist);
+  BuildRecordGroups(&lists.artist, GroupKind::kArtist, lists.albumKeyCode, &lists.artistGroups);
+  BuildJumpTable(lists.artistGroups, JumpTableMode::kInitials, 0, lists.artistGroups.size(), 0,
+                 &lists.artistGroupJumps);
+  writer->Write(prefix, kArtistGroupSuffix, lists.artistGroups);
+  writer->Write(prefix, kArtistGroupJumpSuffix, lists.artistGroupJumps);
+  writer->Write(prefix, kArtistSuffix, lists.artist);
+
+  OrderedList(lists, false, lists.albumKeyCode, &lists.album);
+  BuildRecordGroups(&lists.album, GroupKind::kAlbum, lists.albumKeyCode, &lists.albumGroups);
+  BuildJumpTable(lists.albumGroups, JumpTableMode::kInitials, 0, lists.albumGroups.size(), 0,
+                 &lists.albumGroupJumps);
+  writer->Write(prefix, kAlbumGroupSuffix, lists.albumGroups);
+  writer->Write(prefix, kAlbumGroupJumpSuffix, lists.albumGroupJumps);
+  writer->Write(prefix, kAlbumSuffix, lists.album);
+
+  counts[kCountIndex] = static_cast<std::int64_t>(lists.index.size());
+  counts[kCountIndexJumps] = static_cast<std::int64_t>(lists.indexJumps.size());
+  counts[kCountTitle] = static_cast<std::int64_t>(lists.title.size());
+  counts[kCountTitleJumps] = static_cast<std::int64_t>(lists.titleJumps.size());
+  counts[kCountArtistGroups] = static_cast<std::int64_t>(lists.artistGroups.size());
+  counts[kCountArtist] = static_cast<std::int64_t>(lists.artist.size());
+  counts[kCountArtistGroupJumps] = static_cast<std::int64_t>(lists.artistGroupJumps.size());
+  counts[kCountAlbumGroups] = static_cast<std::int64_t>(lists.albumGroups.size());
+  counts[kCountAlbum] = static_cast<std::int64_t>(lists.album.size());
+  counts[kCountAlbumGroupJumps] = static_cast<std::int64_t>(lists.albumGroupJumps.size());
+  writer->AppendCounts(u"all", counts);
+}
+
+void ApplyIndexMode(CCatalogueLists& lists, int mode) {
+  lists.indexKeyCode = kResetIndexKeyCode;
+  lists.albumKeyCode = kResetAlbumKeyCode;
+  lists.indexCaption = kResetIndexCaption;
+  const IndexModeSetting setting = IndexModeSettings(mode);
+  lists.indexKeyCode = setting.index_key_code;
+  lists.albumKeyCode = setting.album_key_code;
+  lists.indexCaption = setting.caption;
+}
+
+void AddPickerItems(const IndexBuildInputs& in, IndexBuildOutcome* out) {
+  for (std::size_t i = 0; i < out->lists.languages.size(); ++i) {
+    const std::u16string_view code = LanguageLineCode(out->lists.languages.at(i));
+    out->picker_items.emplace_back(LanguageName(in.language_table_path, code), static_cast<int>(i) + 1);
+  }
+}
+
+// The fast path: the player's language list and file sets. False when they
+// are not there (the full build follows).
+bool LoadDeliveredFiles(const IndexBuildInputs& in, IndexBuildOutcome* out) {
+  if (in.language_list_name.empty()) return false;
+  // The name comes from the player's build.txt: only a file of the temp folder.
+  if (!IsPlainFileName(in.language_list_name)) {
+    Log("Language list name %s is not a file name; building\n", in.language_list_name.c_str());
+    return false;
+  }
+  const std::string path = JoinPath(in.temp_folder, in.language_list_name);
+  if (!platform::CurrentEnv()->Exists(path)) return false;
+  std::vector<std::u16string> lines;
+  ReadTrimmedLines(path, &lines);
+  if (lines.empty()) return false;
+  CCatalogueLists& lists = out->lists;
+  for (const std::u16string& line : lines) lists.languages.Add(line);
+  AddPickerItems(in, out);
+  ApplyIndexMode(lists, in.index_mode);
+  // As the language change the view makes, from no language (-1) to ALL.
+  Log("SongListLanguageChanged() %d\n", -1);
+  LoadLanguageFileSet(&lists, in.temp_folder, u"all");
+  out->fast_path = true;
+  return true;
+}
+
+}  // namespace
+
+std::string NormaliseCataloguePath(std::string path) {
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  std::string out;
+  out.reserve(path.size());
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    out.push_back(path[i]);
+    if (path[i] == '/' && i + 1 < path.size() && path[i + 1] == '/') ++i;
+  }
+  return out;
+}
+
+void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
+  platform::Env* env = platform::CurrentEnv();
+  out->ran = true;
+  CCatalogueLists& lists = out->lists;
+  lists.Clear();
+  const std::string list_file_name =
+      LanguageListFileName(FileCrc32(in.crc_source_path), in.list_total);
+  if (LoadDeliveredFiles(in, out)) return;
+
+  // Full build.
+  lists.Clear();
+  out->picker_items.clear();
+  if (!env->DeleteFolderTree(in.temp_folder, false)) Log("Temp folder %s not emptied\n", in.temp_folder.c_str());
+  if (!env->CreateFolder(in.temp_folder)) Log("Temp folder %s cannot be created\n", in.temp_folder.c_str());
+  {
+    PlaylistContents playlist;
+    ReadPlaylistFile(in.catalogue_path, &playlist);
+    lists.highestSongNumber = playlist.highest_song_number;
+    lists.raw.ids().reserve(playlist.records.size());
+    for (std::u16string& record : playlist.records) {
+      lists.raw.ids().push_back(lists.store->Add(record));
+      std::u16string().swap(record);
+    }
+  }
+  FileSetWriter writer(in.temp_folder, out);
+
+  if (!lists.raw.empty()) {
+    MakeLanguageList(lists.raw, &lists.languages);
+    if (lists.languages.size() >= 2) AddPickerItems(in, out);
+    RecordRefList s;
+    for (std::size_t i = 0; i < lists.languages.size(); ++i) {
+      const std::u16string_view code = LanguageLineCode(lists.languages.at(i));
+      const std::string prefix = platform::Utf16ToUtf8(code);
+      // A code comes from the playlist: one that could name a file elsewhere
+      // ("../") gets no file set.
+      if (!IsPlainFileName(prefix)) {
+        Log("Language %s: not a file name, no index files\n", prefix.c_str());
+        continue;
+      }
+      TakeLanguage(lists.raw, code, &s);
+      WriteLanguageFileSet(prefix, std::move(s), in.previous_index_key_code, in.previous_album_key_code, &writer);
+    }
+  }
+
+  const int k = in.selected_language;
+  bool multi_language = false;
+  if (k != 0) {
+    out->select_language = true;
+    if (k > 0 && static_cast<std::size_t>(k) <= lists.languages.size()) {
+      TakeLanguage(lists.raw, LanguageLineCode(lists.languages.at(static_cast<std::size_t>(k) - 1)), &lists.main);
+    }
+  } else {
+    lists.main.ids() = lists.raw.ids();
+    multi_language = lists.languages.size() >= 2;
+  }
+
+  ApplyIndexMode(lists, in.index_mode);
+  if (lists.main.empty()) return;
+
+  out->all_set_written = true;
+  WriteAllFileSet(lists, multi_language, &writer);
+  writer.WriteLanguageList(list_file_name, lists.languages);
+  lists.main.Sort(kKeyNumber, true);
+}
+
+// --- CIndexBuilder ----------------------------------------------------------------
+
+CIndexBuilder::CIndexBuilder(CSongCatalogue* catalogue, ICatalogueHost* host, IWindowThreadPost* post)
+    : catalogue_(catalogue), host_(host), post_(post) {}
+
+CIndexBuilder::~CIndexBuilder() { Stop(); }
+
+void CIndexBuilder::Stop() {
+  if (thread_.joinable()) {
+    stop_.Set();
+    thread_.join();
+  }
+}
+
+void CIndexBuilder::StartBuild(std::string path) {
+  path = NormaliseCataloguePath(std::move(path));
+  IndexBuildInputs in;
+  in.language_list_name = host_->LanguageListName();
+  if (!platform::CurrentEnv()->Exists(path) && in.language_list_name.empty()) return;
+  // A running build: ask it to stop, and wait until it has ended.
+  Stop();
+
+  catalogue_path_ = path;
+  stop_.Reset();
+  in.catalogue_path = path;
+  in.temp_folder = catalogue_->m_tempFolder;
+  in.crc_source_path = crc_source_path_.empty() ? DataFolder(kPlayerPlaylistFileName) : crc_source_path_;
+  in.language_table_path = language_table_path_.empty() ? LanguageTablePath() : language_table_path_;
+  in.list_total = host_->ListTotal();
+  in.selected_language = catalogue_->m_selectedLanguage;
+  in.index_mode = catalogue_->m_indexMode;
+  in.previous_index_key_code = last_index_key_code_;
+  in.previous_album_key_code = last_album_key_code_;
+  catalogue_->m_building.store(true);
+  thread_ = std::thread(&CIndexBuilder::Worker, this, std::move(in));
+}
+
+void CIndexBuilder::Worker(IndexBuildInputs inputs) {
+  if (stop_.TryConsume()) catalogue_->m_building.store(false);
+  auto outcome = std::make_shared<IndexBuildOutcome>();
+  const bool run = catalogue_->m_building.load();
+  ICatalogueHost* host = host_;
+  post_->PostToWindowThread([host, run] {
+    host->EnablePageTabs(false);
+    if (run) host->ResetLanguagePicker();
+  });
+  if (run) {
+    RunIndexBuild(inputs, outcome.get());
+    last_index_key_code_ = outcome->lists.indexKeyCode;
+    last_album_key_code_ = outcome->lists.albumKeyCode;
+  }
+  CSongCatalogue* catalogue = catalogue_;
+  post_->PostToWindowThread([catalogue, host, outcome] { ApplyOutcome(*catalogue, *host, *outcome); });
+  // Cleared once the hand-over is posted, so that the next build's steps come
+  // after it.
+  catalogue_->m_building.store(false);
+}
+
+void CIndexBuilder::ApplyOutcome(CSongCatalogue& catalogue, ICatalogueHost& host, IndexBuildOutcome& outcome) {
+  if (outcome.ran) {
+    catalogue.m_lists = std::move(outcome.lists);
+    host.EmptyRowLists();
+    host.SetHighestSongNumber(catalogue.m_lists.highestSongNumber);
+    for (const auto& [name, data] : outcome.picker_items) host.AddLanguagePickerItem(name, data);
+    if (outcome.fast_path) {
+      catalogue.m_selectedLanguage = -1;
+      host.TurnReadingsOff();
+      ShowLoadedLanguage(catalogue, host, 0);
+    } else {
+      const int k = catalogue.m_selectedLanguage;
+      if (outcome.select_language && k >= 0 && host.LanguagePickerCount() > k) host.SelectLanguagePickerItem(k);
+      if (outcome.all_set_written) host.SetIndexTabCaption(catalogue.m_lists.indexCaption);
+      if (!catalogue.m_lists.main.empty()) {
+        catalogue.m_activeListState = 0;
+        CListState& search = catalogue.m_listStates[1];
+        search = CListState();
+        search.m_pageMode = kPageSearch;
+        search.m_list = host.SearchResultList();
+      }
+    }
+    host.RequestQueue();
+  }
+  host.EnablePageTabs(true);
+  host.HideWaitWindow();
+  host.SyncFavouritesLanguage(catalogue.m_selectedLanguage);
+  host.RefreshPanel();
+  if (!catalogue.m_lists.main.empty()) {
+    host.RequestQueue();
+    host.EndSearchAndShowQueue();
+  }
+}

@@ -1,0 +1,117 @@
+#include "catalogue/index_files.h"
+
+#include <cstring>
+#include <memory>
+
+#include "catalogue/record_groups.h"
+#include "platform/code_page.h"
+#include "platform/env.h"
+
+namespace {
+
+constexpr char kUtf16Bom[] = "\xFF\xFE";
+constexpr std::size_t kWriteBlockBytes = 1 << 20;
+constexpr std::int64_t kCountLimit = INT32_MAX;
+
+void AppendUtf16Le(std::string* out, std::u16string_view text) {
+  const std::size_t at = out->size();
+  out->resize(at + text.size() * 2);
+  char* p = out->data() + at;
+  for (char16_t c : text) {
+    *p++ = static_cast<char>(c & 0xFF);
+    *p++ = static_cast<char>(c >> 8);
+  }
+}
+
+// Writes bytes produced block by block to a temporary file beside path, then
+// renames it over path.
+class TempFileWriter {
+ public:
+  explicit TempFileWriter(const std::string& path) : path_(path), temp_(path + ".part") {
+    file_ = platform::CurrentEnv()->OpenFile(temp_, platform::OpenMode::kWrite);
+    ok_ = file_ != nullptr;
+  }
+  ~TempFileWriter() {
+    if (file_ || !done_) {
+      file_.reset();
+      platform::CurrentEnv()->DeleteFile(temp_);
+    }
+  }
+  bool ok() const { return ok_; }
+  void Write(std::string_view bytes) {
+    if (ok_ && !file_->Write(bytes)) ok_ = false;
+  }
+  bool Commit() {
+    if (ok_ && !file_->Flush()) ok_ = false;
+    file_.reset();
+    if (ok_) ok_ = platform::CurrentEnv()->Rename(temp_, path_);
+    done_ = ok_;
+    return ok_;
+  }
+
+ private:
+  std::string path_, temp_;
+  std::unique_ptr<platform::File> file_;
+  bool ok_ = false;
+  bool done_ = false;
+};
+
+}  // namespace
+
+std::u16string FormatLanguageCountsLine(std::u16string_view prefix, const LanguageCounts& counts) {
+  std::u16string line(prefix);
+  line += u" : ";
+  for (int i = 0; i < kCountSlots; ++i) {
+    if (i) line.push_back(u',');
+    const std::string digits = std::to_string(counts[static_cast<std::size_t>(i)]);
+    line.append(digits.begin(), digits.end());
+  }
+  return line;
+}
+
+bool ParseLanguageCounts(std::u16string_view line, LanguageCounts* counts) {
+  counts->fill(0);
+  const std::size_t colon = line.find(u':');
+  if (colon == std::u16string_view::npos) return false;
+  std::u16string_view rest = line.substr(colon + 1);
+  for (int i = 0; i < kCountSlots; ++i) {
+    const std::int64_t value = ParseDecimal(rest, kCountLimit);
+    (*counts)[static_cast<std::size_t>(i)] = value > 0 ? value : 0;
+    const std::size_t comma = rest.find(u',');
+    if (comma == std::u16string_view::npos) break;
+    rest = rest.substr(comma + 1);
+  }
+  return true;
+}
+
+std::string EncodeLinesFile(const LineList& lines) {
+  std::string out(kUtf16Bom, 2);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    AppendUtf16Le(&out, lines.at(i));
+    AppendUtf16Le(&out, u"\r\n");
+  }
+  return out;
+}
+
+bool WriteLinesFile(const std::string& path, const LineList& lines) {
+  TempFileWriter writer(path);
+  if (!writer.ok()) return false;
+  std::string block(kUtf16Bom, 2);
+  block.reserve(kWriteBlockBytes + 4096);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    AppendUtf16Le(&block, lines.at(i));
+    AppendUtf16Le(&block, u"\r\n");
+    if (block.size() >= kWriteBlockBytes) {
+      writer.Write(block);
+      block.clear();
+    }
+  }
+  writer.Write(block);
+  return writer.Commit();
+}
+
+bool WriteAnsiFile(const std::string& path, std::u16string_view text) {
+  TempFileWriter writer(path);
+  writer.Write(platform::EncodeCodePage(platform::kAnsiCodePage, text));
+  return writer.Commit();
+}

@@ -1,0 +1,98 @@
+#include "catalogue/language_switch.h"
+
+#include "catalogue/index_file_readers.h"
+#include "catalogue/index_files.h"
+#include "catalogue/language_list.h"
+#include "platform/code_page.h"
+#include "platform/env.h"
+#include "shell/folders.h"
+#include "shell/log.h"
+
+namespace {
+
+std::uint32_t Now() { return platform::CurrentEnv()->TimeGetTime(); }
+int Elapsed(std::uint32_t since) { return static_cast<int>(Now() - since); }
+
+}  // namespace
+
+std::u16string LanguagePrefix(const TextLineList& languages, int k) {
+  if (k == 0) return std::u16string(u"all");
+  if (k < 0 || static_cast<std::size_t>(k) > languages.size()) return {};
+  return std::u16string(LanguageLineCode(languages.at(static_cast<std::size_t>(k) - 1)));
+}
+
+void LoadLanguageFileSet(CCatalogueLists* lists, const std::string& temp_folder, std::u16string_view prefix) {
+  const std::string name = platform::Utf16ToUtf8(prefix);
+  LanguageCounts counts{};
+  const std::u16string counts_line = FindLanguageCounts(JoinPath(temp_folder, kLanguageCountFileName), prefix);
+  if (counts_line.find(u':') != std::u16string::npos) ParseLanguageCounts(counts_line, &counts);
+
+  std::uint32_t start = Now();
+  lists->main.Clear();
+  Log("Array %d ms\n", Elapsed(start));
+  for (RecordRefList* list : {&lists->index, &lists->title, &lists->artist, &lists->album}) list->Clear();
+  for (TextLineList* list : {&lists->artistGroups, &lists->albumGroups, &lists->indexJumps, &lists->titleJumps,
+                             &lists->artistGroupJumps, &lists->albumGroupJumps}) {
+    list->Clear();
+  }
+  Log("init %d ms\n", Elapsed(start));
+
+  start = Now();
+  if (!IsPlainFileName(name)) {
+    Log("Language %s: not a file name, nothing loaded\n", name.c_str());
+    Log("load %d ms\n", Elapsed(start));
+    return;
+  }
+  // Sizes count only when the first number is not 0, as the lists are sized
+  // then; each is bounded by what its file holds (index_file_readers.h).
+  auto size = [&](int slot) -> std::int64_t {
+    return counts[kCountIndex] == 0 ? 0 : counts[static_cast<std::size_t>(slot)];
+  };
+  auto file = [&](std::string_view suffix) { return JoinPath(temp_folder, name + std::string(suffix)); };
+  ReadWholeFile(file(kIndexSuffix), lists->store, &lists->index, size(kCountIndex));
+  lists->main = lists->index;
+  ReadWholeFile(file(kTitleSuffix), lists->store, &lists->title, size(kCountTitle));
+  ReadWholeFile(file(kArtistSuffix), lists->store, &lists->artist, size(kCountArtist));
+  ReadWholeFile(file(kAlbumSuffix), lists->store, &lists->album, size(kCountAlbum));
+  ReadWholeFile(file(kArtistGroupSuffix), &lists->artistGroups, size(kCountArtistGroups));
+  ReadWholeFile(file(kAlbumGroupSuffix), &lists->albumGroups, size(kCountAlbumGroups));
+  ReadLines(file(kIndexJumpSuffix), &lists->indexJumps, size(kCountIndexJumps));
+  ReadLines(file(kTitleJumpSuffix), &lists->titleJumps, size(kCountTitleJumps));
+  ReadLines(file(kArtistGroupJumpSuffix), &lists->artistGroupJumps, size(kCountArtistGroupJumps));
+  ReadLines(file(kAlbumGroupJumpSuffix), &lists->albumGroupJumps, size(kCountAlbumGroupJumps));
+  // The lookup index is only needed while loading.
+  lists->store->DropIndex();
+  Log("load %d ms\n", Elapsed(start));
+}
+
+void ShowLoadedLanguage(CSongCatalogue& catalogue, ICatalogueHost& host, int k) {
+  CListState& state = catalogue.ActiveListState();
+  if (host.ListPanelVisible() && state.m_pageMode >= kPageNumbers && state.m_pageMode < kPageQueue) {
+    state.m_groupText.clear();
+    state.m_baseOffset = 0;
+    state.m_lastDrawn = -1;
+    state.m_lineCount = state.m_list ? state.m_list->GetSize() : 0;
+    state.m_savedPosition = 0;
+    state.m_currentGroup = 0;
+    state.m_groupCount = state.m_letterGroups ? state.m_letterGroups->GetSize() : 0;
+    host.SetScrollBar(state.m_lineCount, 0);
+  }
+  catalogue.m_activeListState = 0;
+  host.RefreshPanel();
+  catalogue.m_selectedLanguage = k;
+  if (host.LanguagePickerCount() > k) host.SelectLanguagePickerItem(k);
+}
+
+void SongListLanguageChanged(CSongCatalogue& catalogue, ICatalogueHost& host, int k) {
+  Log("SongListLanguageChanged() %d\n", catalogue.m_selectedLanguage);
+  host.TurnReadingsOff();
+  if (k == catalogue.m_selectedLanguage) return;
+  if (catalogue.m_building.load()) {
+    Log("SongListLanguageChanged(%d) ignored: an index build is running\n", k);
+    return;
+  }
+  if (k >= 0 && static_cast<std::size_t>(k) <= catalogue.m_lists.languages.size()) {
+    LoadLanguageFileSet(&catalogue.m_lists, catalogue.m_tempFolder, LanguagePrefix(catalogue.m_lists.languages, k));
+  }
+  ShowLoadedLanguage(catalogue, host, k);
+}
