@@ -312,6 +312,10 @@ void CIndexBuilder::Stop() {
   }
 }
 
+void CIndexBuilder::WaitForBuild() {
+  if (thread_.joinable()) thread_.join();
+}
+
 void CIndexBuilder::StartBuild(std::string path) {
   path = NormaliseCataloguePath(std::move(path));
   IndexBuildInputs in;

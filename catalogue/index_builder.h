@@ -81,6 +81,8 @@ class CIndexBuilder {
   void StartBuild(std::string path);
   // Asks a running build to stop and waits until it has ended.
   void Stop();
+  // Waits until a running build has ended, without asking it to stop.
+  void WaitForBuild();
   bool IsBuilding() const { return catalogue_->m_building.load(); }
 
   const std::string& CataloguePath() const { return catalogue_path_; }
