@@ -77,20 +77,21 @@ bool OpenUtf8(CStdioFileEx& file, const std::string& path) {
 
 void CPackedTexts::Reset(std::size_t count) {
   m_units.clear();
-  m_spans.assign(count, Span{});
+  m_spans = std::make_unique<Span[]>(count);
+  m_count = count;
 }
 
 void CPackedTexts::Clear() {
   m_units.clear();
   m_units.shrink_to_fit();
-  m_spans.clear();
-  m_spans.shrink_to_fit();
+  m_spans.reset();
+  m_count = 0;
 }
 
 void CPackedTexts::Assign(std::size_t index, std::u16string_view text) {
-  if (index >= m_spans.size()) return;
+  if (index >= m_count) return;
   if (text.empty()) {
-    m_spans[index] = Span{};
+    m_spans[index] = Span{0, 0};
     return;
   }
   if (m_units.size() + text.size() > kMaxPackedUnits) return;
@@ -122,7 +123,11 @@ int CodePointIndex(char32_t c) {
 
 class CPhoneticTablesLoader {
  public:
-  static bool LoadDictZi(CPhoneticTables& t, const std::string& path) {
+  // Indices given a reading, in file order (with repeats), so that the keys
+  // are worked out only where there is something to work on.
+  std::vector<std::uint32_t> m_assigned;
+
+  bool LoadDictZi(CPhoneticTables& t, const std::string& path) {
     CStdioFileEx file;
     if (!OpenUtf8(file, path)) return false;
     t.m_readings.Reset(kCharacterReadingCount);
@@ -141,6 +146,7 @@ class CPhoneticTablesLoader {
       std::size_t close = line.find(u'"', open + 1);
       if (close == std::u16string_view::npos) continue;
       t.m_readings.Assign(static_cast<std::size_t>(index), line.substr(open + 1, close - open - 1));
+      m_assigned.push_back(static_cast<std::uint32_t>(index));
     }
     return true;
   }
@@ -237,18 +243,17 @@ class CPhoneticTablesLoader {
 
   // The per-character parts of the Chinese and Zhuyin readings, made with the
   // conversions themselves so that they cannot differ from them.
-  static void PrecomputeCharacterKeys(CPhoneticTables& t) {
+  void PrecomputeCharacterKeys(CPhoneticTables& t) {
     const std::size_t count = t.m_readings.Size();
     t.m_chineseKeys.Reset(count);
     t.m_zhuyinKeys.Reset(count);
-    if (count == 0) return;
+    if (m_assigned.empty()) return;
     t.m_chineseKeys.Reserve(512 * 1024);
     const bool zhuyin = t.ZhuyinLoaded();
     if (zhuyin) t.m_zhuyinKeys.Reserve(256 * 1024);
     std::u16string key;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::uint32_t i : m_assigned) {
       std::u16string_view readings = t.m_readings.Get(i);
-      if (readings.empty()) continue;
       ChineseKeyOfReadings(t, readings, key);
       t.m_chineseKeys.Assign(i, key);
       if (zhuyin) {
@@ -262,8 +267,9 @@ class CPhoneticTablesLoader {
 bool LoadPhoneticTables(CPhoneticTables& tables, const std::string& dict_zi_path,
                         const std::string& cjst_path) {
   tables.Clear();
-  bool dict = CPhoneticTablesLoader::LoadDictZi(tables, dict_zi_path);
+  CPhoneticTablesLoader loader;
+  bool dict = loader.LoadDictZi(tables, dict_zi_path);
   bool cjst = CPhoneticTablesLoader::LoadCjst(tables, cjst_path);
-  CPhoneticTablesLoader::PrecomputeCharacterKeys(tables);
+  loader.PrecomputeCharacterKeys(tables);
   return dict && cjst;
 }

@@ -29,6 +29,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,20 +76,23 @@ class CPackedTexts {
   void Reset(std::size_t count);  // count empty texts
   void Clear();
   void Assign(std::size_t index, std::u16string_view text);  // index < Size()
+  // The text at index; empty at or beyond Size().
   std::u16string_view Get(std::size_t index) const {
+    if (index >= m_count) return {};
     const Span& s = m_spans[index];
     return std::u16string_view(m_units.data() + s.offset, s.length);
   }
-  std::size_t Size() const { return m_spans.size(); }
+  std::size_t Size() const { return m_count; }
   void Reserve(std::size_t units) { m_units.reserve(units); }
 
  private:
   struct Span {
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
+    std::uint32_t offset;
+    std::uint32_t length;
   };
   std::u16string m_units;
-  std::vector<Span> m_spans;
+  std::unique_ptr<Span[]> m_spans;  // zero-filled in one step
+  std::size_t m_count = 0;
 };
 
 struct PinyinZhuyinEntry {
