@@ -1,0 +1,1 @@
+target_link_libraries(${tool_name} PRIVATE cuepad_ui)

@@ -1,0 +1,118 @@
+// cuepad-frame-bench [--frames N] [--size WxH]
+//
+// Times whole frames of the dialog framework on the real device: 150 controls
+// (buttons, sliders, check boxes, edit boxes, statics) and 40 text labels at
+// 1920×1080 by default, each frame cleared, drawn and read back (the read
+// waits until the rasteriser has finished the frame; the read itself is part
+// of the time). Prints the median and the 99th percentile in milliseconds. Run it under the software
+// rasteriser (LIBGL_ALWAYS_SOFTWARE=1, e.g. in Xvfb) to compare machines.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ui/gfx/window.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/dialog.h"
+#include "ui/toolkit/static_text.h"
+
+namespace {
+
+constexpr int kControls = 150;
+constexpr int kLabels = 40;
+constexpr gfx::Color kClearColor = 0xFF2D32AA;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int frames = 300, width = 1920, height = 1080;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--frames" && i + 1 < argc) {
+      frames = std::max(10, std::atoi(argv[++i]));
+    } else if (a == "--size" && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2) return 2;
+    } else {
+      std::fprintf(stderr, "usage: cuepad-frame-bench [--frames N] [--size WxH]\n");
+      return 2;
+    }
+  }
+  gfx::WindowOptions o;
+  o.width = width;
+  o.height = height;
+  o.hidden = true;
+  o.vsync = false;
+  o.follow_window_size = false;
+  std::string error;
+  auto window = gfx::Window::Create(o, &error);
+  if (!window) {
+    std::fprintf(stderr, "cuepad-frame-bench: %s\n", error.c_str());
+    return 1;
+  }
+  gfx::Device* device = window->GetDevice();
+  CDXUTDialogResourceManager manager;
+  CDXUTDialog dialog;
+  dialog.Init(&manager);
+  dialog.SetSize(width, height);
+  dialog.SetBackgroundColors(0x50628ACE);
+  dialog.SetFont(0, u"Arial", 20, 400);
+  dialog.SetFont(1, u"Arial", 28, 700);
+
+  // A grid of 15 × 10 controls of five kinds, then 40 word-wrapped labels.
+  const int cols = 15, rows = kControls / cols;
+  const int cw = width / cols, rh = (height * 3 / 4) / rows;
+  for (int i = 0; i < kControls; ++i) {
+    int x = (i % cols) * cw + 4, y = (i / cols) * rh + 4, w = cw - 8, h = rh - 8;
+    switch (i % 5) {
+      case 0: dialog.AddButton(i, u"Restart", x, y, w, h); break;
+      case 1: dialog.AddSlider(i, x, y, w, h / 2, 0, 100, i % 100); break;
+      case 2: dialog.AddCheckBox(i, u"Check", x, y, w, h, i % 2 == 0); break;
+      case 3: dialog.AddEditBox(i, u"192.168.1.100", x, y, w, h); break;
+      default: dialog.AddStatic(i, u"Title / Artist", x, y, w, h); break;
+    }
+  }
+  const int label_top = height * 3 / 4;
+  const int lw = width / 8, lh = (height - label_top) / 5;
+  for (int i = 0; i < kLabels; ++i) {
+    CDXUTStatic* s = nullptr;
+    dialog.AddStatic(1000 + i, u"A song title that wraps 歌曲 (00042)", (i % 8) * lw, label_top + (i / 8) * lh, lw, lh,
+                     false, &s);
+    s->GetElement(0)->dwTextFormat = gfx::DT_LEFT | gfx::DT_WORDBREAK;
+    s->GetElement(0)->iFont = 1;
+  }
+
+  gfx::DeviceCallbacks cb;
+  cb.created = [&](gfx::Device* d) { return manager.OnD3D9CreateDevice(d); };
+  cb.reset = [&](gfx::Device*) { return manager.OnD3D9ResetDevice(); };
+  cb.lost = [&] { manager.OnD3D9LostDevice(); };
+  cb.destroyed = [&] { manager.OnD3D9DestroyDevice(); };
+  device->SetCallbacks(cb);
+  if (!device->Start()) return 1;
+
+  std::vector<gfx::Color> pixels;
+  int rw = 0, rh2 = 0;
+  auto frame = [&] {
+    device->Clear(kClearColor, 1.0f);
+    dialog.OnRender(1.0f / 60);
+    // Reading the frame back waits until the rasteriser has finished it.
+    device->ReadBackBuffer(&pixels, &rw, &rh2);
+  };
+  for (int i = 0; i < 5; ++i) frame();  // glyphs cached, buffers sized
+
+  std::vector<double> ms;
+  ms.reserve(std::size_t(frames));
+  for (int i = 0; i < frames; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    frame();
+    auto t1 = std::chrono::steady_clock::now();
+    ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  const double median = ms[ms.size() / 2];
+  const double p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  std::printf("frame of %d controls and %d labels at %dx%d, %d frames: median %.2f ms, p99 %.2f ms\n", kControls,
+              kLabels, width, height, frames, median, p99);
+  device->Shutdown();
+  return 0;
+}
