@@ -239,7 +239,7 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
   CCatalogueLists& lists = out->lists;
   lists.Clear();
   const std::string list_file_name =
-      LanguageListFileName(FileCrc32(in.crc_source_path), in.list_total);
+      LanguageListFileName(ZipCrc32OfFile(in.crc_source_path), in.list_total);
   if (LoadDeliveredFiles(in, out)) return;
 
   // Full build.

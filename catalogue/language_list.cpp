@@ -52,7 +52,7 @@ std::string LanguageListFileName(std::uint32_t crc, long long song_total) {
   return name;
 }
 
-std::uint32_t FileCrc32(const std::string& path) {
+std::uint32_t ZipCrc32OfFile(const std::string& path) {
   std::unique_ptr<platform::File> file = platform::CurrentEnv()->OpenFile(path, platform::OpenMode::kRead);
   if (!file) return 0;
   uLong crc = crc32(0L, Z_NULL, 0);

@@ -24,7 +24,7 @@ std::u16string_view LanguageLineCode(std::u16string_view line);
 std::string LanguageListFileName(std::uint32_t crc, long long song_total);
 
 // The zip CRC-32 of a file's bytes; 0 when it cannot be read.
-std::uint32_t FileCrc32(const std::string& path);
+std::uint32_t ZipCrc32OfFile(const std::string& path);
 
 // Whether text may stand as a file name, or as the start of one, inside a
 // folder: not empty, no '/', '\' or control character, not "." or "..". Names
