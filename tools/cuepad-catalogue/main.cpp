@@ -17,6 +17,7 @@ const Subcommand* const kSubcommands[] = {
     &cuepad_catalogue::kLanguageNameCommand,
     &cuepad_catalogue::kSampleCommand,
     &cuepad_catalogue::kIsoTableCommand,
+    &cuepad_catalogue::kBuildCommand, &cuepad_catalogue::kPackCommand,
 };
 
 void PrintOverview(std::FILE* out) {

@@ -31,6 +31,7 @@ extern const Subcommand kSortCommand;
 extern const Subcommand kLanguageNameCommand;
 extern const Subcommand kSampleCommand;
 extern const Subcommand kIsoTableCommand;
+extern const Subcommand kBuildCommand, kPackCommand;
 
 // Arguments split into options and operands. Options are "--name" or
 // "--name VALUE"; "--" ends them.
