@@ -75,6 +75,10 @@ inline constexpr IntSetting kAlbum{kSettingsSection, "Album", 0};
 inline constexpr WrittenOnlyIntSetting kLock{kSettingsSection, "Lock"};
 inline constexpr WrittenOnlyIntSetting kOnKeyboard{kSettingsSection, "onKeyborad"};
 inline constexpr IntSetting kApplicationLook{kWorkspaceSection, "ApplicationLook", 216};
+// The player's link and HTTP ports. The protocol's are 3838 and 8081; a
+// technician or a test points the client at another port here.
+inline constexpr IntSetting kPlayerPort{kSettingsSection, "PlayerPort", 3838};
+inline constexpr IntSetting kPlayerHttpPort{kSettingsSection, "PlayerHttpPort", 8081};
 // The system ANSI code page of the text files (platform/code_page.h).
 inline constexpr IntSetting kCodePage{kSettingsSection, "CodePage", platform::kDefaultAnsiCodePage};
 }  // namespace settings

@@ -1,0 +1,302 @@
+// CServerLink: the receive dispatcher. Cuts the received bytes into packets
+// and applies each player message to the link state and the view state.
+#include <cstdio>
+
+#include "catalogue/line_list.h"
+#include "link/packet_parser.h"
+#include "link/server_link.h"
+#include "platform/code_page.h"
+#include "platform/env.h"
+#include "shell/folders.h"
+#include "shell/log.h"
+#include "shell/messages.h"
+
+namespace {
+
+std::uint32_t Now() { return platform::CurrentEnv()->TimeGetTime(); }
+
+// The "|"-separated field i of a line (0-based); empty when there is none.
+std::u16string_view Field(std::u16string_view line, int i) {
+  std::size_t start = 0;
+  for (int k = 0; k < i; ++k) {
+    const std::size_t bar = line.find(u'|', start);
+    if (bar == std::u16string_view::npos) return {};
+    start = bar + 1;
+  }
+  const std::size_t end = line.find(u'|', start);
+  return line.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start);
+}
+
+// The leading decimal number of a line (after blanks); -1 when it has none.
+long long LeadingNumber(std::u16string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) ++i;
+  if (i == line.size() || line[i] < u'0' || line[i] > u'9') return -1;
+  long long v = 0;
+  for (; i < line.size() && line[i] >= u'0' && line[i] <= u'9'; ++i) {
+    if (v < (1LL << 50)) v = v * 10 + (line[i] - u'0');
+  }
+  return v;
+}
+
+std::u16string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::u16string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, args);
+  va_end(args);
+  return platform::Utf8ToUtf16(out);
+}
+
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char16_t a = text[i], b = prefix[i];
+    if (a >= u'a' && a <= u'z') a = static_cast<char16_t>(a - 32);
+    if (b >= u'a' && b <= u'z') b = static_cast<char16_t>(b - 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SongFields LookUpSong(const LineList* catalogue, std::uint32_t song) {
+  SongFields out;
+  if (song == 0 || catalogue == nullptr || catalogue->empty()) return out;
+  if (LeadingNumber(catalogue->at(catalogue->size() - 1)) < static_cast<long long>(song)) return out;
+  for (std::size_t i = 0; i < catalogue->size(); ++i) {
+    const std::u16string_view line = catalogue->at(i);
+    if (LeadingNumber(line) == static_cast<long long>(song)) {
+      out.title = Field(line, 1);
+      out.artist = Field(line, 2);
+      out.album = Field(line, 5);
+      return out;
+    }
+  }
+  return out;
+}
+
+void CServerLink::Dispatch(std::string_view bytes) {
+  m_reassembler.Feed(bytes);
+  CStreamReassembler::Item item;
+  while (m_reassembler.Next(&item)) {
+    switch (item.kind) {
+      case CStreamReassembler::ItemKind::kPacket:
+        HandlePacket(item.packet);
+        break;
+      case CStreamReassembler::ItemKind::kBadMagic:
+        Log("Link: wrong magic, %zu bytes dropped\n", item.dropped_bytes);
+        break;
+      case CStreamReassembler::ItemKind::kOversized:
+        Log("Link: packet 0x%x declares %u bytes, %zu bytes dropped\n", item.code, item.declared_length,
+            item.dropped_bytes);
+        break;
+    }
+  }
+}
+
+void CServerLink::HandlePacket(const Packet& packet) {
+  switch (packet.header.code) {
+    case PKT_LIST_INFO_REPLY:
+      OnListInfoReply(packet);
+      break;
+    case PKT_LIST_PART1_REPLY:
+      OnPart1Reply(packet);
+      break;
+    case PKT_LIST_PART2_REPLY:
+      OnPart2Reply(packet);
+      break;
+    case PKT_FAV_LOAD_REPLY:
+    case PKT_FAV_LOAD_LONG_REPLY: {
+      FavLoadReply reply;
+      if (ParseFavLoadReply(packet, &reply) == ParseResult::kOk) {
+        m_favourites.OnLoadReply(reply, packet.header.code == PKT_FAV_LOAD_LONG_REPLY);
+      }
+      break;
+    }
+    case PKT_FAV_CREATE_REPLY: {
+      FavResultReply reply;
+      if (ParseFavResultReply(packet, &reply) == ParseResult::kOk) m_favourites.OnCreateReply(reply.result);
+      break;
+    }
+    case PKT_FAV_SAVE_REPLY:
+    case PKT_FAV_SAVE_LONG_REPLY: {
+      FavResultReply reply;
+      if (ParseFavResultReply(packet, &reply) == ParseResult::kOk) {
+        m_favourites.OnSaveReply(reply.result, packet.header.code == PKT_FAV_SAVE_LONG_REPLY);
+      }
+      break;
+    }
+    case PKT_STATUS_REPLY:
+      OnStatusReply(packet);
+      break;
+    case PKT_MIXER_REPLY:
+      OnMixerReply(packet);
+      break;
+    case PKT_QUEUE_REPLY:
+      OnQueueReply(packet);
+      break;
+    case PKT_NOTICE:
+      OnNotice(packet);
+      break;
+    default:  // PKT_TIMEOUT_NOTICE and unknown codes: no effect
+      break;
+  }
+  m_state.last_traffic = Now();
+}
+
+void CServerLink::OnListInfoReply(const Packet& packet) {
+  ListInfoReply reply;
+  if (ParseListInfoReply(packet, &reply) != ParseResult::kOk) return;
+  m_state.part1_received = 0;
+  m_state.part2_received = 0;
+  m_state.list_total = reply.list_total;
+  m_state.list_timestamp = reply.timestamp_low();
+  m_state.list_options = reply.options;
+  m_state.song_list_lines.clear();
+  m_state.song_list_lines.resize(reply.list_total);
+  RequestStatus();
+  PostMessage(WM_LINK_STEP, 0, m_state.link_up);
+}
+
+void CServerLink::OnPart1Reply(const Packet& packet) {
+  ListPart1Reply reply;
+  if (ParseListPart1Reply(packet, &reply) != ParseResult::kOk) return;
+  if (!reply.none) {
+    const std::uint64_t s = reply.first_index;
+    for (std::size_t i = 0; i < reply.records.size(); ++i) {
+      const std::uint64_t at = s + i;
+      if (at >= m_state.song_list_lines.size()) continue;
+      const Part1Record& r = reply.records[i];
+      m_state.song_list_lines[at] = r.index + u"|" + r.title + u"|" + r.artist + u"|" + r.lang + u"||" + r.album;
+    }
+    m_state.part1_received = static_cast<std::uint32_t>(s + reply.records.size());
+  }
+  if (m_state.part1_received < m_state.list_total) {
+    RequestListPart1();
+  } else {
+    RequestListPart2();
+    m_state.part2_wait = true;
+    m_state.part2_deadline = Now() + kPart2WaitMs;
+  }
+}
+
+void CServerLink::OnPart2Reply(const Packet& packet) {
+  if (m_state.part2_wait) m_state.part2_wait = false;
+  if (m_state.part1_received < m_state.list_total) return;
+  ListPart2Reply reply;
+  if (ParseListPart2Reply(packet, &reply) != ParseResult::kOk || reply.none) return;
+  const std::uint64_t s = reply.first_index;
+  for (std::size_t i = 0; i < reply.records.size(); ++i) {
+    const std::uint64_t at = s + i;
+    if (at >= m_state.song_list_lines.size()) continue;
+    std::u16string& line = m_state.song_list_lines[at];
+    const std::u16string lang(Field(line, 3));
+    const Part2Record& r = reply.records[i];
+    const std::u16string ctrl = (!r.control.empty() && r.control[0] == u'[') ? r.control : u"[](" + r.control + u")";
+    line += u"|" + ctrl + u"|" + r.info;
+    if (lang.size() == 3) line += u"|lang=" + lang;
+  }
+  m_state.part2_received = static_cast<std::uint32_t>(s + reply.records.size());
+  if (m_state.part2_received < m_state.list_total) {
+    RequestListPart2();
+  } else {
+    PostMessage(WM_LINK_STEP, 0, m_state.link_up);
+  }
+}
+
+void CServerLink::OnStatusReply(const Packet& packet) {
+  StatusReply st;
+  if (ParseStatusReply(packet, &st) != ParseResult::kOk) return;
+  LinkViewState& v = *m_view;
+  v.lock_code.clear();
+  if (st.lock_code_present) v.lock_code = platform::DecodeCodePage(platform::AnsiCodePage(), st.lock_code, false);
+  v.keyboard_mode = st.keyboard_mode;
+  v.picture_switch = st.picture_switch;
+  v.picture_filter = st.picture_filter;
+  v.transport_switch = 0;
+  v.queue_edit_switch = 0;
+
+  MixerState& m = m_state.mixer;
+  m.Reset();
+  if (st.has_mixer) {
+    m.level_count = st.length == kStatusLength19 ? static_cast<int>(kMixerLevels19) : static_cast<int>(kMixerLevels31);
+    m.kind = st.mixer_kind;
+    m.thirty_one_level = m.kind == kMixerKind31 ? 1 : 0;
+    if (st.length == kStatusLength19) m.selection = st.mixer_selection;
+    m.value = st.mixer_value;
+    for (std::size_t i = 0; i < st.levels.size() && i < kMixerLevelSlots; ++i) m.levels[i] = st.levels[i];
+    v.mixer_list.clear();
+    RequestMixer();
+  }
+  m_host->ArrangePage();
+  if (st.index_mode != v.index_mode) {
+    v.index_mode = st.index_mode;
+    m_host->ShowHome();
+    m_host->StartBuild(DataFolder("serverlist.txt"));
+  }
+  if (st.feature_bits != v.feature_bits) {
+    v.feature_bits = st.feature_bits;
+    m_host->ShowHome();
+  }
+  v.pitch = st.pitch;
+  v.tempo = st.tempo;
+  v.vocal = st.vocal;
+  v.stored31 = st.stored31;
+  m_host->UpdatePlayerControls();
+}
+
+void CServerLink::OnMixerReply(const Packet& packet) {
+  MixerReply r;
+  if (ParseMixerReply(packet, &r) != ParseResult::kOk) return;
+  MixerState& m = m_state.mixer;
+  if (r.kind_present) {
+    m.kind = r.kind;
+    m.thirty_one_level = m.kind == kMixerKind31 ? 1 : 0;
+    m.level_count = m.thirty_one_level != 0 ? static_cast<int>(kMixerLevels31) : static_cast<int>(kMixerLevels19);
+  }
+  if (r.selection_present) m.selection = r.selection;
+  for (std::size_t i = 0; i < r.levels.size() && i < kMixerLevelSlots; ++i) m.levels[i] = r.levels[i];
+
+  for (std::u16string& line : m_view->mixer_list) {
+    const std::u16string name(Field(line, 0));
+    const std::u16string index_text(Field(line, 2));
+    long long slot = LeadingNumber(index_text);
+    if (slot < 0) slot = 0;
+    if (m.thirty_one_level != 0) slot = m_host->MixerTableSlot31(static_cast<int>(slot));
+    const int level = (slot >= 0 && slot < static_cast<long long>(kMixerLevelSlots)) ? m.levels[static_cast<std::size_t>(slot)] : 0;
+    line = name + u"|" + Format("%d", level) + u"|" + index_text;
+  }
+  if (m_host->PageMode() == kPageModeMixer) m_host->RefreshMixerPage();
+}
+
+void CServerLink::OnQueueReply(const Packet& packet) {
+  QueueReply reply;
+  if (ParseQueueReply(packet, &reply) != ParseResult::kOk) return;
+  m_view->queue_list.clear();
+  const LineList* catalogue = m_host->CatalogueByNumber();
+  for (const QueueEntry& e : ListedQueueEntries(reply)) {
+    const SongFields f = LookUpSong(catalogue, e.song);
+    m_view->queue_list.push_back(Format("%06d|%s|%s - %s|(%d,%d,%s)", static_cast<int>(e.song), U8(f.title).c_str(),
+                                        U8(f.artist).c_str(), U8(f.album).c_str(), e.pitch, e.tempo,
+                                        U8(e.name).c_str()));
+  }
+  PostMessage(WM_LIST_NOTIFY, kListNotifyQueue, m_state.link_up);
+}
+
+void CServerLink::OnNotice(const Packet& packet) {
+  Notice n;
+  if (ParseNotice(packet, &n) != ParseResult::kOk) return;
+  m_state.notice_text = n.text;
+  m_state.notice_deadline = Now() + kNoticeShowMs;
+  if (StartsWithNoCase(m_state.notice_text, kCallPrefix)) {
+    m_state.notice_text.erase(0, kCallPrefixUnits);
+    if (!m_host->DoorbellPlaying()) m_host->PlayDoorbell(DataFolder(kDoorbellFileName));
+  }
+}

@@ -1,0 +1,172 @@
+// The main frame's side of the player link: the connection manager, the
+// receive dispatcher, the senders, the song-list sequence that brings the
+// catalogue up to date, and the favourites store.
+//
+// The frame (or the headless client) owns one CServerLink and routes its window
+// thread's messages and timers to OnMessage and OnTimer. Everything runs on that
+// thread: socket events arrive through the loop's io_context, and the link
+// posts its own steps (WM_LINK_STEP, WM_LINK_CLOSED, WM_LIST_NOTIFY) to the
+// loop. The view side is reached through ILinkHost and the shared
+// LinkViewState.
+//
+// Ports: the link uses the setting "PlayerPort" (3838), the HTTP service
+// "PlayerHttpPort" (8081).
+//
+// The reconnect timer makes at most three attempts per outage: the attempt
+// counter goes back to 0 whenever a connect succeeds.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "catalogue/player_http.h"
+#include "link/client_socket.h"
+#include "link/favourites_store.h"
+#include "link/link_host.h"
+#include "link/link_state.h"
+#include "link/link_view_state.h"
+#include "link/server_address.h"
+#include "link/stream_reassembler.h"
+#include "platform/window_loop.h"
+
+// The player's link port: the setting "PlayerPort" (3838).
+std::uint16_t PlayerPort();
+
+// The staff-call marker: its presence sets the status request's first
+// parameter byte.
+inline constexpr char kCallFileName[] = "call.txt";
+inline constexpr char kDoorbellFileName[] = "Doorbell.wav";
+inline constexpr char16_t kCallPrefix[] = u"[Call]";
+inline constexpr std::size_t kCallPrefixUnits = 6;
+
+// Player commands (PKT_PLAYER_CMD).
+inline constexpr std::uint16_t kCmdPlay = 0x101;
+inline constexpr std::uint16_t kCmdStop = 0x102;
+inline constexpr std::uint16_t kCmdNext = 0x103;
+inline constexpr std::uint16_t kCmdPitchUp = 0x105;
+inline constexpr std::uint16_t kCmdPitchDown = 0x106;
+inline constexpr std::uint16_t kCmdTempoUp = 0x107;
+inline constexpr std::uint16_t kCmdTempoDown = 0x108;
+inline constexpr std::uint16_t kCmdPause = 0x10b;
+inline constexpr std::uint16_t kCmdVocal = 0x10c;
+
+// A slider moved to new_value while the player last reported `reported`: the
+// command and its step count. False when they are equal (nothing to send).
+bool SliderCommand(bool pitch, int new_value, int reported, std::uint16_t* command, std::uint16_t* steps);
+
+// The title, artist and album of a song from catalogue lines sorted by song
+// number; three empty texts when it is not there.
+struct SongFields {
+  std::u16string title, artist, album;
+};
+SongFields LookUpSong(const LineList* catalogue, std::uint32_t song);
+
+class CServerLink : public ILinkSocketOwner {
+ public:
+  CServerLink(platform::WindowLoop* loop, ILinkHost* host, LinkViewState* view,
+              LinkSocketFactory socket_factory = {});
+  ~CServerLink() override;
+  CServerLink(const CServerLink&) = delete;
+  CServerLink& operator=(const CServerLink&) = delete;
+
+  // ---- address and lifecycle ------------------------------------------------
+  const std::u16string& server_address() const { return m_serverAddress; }
+  void SetServerAddress(std::u16string address);
+  // The address scan's adapters and connector (tests inject their own).
+  void SetScanner(AdapterLister adapters, ScanConnector connector);
+  std::u16string FindServerAddress();
+
+  // Window creation: scan when no address is known, the temp folder, the old
+  // downloads removed, timers 1, 2 and 3 started.
+  void OnCreate();
+  // Shutdown: timer 2 stopped, the link closed.
+  void OnDestroy();
+
+  // ---- connection manager ---------------------------------------------------
+  int Connect(const std::u16string& address);
+  void CloseLink();
+  // The settings popup confirmed with an address text.
+  void ApplyAddressFromSettings(const std::u16string& text);
+
+  // ---- window thread routing ------------------------------------------------
+  // True when the message was the link's.
+  bool OnMessage(const platform::WindowMessage& message);
+  void OnTimer(unsigned timer_id);
+
+  // ---- senders --------------------------------------------------------------
+  int RequestListInfo();
+  int RequestListPart1();
+  int RequestListPart2();
+  int RequestStatus();
+  int RequestMixer();
+  int RequestQueue();
+  int PlayerCommand(std::uint16_t command, std::uint16_t argument);
+  int ReserveSong(std::uint32_t song, std::int32_t pitch, std::int32_t tempo, std::u16string_view name);
+  int EditQueue(std::int32_t song, std::int32_t position, std::int32_t operation);
+  void SendFavLoad(std::u16string_view name);
+  void SendFavCreate(std::u16string_view name);
+  void SendFavSave(std::u16string_view name);
+
+  // ---- receive dispatcher ---------------------------------------------------
+  void Dispatch(std::string_view bytes);
+  void HandlePacket(const Packet& packet);
+
+  // ---- song-list sequence ---------------------------------------------------
+  void SongListStep(int connected);
+  bool SaveCatalogue();
+  const std::u16string& language_list_name() const { return m_languageListName; }
+
+  // ---- favourites ------------------------------------------------------------
+  CFavouritesStore& favourites() { return m_favourites; }
+  // WM_LIST_NOTIFY wParam 2: the favourites rows rebuilt from the combined list.
+  void RebuildFavouritesList();
+  // The shared favourites page: download and filter (Part of the panel's
+  // page opening).
+  void LoadSharedFavourites();
+
+  void PostMessage(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam);
+
+  LinkState& state() { return m_state; }
+  const LinkState& state() const { return m_state; }
+  CPlayerHttp& http() { return m_http; }
+  ILinkSocket* socket() { return m_socket.get(); }
+  LinkViewState& view() { return *m_view; }
+  platform::WindowLoop& loop() { return *m_loop; }
+
+ private:
+  // ILinkSocketOwner
+  void OnSocketConnect(int error) override;
+  void OnSocketReceive(std::string_view bytes) override;
+  void OnSocketClose(int error) override;
+
+  void OnLinkStep(std::intptr_t lparam);
+  void OnLinkClosed(std::intptr_t lparam);
+  void OnListNotify(std::uintptr_t wparam);
+  int SendPacket(const std::string& packet);
+  void SongListStage1();
+
+  void OnListInfoReply(const Packet& packet);
+  void OnPart1Reply(const Packet& packet);
+  void OnPart2Reply(const Packet& packet);
+  void OnStatusReply(const Packet& packet);
+  void OnMixerReply(const Packet& packet);
+  void OnQueueReply(const Packet& packet);
+  void OnNotice(const Packet& packet);
+
+  platform::WindowLoop* m_loop;
+  ILinkHost* m_host;
+  LinkViewState* m_view;
+  LinkSocketFactory m_socketFactory;
+  AdapterLister m_adapters;
+  ScanConnector m_connector;
+
+  std::u16string m_serverAddress;
+  std::unique_ptr<ILinkSocket> m_socket;
+  CStreamReassembler m_reassembler;
+  LinkState m_state;
+  CPlayerHttp m_http;
+  std::u16string m_languageListName;
+  CFavouritesStore m_favourites;
+};

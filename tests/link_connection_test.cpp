@@ -1,0 +1,325 @@
+// The connection manager: address choice, the address scan with injected
+// adapters and connector, connect and close, the reconnect timer with its
+// three attempts per outage, keep-alive pings, link stage 0, the ports.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "link/client_packet_parser.h"
+#include "link/server_link.h"
+#include "platform/env.h"
+#include "shell/app_settings.h"
+#include "shell/folders.h"
+#include "shell/messages.h"
+#include "tests/support/link_fakes.h"
+
+namespace {
+
+using test_support::FakeLinkSocket;
+
+std::string Utf16File(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+class LinkTest : public ::testing::Test {
+ protected:
+  LinkTest()
+      : shared(std::make_shared<FakeLinkSocket::Shared>()),
+        link(&loop, &host, &view, test_support::FakeSocketFactory(shared)) {
+    loop.SetHandler(&router);
+    router.link = &link;
+    // The scan must never reach a real subnet.
+    link.SetScanner([](std::vector<platform::NetworkAdapter>*) { return false; },
+                    [](const std::string&, std::uint16_t, int) { return false; });
+  }
+
+  void Turn() { loop.RunOnce(); }
+  void Advance(std::uint32_t ms) {
+    box.env.now += ms;
+    loop.RunOnce();
+  }
+  // The socket reports the outcome of the pending connect; the turn handles it.
+  void ConnectOutcome(int error) {
+    shared->owner->OnSocketConnect(error);
+    Turn();
+  }
+
+  struct Router : platform::WindowMessageHandler {
+    CServerLink* link = nullptr;
+    void OnMessage(const platform::WindowMessage& m) override { link->OnMessage(m); }
+    void OnTimer(unsigned id) override { link->OnTimer(id); }
+  };
+
+  test_support::LinkSandbox box;
+  platform::WindowLoop loop;
+  test_support::RecordingLinkHost host;
+  LinkViewState view;
+  std::shared_ptr<FakeLinkSocket::Shared> shared;
+  CServerLink link;
+  Router router;
+};
+
+TEST(ServerAddress, FirstLineRules) {
+  EXPECT_EQ(AddressFromFileLine(u"127.0.0.1", u""), u"192.168.1.100");
+  EXPECT_EQ(AddressFromFileLine(u"127.0.0.1", u"10.0.0.5"), u"192.168.1.100");
+  EXPECT_EQ(AddressFromFileLine(u"localhost", u"10.0.0.5"), u"10.0.0.5");  // no "."
+  EXPECT_EQ(AddressFromFileLine(u"", u"10.0.0.5"), u"10.0.0.5");
+  EXPECT_EQ(AddressFromFileLine(u"127.0.0.2", u"10.0.0.5"), u"127.0.0.2");
+  EXPECT_EQ(AddressFromFileLine(u"player.local", u""), u"player.local");
+}
+
+TEST(ServerAddress, FileIsReadAndCreatedWhenMissing) {
+  test_support::LinkSandbox box;
+  platform::Env* env = platform::CurrentEnv();
+  const std::string path = box.Data("ipaddress.txt");
+
+  // Missing: created with the fallback, the address stays empty.
+  EXPECT_EQ(ReadStoredServerAddress(), u"");
+  std::string bytes;
+  ASSERT_TRUE(env->ReadFile(path, &bytes));
+  EXPECT_EQ(bytes, Utf16File(u"192.168.1.100\r\n"));
+
+  // Missing with a stored address: created with it.
+  env->DeleteFile(path);
+  ASSERT_TRUE(WriteSetting(settings::kAddress, u"127.0.0.2"));
+  EXPECT_EQ(ReadStoredServerAddress(), u"127.0.0.2");
+  ASSERT_TRUE(env->ReadFile(path, &bytes));
+  EXPECT_EQ(bytes, Utf16File(u"127.0.0.2\r\n"));
+
+  // A first line with a "." wins over the setting, in any encoding.
+  ASSERT_TRUE(env->WriteFileAtomic(path, "127.0.0.3\r\nignored\r\n"));
+  EXPECT_EQ(ReadStoredServerAddress(), u"127.0.0.3");
+  ASSERT_TRUE(env->WriteFileAtomic(path, "localhost\n"));
+  EXPECT_EQ(ReadStoredServerAddress(), u"127.0.0.2");
+}
+
+TEST(AddressScan, ProbesTheFirstRealSubnetAndSkipsItself) {
+  test_support::LinkSandbox box;
+  std::vector<std::string> probed;
+  auto adapters = [](std::vector<platform::NetworkAdapter>* out) {
+    out->push_back({"lo", {}, "127.0.0.1"});
+    out->push_back({"dummy", {}, "0.1.2.3"});
+    out->push_back({"eth0", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, "10.9.8.3"});
+    out->push_back({"eth1", {}, "172.16.0.4"});
+    return true;
+  };
+  // Nothing is sent anywhere: the connector only records.
+  auto connector = [&probed](const std::string& address, std::uint16_t port, int timeout_ms) {
+    EXPECT_EQ(port, 3838);
+    EXPECT_EQ(timeout_ms, 50);
+    probed.push_back(address);
+    return address == "10.9.8.7";
+  };
+  EXPECT_EQ(FindServerAddress(adapters, connector, 3838), u"10.9.8.7");
+  EXPECT_EQ(probed, (std::vector<std::string>{"10.9.8.1", "10.9.8.2", "10.9.8.4", "10.9.8.5", "10.9.8.6",
+                                              "10.9.8.7"}));
+  EXPECT_NE(box.LogText().find("00-1A-2B-3C-4D-5E : 10.9.8.3"), std::string::npos);
+  EXPECT_NE(box.LogText().find("ServerAutoAddress 10.9.8.7"), std::string::npos);
+
+  // Nobody answers: 253 probes, empty result.
+  probed.clear();
+  EXPECT_EQ(FindServerAddress(adapters, [&probed](const std::string& a, std::uint16_t, int) {
+              probed.push_back(a);
+              return false;
+            }, 3838),
+            u"");
+  EXPECT_EQ(probed.size(), 253u);
+  EXPECT_EQ(probed.back(), "10.9.8.254");
+
+  // Only loopback, or no adapter list: no probe at all.
+  probed.clear();
+  auto loopback_only = [](std::vector<platform::NetworkAdapter>* out) {
+    out->push_back({"lo", {}, "127.0.0.1"});
+    return true;
+  };
+  EXPECT_EQ(FindServerAddress(loopback_only, connector, 3838), u"");
+  EXPECT_EQ(FindServerAddress([](std::vector<platform::NetworkAdapter>*) { return false; }, connector, 3838), u"");
+  EXPECT_TRUE(probed.empty());
+}
+
+TEST_F(LinkTest, CreateScansWhenNoAddressIsKnownAndStartsTheTimers) {
+  link.SetScanner(
+      [](std::vector<platform::NetworkAdapter>* out) {
+        out->push_back({"eth0", {}, "10.0.0.9"});
+        return true;
+      },
+      [](const std::string& a, std::uint16_t, int) { return a == "10.0.0.2"; });
+  platform::CurrentEnv()->WriteFileAtomic(box.Data("zemtplaylist.txt"), "x");
+  platform::CurrentEnv()->WriteFileAtomic(box.Data("favorite.txt"), "x");
+  link.OnCreate();
+  EXPECT_EQ(link.server_address(), u"10.0.0.2");
+  EXPECT_TRUE(platform::CurrentEnv()->IsFolder(TempIndexFolder()));
+  EXPECT_FALSE(platform::CurrentEnv()->Exists(box.Data("zemtplaylist.txt")));
+  EXPECT_FALSE(platform::CurrentEnv()->Exists(box.Data("favorite.txt")));
+  EXPECT_TRUE(loop.TimerRunning(kReconnectTimerId));
+  EXPECT_TRUE(loop.TimerRunning(kKeepAliveTimerId));
+  EXPECT_TRUE(loop.TimerRunning(kPart2WaitTimerId));
+  link.OnDestroy();
+  EXPECT_FALSE(loop.TimerRunning(kKeepAliveTimerId));
+}
+
+TEST_F(LinkTest, ConnectUsesThePortSettingAndRefusesWhenUpOrEmpty) {
+  ASSERT_TRUE(WriteSetting(settings::kPlayerPort, 4123));
+  EXPECT_EQ(link.Connect(u""), 0);
+  EXPECT_TRUE(shared->connects.empty());
+  EXPECT_EQ(link.Connect(u"127.0.0.2"), 0);  // pending
+  EXPECT_EQ(shared->connects, std::vector<std::string>{"127.0.0.2:4123"});
+  ConnectOutcome(0);
+  EXPECT_EQ(link.state().link_up, 1);
+  EXPECT_EQ(link.Connect(u"127.0.0.3"), 0);
+  EXPECT_EQ(shared->connects.size(), 1u);
+
+  // A connect that completes at once returns 1.
+  link.CloseLink();
+  shared->start = platform::ConnectStart::kCompleted;
+  EXPECT_EQ(link.Connect(u"127.0.0.2"), 1);
+  // A connect not complete after its wait is marked; close then skips the
+  // shutdown of the half-open socket.
+  link.CloseLink();
+  shared->start = platform::ConnectStart::kPending;
+  shared->wait_succeeds = false;
+  const int shutdowns = shared->shutdowns;
+  link.Connect(u"127.0.0.2");
+  EXPECT_EQ(link.state().connect_timed_out, 1);
+  link.CloseLink();
+  EXPECT_EQ(shared->shutdowns, shutdowns);
+  EXPECT_EQ(link.socket(), nullptr);
+}
+
+TEST_F(LinkTest, StageZeroAsksForTheListInfo) {
+  link.Connect(u"127.0.0.2");
+  ConnectOutcome(0);
+  EXPECT_EQ(host.tabs, std::vector<bool>{false});
+  EXPECT_EQ(test_support::SentCodes(*shared), std::vector<std::uint32_t>{PKT_LIST_INFO});
+  EXPECT_EQ(link.state().link_stage, 1);
+
+  // A failed step only arms the reconnect timer.
+  loop.KillTimer(kReconnectTimerId);
+  link.OnMessage({WM_LINK_STEP, 0, 0});
+  EXPECT_TRUE(loop.TimerRunning(kReconnectTimerId));
+  EXPECT_EQ(shared->sent.size(), 1u);
+}
+
+TEST_F(LinkTest, ThreeAttemptsWhileThePlayerIsDownThenNone) {
+  link.SetServerAddress(u"127.0.0.2");
+  link.OnCreate();
+  for (int i = 0; i < 3; ++i) {
+    Advance(1999);
+    EXPECT_EQ(shared->connects.size(), static_cast<std::size_t>(i));
+    Advance(1);
+    ASSERT_EQ(shared->connects.size(), static_cast<std::size_t>(i + 1));
+    EXPECT_FALSE(loop.TimerRunning(kReconnectTimerId));
+    ConnectOutcome(ECONNREFUSED);  // re-arms timer 1
+    EXPECT_TRUE(loop.TimerRunning(kReconnectTimerId));
+  }
+  for (int i = 0; i < 20; ++i) Advance(2000);
+  EXPECT_EQ(shared->connects.size(), 3u);
+  EXPECT_EQ(link.state().reconnect_attempts, 4);
+}
+
+TEST_F(LinkTest, EveryOutageGetsItsThreeAttempts) {
+  link.SetServerAddress(u"127.0.0.2");
+  link.OnCreate();
+  Advance(2000);
+  ConnectOutcome(ECONNREFUSED);
+  Advance(2000);
+  ConnectOutcome(0);  // the player came back at the second attempt
+  EXPECT_EQ(link.state().link_up, 1);
+  EXPECT_EQ(link.state().reconnect_attempts, 0);
+
+  // It restarts: the link drops, and three attempts follow again.
+  shared->owner->OnSocketClose(0);
+  Turn();
+  EXPECT_EQ(link.state().link_up, 0);
+  const std::size_t before = shared->connects.size();
+  for (int i = 0; i < 3; ++i) {
+    Advance(2000);
+    ConnectOutcome(ECONNREFUSED);
+  }
+  for (int i = 0; i < 5; ++i) Advance(2000);
+  EXPECT_EQ(shared->connects.size() - before, 3u);
+}
+
+TEST_F(LinkTest, TimerAttemptsUseLocalhostWithoutAnAddressAndWaitForTheScreenAndPopup) {
+  link.OnCreate();  // scan finds nothing
+  host.screen_ready = false;
+  Advance(2000);
+  Advance(2000);
+  EXPECT_TRUE(shared->connects.empty());
+  EXPECT_TRUE(loop.TimerRunning(kReconnectTimerId));  // keeps firing without effect
+  host.screen_ready = true;
+  host.settings_open = true;
+  Advance(2000);
+  EXPECT_TRUE(shared->connects.empty());
+  EXPECT_FALSE(loop.TimerRunning(kReconnectTimerId));
+  host.settings_open = false;
+  loop.SetTimer(kReconnectTimerId, kReconnectTimerMs);
+  Advance(2000);
+  EXPECT_EQ(shared->connects, std::vector<std::string>{"localhost:3838"});
+}
+
+TEST_F(LinkTest, KeepAlivePingsEverySecondAfterTwentyFourSecondsOfSilence) {
+  link.SetServerAddress(u"127.0.0.2");
+  link.OnCreate();
+  Advance(2000);
+  ConnectOutcome(0);
+  shared->sent.clear();
+  // Traffic now; 24 whole seconds of silence are still fine.
+  link.Dispatch(std::string());  // nothing
+  link.state().last_traffic = box.env.now;
+  for (int i = 0; i < 24; ++i) Advance(1000);
+  EXPECT_TRUE(shared->sent.empty());
+  Advance(1000);  // 25 s
+  ASSERT_EQ(test_support::SentCodes(*shared), std::vector<std::uint32_t>{PKT_FAV_LOAD});
+  FavNameRequest name;
+  ASSERT_EQ(ParseFavLoad(shared->sent[0], &name), ParseResult::kOk);
+  EXPECT_EQ(name.name, u"ping");
+  Advance(1000);
+  Advance(1000);
+  EXPECT_EQ(shared->sent.size(), 3u);
+  // A packet arrives: silence over.
+  link.HandlePacket(Packet{{PKT_TIMEOUT_NOTICE, 0, 0}, {}});
+  Advance(1000);
+  EXPECT_EQ(shared->sent.size(), 3u);
+  // A ping "not found" shows nothing.
+  link.HandlePacket(Packet{{PKT_FAV_LOAD_REPLY, 0, 1}, {}});
+  EXPECT_TRUE(link.favourites().m_message.empty());
+}
+
+TEST_F(LinkTest, LinkClosedClosesAndArmsTheTimer) {
+  link.Connect(u"127.0.0.2");
+  ConnectOutcome(0);
+  link.state().song_list_lines.assign(3, u"x");
+  loop.KillTimer(kReconnectTimerId);
+  shared->owner->OnSocketClose(0);
+  Turn();
+  EXPECT_EQ(link.state().link_up, 0);
+  EXPECT_EQ(link.socket(), nullptr);
+  EXPECT_TRUE(link.state().song_list_lines.empty());
+  EXPECT_TRUE(loop.TimerRunning(kReconnectTimerId));
+  EXPECT_GE(shared->closes, 1);
+}
+
+TEST_F(LinkTest, SettingsAddressReconnectsAtOnce) {
+  link.SetServerAddress(u"127.0.0.2");
+  link.ApplyAddressFromSettings(u"127.0.0.5");
+  EXPECT_EQ(ReadSetting(settings::kAddress), u"127.0.0.5");
+  EXPECT_EQ(link.server_address(), u"127.0.0.5");
+  EXPECT_EQ(shared->connects, std::vector<std::string>{"127.0.0.5:3838"});
+  EXPECT_EQ(host.tabs, std::vector<bool>{false});
+  ConnectOutcome(0);
+  // Up, and the same address again: nothing.
+  link.ApplyAddressFromSettings(u"127.0.0.5");
+  EXPECT_EQ(shared->connects.size(), 1u);
+  // An empty text is stored but keeps the address.
+  link.ApplyAddressFromSettings(u"");
+  EXPECT_EQ(ReadSetting(settings::kAddress), u"");
+  EXPECT_EQ(link.server_address(), u"127.0.0.5");
+}
+
+}  // namespace
