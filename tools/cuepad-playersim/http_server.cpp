@@ -3,12 +3,16 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <fstream>
 #include <sstream>
 
 namespace playersim {
 namespace {
+
+constexpr int kStartWaitSteps = 500;
+constexpr int kStartWaitStepMs = 10;
 
 bool ReadFile(const std::string& path, std::string* out) {
   std::ifstream in(path, std::ios::binary);
@@ -108,6 +112,16 @@ bool HttpServer::Start(const std::string& host, int port, std::string* error) {
       } catch (const std::exception&) {
       }
     });
+    // stop() does nothing to a server that has not begun to listen, so Start
+    // returns only once it has.
+    for (int i = 0; i < kStartWaitSteps && !server_->is_running(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kStartWaitStepMs));
+    }
+    if (!server_->is_running()) {
+      *error = "the HTTP service did not start";
+      Stop();
+      return false;
+    }
     return true;
   } catch (const std::exception& e) {
     *error = std::string("HTTP service: ") + e.what();
