@@ -1,0 +1,67 @@
+// A CServerLink on a fake socket, in a link sandbox with a clock the test
+// moves, its messages and timers routed through a real WindowLoop.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "link/server_link.h"
+#include "platform/window_loop.h"
+#include "shell/messages.h"
+#include "tests/support/link_fakes.h"
+
+namespace test_support {
+
+class LinkTestBase : public ::testing::Test {
+ protected:
+  LinkTestBase()
+      : shared(std::make_shared<FakeLinkSocket::Shared>()), link(&loop, &host, &view, FakeSocketFactory(shared)) {
+    loop.SetHandler(&router);
+    router.link = &link;
+    link.SetScanner([](std::vector<platform::NetworkAdapter>*) { return false; },
+                    [](const std::string&, std::uint16_t, int) { return false; });
+  }
+
+  // Connects to 127.0.0.2 through the fake socket and runs stage 0.
+  void BringUp() {
+    link.Connect(u"127.0.0.2");
+    shared->owner->OnSocketConnect(0);
+    Turns();
+    shared->sent.clear();
+  }
+  // Turns until nothing is posted any more.
+  void Turns() {
+    for (int i = 0; i < 20 && loop.RunOnce(); ++i) {
+    }
+  }
+  void Advance(std::uint32_t ms) {
+    box.env.now += ms;
+    loop.RunOnce();
+  }
+  // Feeds a packet as the socket would, then runs the posted steps.
+  void Receive(const std::string& bytes) {
+    shared->owner->OnSocketReceive(bytes);
+    Turns();
+  }
+
+  struct Router : platform::WindowMessageHandler {
+    CServerLink* link = nullptr;
+    std::vector<platform::WindowMessage> seen;
+    void OnMessage(const platform::WindowMessage& m) override {
+      seen.push_back(m);
+      link->OnMessage(m);
+    }
+    void OnTimer(unsigned id) override { link->OnTimer(id); }
+  };
+
+  LinkSandbox box;
+  platform::WindowLoop loop;
+  RecordingLinkHost host;
+  LinkViewState view;
+  std::shared_ptr<FakeLinkSocket::Shared> shared;
+  CServerLink link;
+  Router router;
+};
+
+}  // namespace test_support
