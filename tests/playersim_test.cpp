@@ -183,24 +183,32 @@ std::string ReadAll(const std::string& path) {
 
 TEST(PlayerSimTest, SongListTransferIsTheSameWholeAndSplitAtEveryByte) {
   const std::vector<std::string> common = {"--songs", "60", "--reply-bytes", "300"};
-  Transfer whole, every_byte, random;
+  Transfer whole, every_byte, random, drip;
   {
     PlayerSimProcess sim;
     ASSERT_TRUE(sim.Start(common));
     whole = RunTransfer(sim.tcp_port());
+    EXPECT_EQ(sim.Stop(), 0) << "the player ends cleanly on quit";
   }
-  for (auto [fault, out] : {std::pair{"split-every-byte", &every_byte}, std::pair{"split-random", &random}}) {
+  const std::pair<std::vector<std::string>, Transfer*> faults[] = {
+      {{"--fault", "split-every-byte"}, &every_byte},
+      {{"--fault", "split-random"}, &random},
+      {{"--fault", "slow-drip", "--drip-bytes", "100", "--drip-ms", "1"}, &drip},
+  };
+  for (const auto& [fault, out] : faults) {
     PlayerSimProcess sim;
     std::vector<std::string> args = common;
-    args.insert(args.end(), {"--fault", fault});
+    args.insert(args.end(), fault.begin(), fault.end());
     ASSERT_TRUE(sim.Start(args));
     *out = RunTransfer(sim.tcp_port());
+    EXPECT_EQ(sim.Stop(), 0);
   }
   ASSERT_EQ(whole.total, 60u);
   ASSERT_EQ(whole.part1.size(), 60u);
   ASSERT_EQ(whole.part2.size(), 60u);
   EXPECT_TRUE(whole == every_byte);
   EXPECT_TRUE(whole == random);
+  EXPECT_TRUE(whole == drip);
   EXPECT_TRUE(whole == ReplayByteByByte(whole.stream));
   EXPECT_TRUE(whole == ReplayByteByByte(every_byte.stream));
 
@@ -428,6 +436,25 @@ TEST(PlayerSimTest, HttpServesListingCatalogueAndFolderWithinIt) {
     EXPECT_NE(status, 200) << path;
     EXPECT_EQ(body.find("outside"), std::string::npos) << path;
   }
+}
+
+TEST(PlayerSimTest, SortableServesThePackOfTheCatalogue) {
+  PlayerSimProcess sim;
+  ASSERT_TRUE(sim.Start({"--songs", "30", "--sortable"}));
+  int status = 0;
+  std::string body;
+  ASSERT_TRUE(test_support::HttpGet(sim.http_port(), "/", &status, &body));
+  EXPECT_NE(body.find("href='build.txt'"), std::string::npos);
+  EXPECT_NE(body.find("href='sortable.zip'"), std::string::npos);
+  ASSERT_TRUE(test_support::HttpGet(sim.http_port(), "/build.txt", &status, &body));
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(body.rfind("sortable.zip ", 0), 0u) << body;
+  std::string build_line = body;
+  ASSERT_TRUE(test_support::HttpGet(sim.http_port(), "/sortable.zip", &status, &body));
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(body.substr(0, 2), "PK");
+  EXPECT_NE(build_line.find(" " + std::to_string(body.size()) + " "), std::string::npos)
+      << "build.txt gives the size of the archive served";
 }
 
 // Records in a served playlist, counted as the client counts them.

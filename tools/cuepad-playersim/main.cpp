@@ -96,13 +96,15 @@ int main(int argc, char** argv) {
     if (playlist.empty()) {
       playlist = work.path() + "/" + std::string(kPlayerPlaylistFileName);
       std::ofstream out(playlist, std::ios::binary);
-      const std::string& bytes = content.generated[std::string(kPlayerPlaylistFileName)];
+      // The full catalogue, also under "short-catalogue": the prebuilt files
+      // describe what the link announces.
+      const std::string bytes = world.catalogue.PlaylistBytes(false);
       out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
       if (!out) return Fail("cannot write " + playlist);
     }
     std::string pack_dir = work.path() + "/pack";
     std::filesystem::create_directory(pack_dir, ec);
-    if (!MakeSortable(playlist, pack_dir, &error)) return Fail(error);
+    if (!MakeSortable(playlist, pack_dir, world.status.status().index_mode, &error)) return Fail(error);
     content.pack_dir = pack_dir;
   }
 

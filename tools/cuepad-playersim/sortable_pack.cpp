@@ -1,5 +1,6 @@
 #include "tools/cuepad-playersim/sortable_pack.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -30,18 +31,26 @@ bool IsFile(const std::string& path) {
 
 }  // namespace
 
-bool MakeSortable(const std::string& playlist_path, const std::string& out_dir, std::string* error) {
+bool MakeSortable(const std::string& playlist_path, const std::string& out_dir, int index_mode,
+                  std::string* error) {
   std::string tool = ProgramFolder() + "/" + kCatalogueToolName;
   if (access(tool.c_str(), X_OK) != 0) {
     *error = "--sortable needs " + tool;
     return false;
   }
-  std::vector<std::string> args = {tool, "pack", playlist_path, out_dir};
+  std::vector<std::string> args = {tool, "pack", playlist_path, out_dir, "--index-mode", std::to_string(index_mode)};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  // The tool prints its build.txt line; our stdout carries only the
+  // "listening" line that callers wait for.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  if (posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+  int rc = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
     *error = "cannot start " + tool;
     return false;
   }
