@@ -1,0 +1,197 @@
+// The catalogue refresh without a player: build.txt, the listing checks, the
+// record count, unpacking with refused entry names, the curl time limit, and
+// the song-list sequence's choices that need no download.
+#include <gtest/gtest.h>
+
+#include <minizip/zip.h>
+#include <sys/stat.h>
+
+#include <chrono>
+
+#include "catalogue/build_description.h"
+#include "catalogue/player_http.h"
+#include "catalogue/playlist.h"
+#include "catalogue/unzip_folder.h"
+#include "link/client_packet_parser.h"
+#include "link/player_packet_builder.h"
+#include "platform/env.h"
+#include "shell/app_settings.h"
+#include "shell/folders.h"
+#include "tests/support/link_test_base.h"
+
+namespace {
+
+using test_support::SentCodes;
+
+TEST(BuildDescription, LastSortableLineGivesNameAndCrc) {
+  BuildDescription d = ParseBuildDescription(
+      {u"sortable.zip 1 language_0_1.txt 0x1", u"other line", u" sortable.zip\t5120 language_1a2b_1200.txt 0xDEADbeef "});
+  EXPECT_TRUE(d.found);
+  EXPECT_EQ(d.language_list_name, u"lang_1a2b_1200.txt");
+  EXPECT_TRUE(d.crc_valid);
+  EXPECT_EQ(d.crc, 0xDEADBEEFu);
+  d = ParseBuildDescription({u"sortable.zip 10 language_9_9.txt abc123"});
+  EXPECT_EQ(d.crc, 0xABC123u);
+  EXPECT_FALSE(ParseBuildDescription({u"nothing here"}).found);
+}
+
+TEST(PlayerListing, HtmlLinesAndTheSharedFavouritesFile) {
+  const std::vector<std::u16string> out = {u"junk <html><a href='mfavorite.txt'>", u"no tag favorite.txt",
+                                           u"<html><a href='favorite.txt'> <a href='gfavorite.txt'>"};
+  const auto html = ListingHtmlLines(out);
+  ASSERT_EQ(html.size(), 2u);
+  EXPECT_EQ(html[0], u"<html><a href='mfavorite.txt'>");
+  EXPECT_EQ(FavouritesFileInListing(html), u"mfavorite.txt");
+  EXPECT_EQ(FavouritesFileInListing({html[1]}), u"gfavorite.txt");
+  EXPECT_EQ(FavouritesFileInListing({u"<html>favorite.txt"}), u"");
+}
+
+TEST(CatalogueRecords, CountsRecordLinesOnly) {
+  test_support::LinkSandbox box;
+  platform::CurrentEnv()->WriteFileAtomic(
+      box.Data("p.txt"), ";header|x\r\n#eng\r\n  000001|A|B\r\n12|\r\n000002|C|D\r\nno bar here\r\n   #kor\r\n");
+  EXPECT_EQ(CountCatalogueRecords(box.Data("p.txt")), 2);
+  EXPECT_EQ(CountCatalogueRecords(box.Data("missing.txt")), -1);
+}
+
+TEST(UnzipFolder, EntryNamesNeverLeaveTheFolder) {
+  struct Case {
+    const char* name;
+    bool safe;
+    const char* relative;
+  } cases[] = {
+      {"a.txt", true, "a.txt"},           {"sub/b.txt", true, "sub/b.txt"}, {"./c.txt", true, "c.txt"},
+      {"sub\\d.txt", true, "sub/d.txt"},  {"../x.txt", false, ""},         {"sub/../../x", false, ""},
+      {"..\\x.txt", false, ""},           {"/etc/x", false, ""},           {"\\x", false, ""},
+      {"C:x.txt", false, ""},             {"", false, ""},                 {"./", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string rel;
+    EXPECT_EQ(SafeEntryName(c.name, &rel), c.safe) << c.name;
+    if (c.safe) {
+      EXPECT_EQ(rel, c.relative) << c.name;
+    }
+  }
+
+  test_support::LinkSandbox box;
+  const std::string zip_path = box.Data("test.zip");
+  zipFile z = zipOpen(zip_path.c_str(), 0);
+  ASSERT_NE(z, nullptr);
+  for (const char* name : {"eng_index.txt", "../outside.txt", "/abs.txt", "sub/inner.txt"}) {
+    ASSERT_EQ(zipOpenNewFileInZip(z, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6), ZIP_OK);
+    const std::string body = std::string("body of ") + name;
+    zipWriteInFileInZip(z, body.data(), static_cast<unsigned>(body.size()));
+    zipCloseFileInZip(z);
+  }
+  zipClose(z, nullptr);
+
+  const std::string folder = box.Data("temp");
+  const UnzipResult r = Unzip2Folder(zip_path, folder);
+  EXPECT_TRUE(r.opened);
+  EXPECT_EQ(r.written, 2);
+  EXPECT_EQ(r.refused, (std::vector<std::string>{"../outside.txt", "/abs.txt"}));
+  EXPECT_FALSE(r.ok());
+  std::string bytes;
+  ASSERT_TRUE(platform::CurrentEnv()->ReadFile(folder + "/eng_index.txt", &bytes));
+  EXPECT_EQ(bytes, "body of eng_index.txt");
+  EXPECT_TRUE(platform::CurrentEnv()->Exists(folder + "/sub/inner.txt"));
+  EXPECT_FALSE(platform::CurrentEnv()->Exists(box.Data("outside.txt")));
+  EXPECT_NE(box.LogText().find("refused entry ../outside.txt"), std::string::npos);
+
+  // Not a zip at all.
+  platform::CurrentEnv()->WriteFileAtomic(box.Data("bad.zip"), "not a zip");
+  EXPECT_FALSE(Unzip2Folder(box.Data("bad.zip"), folder).opened);
+}
+
+TEST(PlayerHttp, ACurlThatHangsIsEndedAtTheTimeLimit) {
+  test_support::LinkSandbox box;
+  const std::string curl = box.program_folder() + "/curl";
+  ASSERT_TRUE(platform::CurrentEnv()->WriteFileAtomic(curl, "#!/bin/sh\nexec sleep 30\n"));
+  ASSERT_EQ(::chmod(curl.c_str(), 0755), 0);
+  box.env.manual = false;
+  ASSERT_TRUE(WriteSetting(settings::kCurlTimeLimitSeconds, 1));
+  CPlayerHttp http;
+  http.SetAddress(u"127.0.0.1");
+  platform::CurrentEnv()->WriteFileAtomic(box.Data("zemtplaylist.txt"), "old");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(http.DownloadCatalogue(box.Data("zemtplaylist.txt")), -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_FALSE(platform::CurrentEnv()->Exists(box.Data("zemtplaylist.txt")));
+  EXPECT_FALSE(platform::CurrentEnv()->Exists(box.Data("zemtplaylist.txt.part")));
+  EXPECT_NE(box.LogText().find("time limit"), std::string::npos);
+}
+
+TEST(PlayerHttp, WithoutCurlNothingIsOnThePlayer) {
+  test_support::LinkSandbox box;
+  CPlayerHttp http;
+  http.SetAddress(u"127.0.0.1");
+  EXPECT_FALSE(http.FileOnPlayer(u"build.txt"));
+  EXPECT_EQ(http.FavouritesFileOnPlayer(), u"");
+  EXPECT_FALSE(http.Download(u"build.txt", box.Data("build.txt")));
+}
+
+class SequenceTest : public test_support::LinkTestBase {
+ protected:
+  std::string ListInfo(std::uint32_t total, std::uint64_t ts) {
+    ListInfoReply info;
+    info.list_total = total;
+    info.timestamp = ts;
+    return BuildListInfoReply(info);
+  }
+};
+
+TEST_F(SequenceTest, ACurrentCacheLeadsStraightToABuild) {
+  platform::CurrentEnv()->WriteFileAtomic(box.Data("serverlist.txt"), "x");
+  ASSERT_TRUE(WriteSetting(settings::kTimestamp, u"Timestamp=abc,ListTotal=2"));
+  BringUp();
+  Receive(ListInfo(2, 0xabc));
+  EXPECT_EQ(host.builds, std::vector<std::string>{DataFolder("serverlist.txt")});
+  EXPECT_EQ(link.state().link_stage, 4);
+  EXPECT_EQ(SentCodes(*shared), std::vector<std::uint32_t>{PKT_STATUS});
+}
+
+TEST_F(SequenceTest, AStaleCacheComesOverTheLinkAndIsSaved) {
+  platform::CurrentEnv()->WriteFileAtomic(box.Data("serverlist.txt"), "x");
+  ASSERT_TRUE(WriteSetting(settings::kTimestamp, u"Timestamp=abc,ListTotal=3"));
+  BringUp();
+  Receive(ListInfo(2, 0xabc));
+  EXPECT_EQ(link.state().link_stage, 2);
+  EXPECT_EQ(SentCodes(*shared), (std::vector<std::uint32_t>{PKT_STATUS, PKT_LIST_PART1}));
+  ListPart1Reply p1;
+  p1.records = {{u"000001", u"T1", u"B1", u"A1", u"eng"}, {u"000002", u"T2", u"B2", u"A2", u"eng"}};
+  Receive(BuildListPart1Reply(p1));
+  ListPart2Reply p2;
+  p2.records = {{u"", u"", u"c", u"i", u""}, {u"", u"", u"c", u"i", u""}};
+  Receive(BuildListPart2Reply(p2));
+  EXPECT_EQ(link.state().link_stage, 4);
+  EXPECT_EQ(host.builds.size(), 1u);
+  EXPECT_EQ(ReadSetting(settings::kTimestamp), u"Timestamp=abc,ListTotal=2");
+  PlaylistContents saved;
+  ASSERT_TRUE(ReadPlaylistFile(box.Data("serverlist.txt"), &saved));
+  EXPECT_EQ(saved.records.size(), 2u);
+}
+
+TEST_F(SequenceTest, AFailedSaveKeepsTheOldTimestamp) {
+  // serverlist.txt cannot be replaced (a folder stands in its way).
+  platform::CurrentEnv()->CreateFolder(box.Data("serverlist.txt"));
+  ASSERT_TRUE(WriteSetting(settings::kTimestamp, u"Timestamp=1,ListTotal=1"));
+  BringUp();
+  Receive(ListInfo(1, 0x2));
+  ListPart1Reply p1;
+  p1.records = {{u"000001", u"T1", u"B1", u"A1", u"eng"}};
+  Receive(BuildListPart1Reply(p1));
+  ListPart2Reply p2;
+  p2.records = {{u"", u"", u"c", u"i", u""}};
+  Receive(BuildListPart2Reply(p2));
+  EXPECT_EQ(ReadSetting(settings::kTimestamp), u"Timestamp=1,ListTotal=1");
+  EXPECT_EQ(link.state().link_stage, 4);  // the build still runs on what is there
+}
+
+TEST_F(SequenceTest, ZeroTimestampWaits) {
+  BringUp();
+  Receive(ListInfo(2, 0));
+  EXPECT_EQ(link.state().link_stage, 1);
+  EXPECT_TRUE(host.builds.empty());
+}
+
+}  // namespace
