@@ -1,0 +1,134 @@
+// The cuepad program itself, headless, against the simulated player on
+// loopback: start-up to the queue request after the build, a refused second
+// copy, and the language message from another program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+#include "platform/process.h"
+#include "tests/support/playersim_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+const std::string kCuepad = std::string(CUEPAD_BINARY_DIR) + "/cuepad";
+
+class CuepadProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Env* env = platform::DefaultEnv();
+    ASSERT_TRUE(env->CreateFolder(dir.Join("data")));
+    ASSERT_TRUE(env->CreateFolder(dir.Join("run")));
+    ASSERT_TRUE(env->CreateFolder(dir.Join("config/Orvane Multimedia Inc.")));
+  }
+
+  void PointAt(const test_support::PlayerSimProcess& sim) {
+    const std::string ini = "[Settings]\r\nPlayerPort=" + std::to_string(sim.tcp_port()) +
+                            "\r\nPlayerHttpPort=" + std::to_string(sim.http_port()) + "\r\n";
+    ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(dir.Join("config/Orvane Multimedia Inc./Cuepad.ini"), ini));
+  }
+
+  // The client with its folders in the TempDir, always on loopback.
+  std::unique_ptr<platform::ChildProcess> Start(std::vector<std::string> args) {
+    std::vector<std::string> argv = {"/usr/bin/env",
+                                     "CUEPAD_DATA_DIR=" + dir.Join("data") + "/",
+                                     "CUEPAD_CONFIG_DIR=" + dir.Join("config"),
+                                     "CUEPAD_PROGRAM_DIR=" + std::string(CUEPAD_BINARY_DIR) + "/lib/cuepad-client",
+                                     "XDG_RUNTIME_DIR=" + dir.Join("run"),
+                                     kCuepad};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return platform::DefaultProcessRunner()->Start(argv);
+  }
+
+  // Output until the program ends; its exit code (-1 when it did not end).
+  static int Finish(platform::ChildProcess* child, std::string* output, int timeout_ms) {
+    char buf[4096];
+    for (;;) {
+      const std::int64_t n = child->ReadOutput(buf, sizeof(buf), timeout_ms);
+      if (n <= 0) break;
+      output->append(buf, static_cast<std::size_t>(n));
+    }
+    int code = -1;
+    if (!child->WaitForExit(timeout_ms, &code)) return -1;
+    return code;
+  }
+
+  std::string Log() {
+    std::string text;
+    platform::DefaultEnv()->ReadFile(dir.Join("data/cuepad.log"), &text);
+    return text;
+  }
+
+  bool WaitForLog(const std::string& text, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 50) {
+      if (Log().find(text) != std::string::npos) return true;
+      platform::DefaultEnv()->SleepMs(50);
+    }
+    return false;
+  }
+
+  test_support::TempDir dir;
+};
+
+TEST_F(CuepadProgramTest, HeadlessRunDownloadsBuildsAndAsksForTheQueue) {
+  test_support::PlayerSimProcess sim;
+  ASSERT_TRUE(sim.Start({"--songs", "120"}));
+  std::string answer;
+  ASSERT_TRUE(sim.Command("queue add 7 1 0 Ann", &answer));
+  PointAt(sim);
+
+  auto client = Start({"--headless", "--exit-after", "6", "-iFreshen", "-IP:127.0.0.1"});
+  ASSERT_NE(client, nullptr);
+  std::string output;
+  EXPECT_EQ(Finish(client.get(), &output, 30000), 0) << output;
+
+  const std::string log = Log();
+  std::size_t at = 0;
+  for (const char* step : {"InitInstance OK()", "KelServerConnect 127.0.0.1", "View: index build of",
+                           "View: queue requested (sent)", "View: queue page, 120 songs in the catalogue",
+                           "View: queue page shows 1 reservations", "Exit time reached", "ExitInstance"}) {
+    const std::size_t found = log.find(step, at);
+    ASSERT_NE(found, std::string::npos) << step << "\n" << log;
+    at = found;
+  }
+  EXPECT_TRUE(platform::DefaultEnv()->Exists(dir.Join("data/serverlist.txt")));
+  std::vector<platform::DirEntry> index_files;
+  ASSERT_TRUE(platform::DefaultEnv()->ListFolder(dir.Join("data/temp"), &index_files));
+  EXPECT_FALSE(index_files.empty());
+}
+
+TEST_F(CuepadProgramTest, SecondCopyIsRefusedAndLanguageMessageReachesTheFirst) {
+  // No player: the first copy only waits; its three attempts go to loopback.
+  auto first = Start({"--headless", "--exit-after", "20", "-iFreshen", "-IP:127.0.0.2"});
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(WaitForLog("InitInstance OK()", 10000)) << Log();
+
+  auto second = Start({"--headless", "-iFreshen", "-IP:127.0.0.2"});
+  ASSERT_NE(second, nullptr);
+  std::string output;
+  EXPECT_EQ(Finish(second.get(), &output, 10000), 1);
+  EXPECT_NE(output.find("The program already is in the process of executing."), std::string::npos) << output;
+
+  auto sender = Start({"--send-language", "2"});
+  ASSERT_NE(sender, nullptr);
+  std::string sent;
+  EXPECT_EQ(Finish(sender.get(), &sent, 10000), 0) << sent;
+  EXPECT_TRUE(WaitForLog("WM_SET_LANGUAGE 2", 5000)) << Log();
+
+  const std::string log = Log();
+  EXPECT_EQ(log.find("already"), std::string::npos);
+  EXPECT_EQ(log.find("InitInstance OK()"), log.rfind("InitInstance OK()"));
+  first->Kill();
+  int code = 0;
+  first->WaitForExit(5000, &code);
+
+  // Nothing listens once the client is gone.
+  auto late = Start({"--send-language", "2"});
+  ASSERT_NE(late, nullptr);
+  std::string late_output;
+  EXPECT_EQ(Finish(late.get(), &late_output, 10000), 1);
+}
+
+}  // namespace

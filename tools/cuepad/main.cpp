@@ -1,0 +1,87 @@
+// cuepad: the karaoke room's touch-screen client.
+//
+//   cuepad [-IP:address] [-iFreshen] [-minimize|-maximize] ...   with a screen
+//   cuepad --headless [--exit-after SECONDS]                    without one
+//   cuepad --send-language N                   tells the running client
+//
+// Exit codes: 0 after a normal run, 1 when start-up ended the program (a
+// second copy, missing graphics, an updater took over), 2 for a bad command
+// line.
+#include <string>
+
+#include "platform/local_message_endpoint.h"
+#include "platform/standard_error.h"
+#include "platform/stop_signals.h"
+#include "shell/cmd_line_parser.h"
+#include "shell/frame_messages.h"
+#include "shell/log.h"
+#include "shell/mainframe.h"
+#include "shell/songpick_app.h"
+#include "tools/cuepad/screen_frame.h"
+#include "tools/cuepad/sdl_sound.h"
+
+namespace {
+
+int SendLanguage(int language) {
+  const std::string path = FrameMessageSocketPath();
+  platform::LocalMessage message;
+  message.message = WM_SET_LANGUAGE;
+  message.lparam = language;
+  if (path.empty() || !platform::SendLocalMessage(path, message)) {
+    platform::WriteStandardError("cuepad: no running client at " + (path.empty() ? std::string("(no runtime folder)") : path) + "\n");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CmdLineParser command_line(argc, argv);
+  ProgramOptions options;
+  std::string error;
+  if (!ParseProgramOptions(command_line, &options, &error)) {
+    platform::WriteStandardError("cuepad: " + error + "\n" + ProgramOptionsUsage());
+    return 2;
+  }
+  if (options.send_language) return SendLanguage(*options.send_language);
+
+  AppServices services;
+  services.frame.sound = SdlSoundDeviceFactory();
+#ifdef CUEPAD_HAVE_UI
+  if (!options.headless) {
+    if (ScreenDisplayPresent()) InstallScreenMessageBoxes();
+    services.check_graphics = CheckOpenGl33;
+    services.register_font = RegisterScreenFont;
+    services.make_window = [](const ProgramOptions& o) -> std::unique_ptr<IFrameWindow> {
+      std::string why;
+      auto window = CScreenWindow::Create(o, &why);
+      if (!window) Log("Window: %s\n", why.c_str());
+      return window;
+    };
+    services.make_view = [](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
+      auto* window = dynamic_cast<CScreenWindow*>(frame->window());
+      if (window == nullptr) return nullptr;
+      return std::make_unique<CScreenView>(frame, window, cjk != 0);
+    };
+  }
+#else
+  if (!options.headless) {
+    platform::WriteStandardError("cuepad: built without the screen; running headless\n");
+    options.headless = true;
+  }
+#endif
+
+  CSongpickApp app(std::move(command_line), options, std::move(services));
+  if (!app.InitInstance()) {
+    app.ExitInstance();
+    return 1;
+  }
+  platform::StopSignals stop(app.loop().io(), [&app](int signal) {
+    Log("Signal %d: closing\n", signal);
+    app.loop().PostMessage(WM_CLOSE, 0, 0);
+  });
+  const int code = app.Run();
+  app.ExitInstance();
+  return code;
+}

@@ -1,0 +1,120 @@
+#include "tools/cuepad/screen_frame.h"
+
+#ifdef CUEPAD_HAVE_UI
+
+#include "platform/code_page.h"
+#include "shell/frame_messages.h"
+#include "shell/mainframe.h"
+#include "shell/message_box.h"
+#include "ui/gfx/font_resolver.h"
+#include "ui/gfx/message_box.h"
+#include "ui/gfx/window.h"
+
+namespace {
+constexpr int kProbeSize = 16;
+constexpr int kMinTrackWidth = 136;
+constexpr int kMinTrackHeight = 39;
+}  // namespace
+
+std::u16string CheckOpenGl33() {
+  gfx::WindowOptions probe;
+  probe.hidden = true;
+  probe.width = kProbeSize;
+  probe.height = kProbeSize;
+  probe.window_class = kWindowClassName;
+  std::string error;
+  std::unique_ptr<gfx::Window> window = gfx::Window::Create(probe, &error);
+  if (window) return {};
+  return platform::Utf8ToUtf16("This program requires OpenGL 3.3 (" + error + ")");
+}
+
+bool ScreenDisplayPresent() {
+  int w = 0, h = 0;
+  return gfx::Window::DisplaySize(&w, &h);
+}
+
+void InstallScreenMessageBoxes() {
+  SetMessageBoxShower([](const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
+                         int default_button, MessageBoxIcon icon) {
+    const gfx::MessageBoxKind kind = icon == MessageBoxIcon::kError     ? gfx::MessageBoxKind::kError
+                                     : icon == MessageBoxIcon::kWarning ? gfx::MessageBoxKind::kWarning
+                                                                        : gfx::MessageBoxKind::kInformation;
+    return gfx::ShowMessageBox(title, text, buttons, default_button, kind);
+  });
+}
+
+bool RegisterScreenFont(const std::string& path) { return gfx::AddPrivateFontFile(path); }
+
+std::unique_ptr<CScreenWindow> CScreenWindow::Create(const ProgramOptions& options, std::string* error) {
+  gfx::WindowOptions o;
+  o.window_class = kWindowClassName;
+  o.width = options.width;
+  o.height = options.height;
+  auto window = gfx::Window::Create(o, error);
+  if (!window) return nullptr;
+  auto out = std::unique_ptr<CScreenWindow>(new CScreenWindow());
+  out->m_window = std::move(window);
+  return out;
+}
+
+CScreenWindow::~CScreenWindow() = default;
+
+void CScreenWindow::SetTitle(const std::u16string& title) {
+  m_title = title;
+  m_window->SetTitle(platform::Utf16ToUtf8(title));
+}
+
+// The device layer has no borderless switch yet: the style is kept, and a
+// window without a caption is shown full screen, which on a kiosk is what
+// taking the caption away was for.
+void CScreenWindow::SetStyle(std::uint32_t style) {
+  m_style = style;
+  m_window->SetFullscreen((style & WS_CAPTION) == 0);
+}
+
+FrameRect CScreenWindow::WindowRect() const {
+  int w = 0, h = 0;
+  m_window->GetSize(&w, &h);
+  return FrameRect{0, 0, w, h};
+}
+
+void CScreenWindow::SetSize(int, int) {
+  // The device layer sizes the window itself; nothing to do until it can.
+}
+
+void CScreenWindow::Show(FrameShow state) { m_window->Show(state != FrameShow::kMinimized); }
+
+void CScreenWindow::ScreenSize(int* width, int* height) const {
+  if (!gfx::Window::DisplaySize(width, height)) *width = *height = 0;
+}
+
+void CScreenWindow::FullScreenSize(int* width, int* height) const { ScreenSize(width, height); }
+
+void CScreenWindow::MinTrackSize(int* width, int* height) const {
+  *width = kMinTrackWidth;
+  *height = kMinTrackHeight;
+}
+
+void CScreenWindow::WorkArea(int* width, int* height) const { ScreenSize(width, height); }
+
+CScreenView::CScreenView(CMainFrame* frame, CScreenWindow* window, bool cjk_keyboard)
+    : CHeadlessView(frame, cjk_keyboard), m_frame(frame), m_window(window) {}
+
+void CScreenView::FrameRender() {
+  gfx::Window* w = m_window->window();
+  gfx::InputEvent e;
+  while (w->PollEvent(&e)) {
+    if (e.type == gfx::InputType::kQuit) m_frame->PostMessage(WM_CLOSE, 0, 0);
+  }
+  gfx::Device* device = w->GetDevice();
+  if (device != nullptr && !device->IsReady() && !m_startTried) {
+    m_startTried = true;
+    device->Start();
+  }
+  if (device != nullptr && device->IsReady()) {
+    device->Clear(gfx::MakeArgb(0xFF, 0, 0, 0), 1.0f);
+    device->Present();
+  }
+}
+
+#endif
