@@ -55,13 +55,36 @@ class FileSetWriter {
   IndexBuildOutcome* out_;
 };
 
-// The records of raw whose language code (three characters, mapped) is code,
-// in raw order.
-void TakeLanguage(const RecordRefList& raw, std::u16string_view code, RecordRefList* out) {
+// The line of the language list each raw record belongs to (its three
+// character code, mapped), found once per build.
+std::vector<std::uint32_t> LanguageLines(const CCatalogueLists& lists) {
+  std::vector<std::uint32_t> line_of(lists.raw.size(), UINT32_MAX);
+  std::u16string last;
+  std::uint32_t last_line = UINT32_MAX;
+  for (std::size_t i = 0; i < lists.raw.size(); ++i) {
+    std::u16string code = song_record::LanguageCode(lists.raw.at(i), true);
+    if (code != last || last_line == UINT32_MAX) {
+      last_line = UINT32_MAX;
+      for (std::size_t l = 0; l < lists.languages.size(); ++l) {
+        if (LanguageLineCode(lists.languages.at(l)) == code) {
+          last_line = static_cast<std::uint32_t>(l);
+          break;
+        }
+      }
+      last = std::move(code);
+    }
+    line_of[i] = last_line;
+  }
+  return line_of;
+}
+
+// The records of raw on language line `line`, in raw order.
+void TakeLanguage(const RecordRefList& raw, const std::vector<std::uint32_t>& line_of, std::size_t line,
+                  RecordRefList* out) {
   out->SetStore(raw.store());
   out->Clear();
   for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (song_record::LanguageCode(raw.at(i), true) == code) out->ids().push_back(raw.ids()[i]);
+    if (line_of[i] == line) out->ids().push_back(raw.ids()[i]);
   }
 }
 
@@ -114,7 +137,8 @@ void WriteLanguageFileSet(const std::string& prefix, RecordRefList s, int index_
 
 // A list ordered by key; in a multi-language build grouped by language in the
 // order of the language list, each language sorted on its own.
-void OrderedList(const CCatalogueLists& lists, bool multi_language, int key_code, RecordRefList* out) {
+void OrderedList(const CCatalogueLists& lists, const std::vector<std::uint32_t>& line_of, bool multi_language,
+                 int key_code, RecordRefList* out) {
   out->SetStore(lists.store);
   if (!multi_language) {
     out->ids() = lists.main.ids();
@@ -124,13 +148,14 @@ void OrderedList(const CCatalogueLists& lists, bool multi_language, int key_code
   out->Clear();
   RecordRefList part;
   for (std::size_t i = 0; i < lists.languages.size(); ++i) {
-    TakeLanguage(lists.raw, LanguageLineCode(lists.languages.at(i)), &part);
+    TakeLanguage(lists.raw, line_of, i, &part);
     part.Sort(key_code, true);
     out->ids().insert(out->ids().end(), part.ids().begin(), part.ids().end());
   }
 }
 
-void WriteAllFileSet(CCatalogueLists& lists, bool multi_language, FileSetWriter* writer) {
+void WriteAllFileSet(CCatalogueLists& lists, const std::vector<std::uint32_t>& line_of, bool multi_language,
+                     FileSetWriter* writer) {
   const std::string prefix(kAllPrefix);
   LanguageCounts counts{};
   const std::size_t n = lists.main.size();
@@ -142,12 +167,12 @@ void WriteAllFileSet(CCatalogueLists& lists, bool multi_language, FileSetWriter*
   writer->Write(prefix, kIndexSuffix, lists.index);
   writer->Write(prefix, kIndexJumpSuffix, lists.indexJumps);
 
-  OrderedList(lists, multi_language, kKeyTitle, &lists.title);
+  OrderedList(lists, line_of, multi_language, kKeyTitle, &lists.title);
   BuildJumpTable(lists.title, JumpTableMode::kInitials, 0, lists.title.size(), 0, &lists.titleJumps);
   writer->Write(prefix, kTitleSuffix, lists.title);
   writer->Write(prefix, kTitleJumpSuffix, lists.titleJumps);
 
-  OrderedList(lists, multi_language, kKeyArtist, &lists.artist);
+  OrderedList(lists, line_of, multi_language, kKeyArtist, &lists.artist);
   BuildRecordGroups(&lists.artist, GroupKind::kArtist, lists.albumKeyCode, &lists.artistGroups);
   BuildJumpTable(lists.artistGroups, JumpTableMode::kInitials, 0, lists.artistGroups.size(), 0,
                  &lists.artistGroupJumps);
@@ -155,7 +180,7 @@ void WriteAllFileSet(CCatalogueLists& lists, bool multi_language, FileSetWriter*
   writer->Write(prefix, kArtistGroupJumpSuffix, lists.artistGroupJumps);
   writer->Write(prefix, kArtistSuffix, lists.artist);
 
-  OrderedList(lists, false, lists.albumKeyCode, &lists.album);
+  OrderedList(lists, line_of, false, lists.albumKeyCode, &lists.album);
   BuildRecordGroups(&lists.album, GroupKind::kAlbum, lists.albumKeyCode, &lists.albumGroups);
   BuildJumpTable(lists.albumGroups, JumpTableMode::kInitials, 0, lists.albumGroups.size(), 0,
                  &lists.albumGroupJumps);
@@ -258,9 +283,11 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
     }
   }
   FileSetWriter writer(in.temp_folder, out);
+  std::vector<std::uint32_t> line_of;
 
   if (!lists.raw.empty()) {
     MakeLanguageList(lists.raw, &lists.languages);
+    line_of = LanguageLines(lists);
     if (lists.languages.size() >= 2) AddPickerItems(in, out);
     RecordRefList s;
     for (std::size_t i = 0; i < lists.languages.size(); ++i) {
@@ -272,7 +299,7 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
         Log("Language %s: not a file name, no index files\n", prefix.c_str());
         continue;
       }
-      TakeLanguage(lists.raw, code, &s);
+      TakeLanguage(lists.raw, line_of, i, &s);
       WriteLanguageFileSet(prefix, std::move(s), in.previous_index_key_code, in.previous_album_key_code, &writer);
     }
   }
@@ -282,7 +309,7 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
   if (k != 0) {
     out->select_language = true;
     if (k > 0 && static_cast<std::size_t>(k) <= lists.languages.size()) {
-      TakeLanguage(lists.raw, LanguageLineCode(lists.languages.at(static_cast<std::size_t>(k) - 1)), &lists.main);
+      TakeLanguage(lists.raw, line_of, static_cast<std::size_t>(k) - 1, &lists.main);
     }
   } else {
     lists.main.ids() = lists.raw.ids();
@@ -293,7 +320,7 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
   if (lists.main.empty()) return;
 
   out->all_set_written = true;
-  WriteAllFileSet(lists, multi_language, &writer);
+  WriteAllFileSet(lists, line_of, multi_language, &writer);
   writer.WriteLanguageList(list_file_name, lists.languages);
   lists.main.Sort(kKeyNumber, true);
 }

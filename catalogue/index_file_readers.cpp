@@ -119,7 +119,7 @@ bool ReadWholeFile(const std::string& path, const std::shared_ptr<RecordStore>& 
   // Lines already in the store refer to it. When the store is empty or most
   // lines are new, the file's buffer itself becomes part of the store and new
   // records are views into it; otherwise new lines are copied.
-  store->EnableIndex();
+  store->EnableIndex(ids.size());
   const bool adopt = store->size() == 0;
   const char16_t* base = adopt ? store->AdoptBuffer(std::move(buffer), units + 1) : buffer.get();
   std::size_t i = 0;

@@ -1,5 +1,6 @@
 #include "catalogue/index_files.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -9,18 +10,15 @@
 
 namespace {
 
+static_assert(std::endian::native == std::endian::little, "index files are UTF-16LE");
+
 constexpr char kUtf16Bom[] = "\xFF\xFE";
 constexpr std::size_t kWriteBlockBytes = 1 << 20;
 constexpr std::int64_t kCountLimit = INT32_MAX;
 
 void AppendUtf16Le(std::string* out, std::u16string_view text) {
-  const std::size_t at = out->size();
-  out->resize(at + text.size() * 2);
-  char* p = out->data() + at;
-  for (char16_t c : text) {
-    *p++ = static_cast<char>(c & 0xFF);
-    *p++ = static_cast<char>(c >> 8);
-  }
+  // The host is little-endian (static_assert below): the units are the bytes.
+  out->append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
 }
 
 // Writes bytes produced block by block to a temporary file beside path, then

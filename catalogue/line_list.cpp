@@ -82,32 +82,32 @@ std::uint32_t RecordStore::AddView(std::u16string_view text) {
   return id;
 }
 
-void RecordStore::EnableIndex() {
+void RecordStore::EnableIndex(std::size_t expected) {
   if (indexed_) return;
   indexed_ = true;
   std::size_t slots = 1024;
-  while (slots < records_.size() * 2) slots *= 2;
-  index_.assign(slots, kNotFound);
-  index_hash_.assign(slots, 0);
+  while (slots < std::max(records_.size(), expected) * 2) slots *= 2;
+  index_.assign(slots, kFreeSlot);
   index_count_ = 0;
-  for (std::uint32_t id = 0; id < records_.size(); ++id) IndexInsert(id, Hash(records_[id]));
+  for (std::uint32_t id = 0; id < records_.size(); ++id) RawInsert(id, Hash(records_[id]));
 }
 
 void RecordStore::DropIndex() {
   indexed_ = false;
   index_count_ = 0;
-  std::vector<std::uint32_t>().swap(index_);
-  std::vector<std::uint32_t>().swap(index_hash_);
+  std::vector<std::uint64_t>().swap(index_);
 }
 
 void RecordStore::GrowIndex() {
-  std::vector<std::uint32_t> old_ids;
-  old_ids.swap(index_);
-  index_.assign(old_ids.empty() ? 1024 : old_ids.size() * 2, kNotFound);
-  index_hash_.assign(index_.size(), 0);
+  std::vector<std::uint64_t> old;
+  old.swap(index_);
+  index_.assign(old.empty() ? 1024 : old.size() * 2, kFreeSlot);
   index_count_ = 0;
-  for (std::uint32_t id : old_ids) {
-    if (id != kNotFound) RawInsert(id, Hash(records_[id]));
+  for (std::uint64_t slot : old) {
+    if (slot != kFreeSlot) {
+      const auto id = static_cast<std::uint32_t>(slot);
+      RawInsert(id, Hash(records_[id]));
+    }
   }
 }
 
@@ -120,18 +120,21 @@ void RecordStore::IndexInsert(std::uint32_t id, std::uint64_t hash) {
 void RecordStore::RawInsert(std::uint32_t id, std::uint64_t hash) {
   const std::size_t mask = index_.size() - 1;
   std::size_t slot = static_cast<std::size_t>(hash) & mask;
-  while (index_[slot] != kNotFound) slot = (slot + 1) & mask;
-  index_[slot] = id;
-  index_hash_[slot] = static_cast<std::uint32_t>(hash >> 32);
+  while (index_[slot] != kFreeSlot) slot = (slot + 1) & mask;
+  index_[slot] = ((hash >> 32) << 32) | id;
   ++index_count_;
 }
 
 std::uint32_t RecordStore::Find(std::u16string_view text, std::uint64_t hash) const {
   if (!indexed_ || index_.empty()) return kNotFound;
   const std::size_t mask = index_.size() - 1;
-  const auto tag = static_cast<std::uint32_t>(hash >> 32);
-  for (std::size_t slot = static_cast<std::size_t>(hash) & mask; index_[slot] != kNotFound; slot = (slot + 1) & mask) {
-    if (index_hash_[slot] == tag && records_[index_[slot]] == text) return index_[slot];
+  const std::uint64_t tag = hash >> 32;
+  for (std::size_t slot = static_cast<std::size_t>(hash) & mask; index_[slot] != kFreeSlot; slot = (slot + 1) & mask) {
+    const std::uint64_t entry = index_[slot];
+    if ((entry >> 32) == tag) {
+      const auto id = static_cast<std::uint32_t>(entry);
+      if (records_[id] == text) return id;
+    }
   }
   return kNotFound;
 }
@@ -147,7 +150,7 @@ std::uint32_t RecordStore::Intern(std::u16string_view text, std::uint64_t hash, 
 std::size_t RecordStore::MemoryBytes() const {
   std::size_t bytes = records_.capacity() * sizeof(std::u16string_view);
   for (std::size_t units : buffer_units_) bytes += units * sizeof(char16_t);
-  bytes += (index_.capacity() + index_hash_.capacity()) * sizeof(std::uint32_t);
+  bytes += index_.capacity() * sizeof(std::uint64_t);
   return bytes;
 }
 

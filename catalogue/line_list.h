@@ -68,7 +68,8 @@ class RecordStore {
   std::uint32_t Find(std::u16string_view text, std::uint64_t hash) const;
   // Adds the text unless a record with the same text exists; returns the id.
   std::uint32_t Intern(std::u16string_view text, std::uint64_t hash, bool* added);
-  void EnableIndex();
+  // expected: how many records the store will hold, to size the index once.
+  void EnableIndex(std::size_t expected = 0);
   // Frees the hash index (it is rebuilt on the next EnableIndex).
   void DropIndex();
 
@@ -90,9 +91,11 @@ class RecordStore {
   std::vector<std::u16string_view> records_;
   // Open addressing over ids; kNotFound marks a free slot.
   bool indexed_ = false;
-  std::vector<std::uint32_t> index_;
+  // Each slot: the high 32 bits of the hash above the id, in one word so that
+  // a lookup touches one cache line; kFreeSlot when free.
+  static constexpr std::uint64_t kFreeSlot = UINT64_MAX;
+  std::vector<std::uint64_t> index_;
   std::size_t index_count_ = 0;
-  std::vector<std::uint32_t> index_hash_;  // low 32 bits of each slot's hash
 };
 
 // An ordering of records of a store (or of a slice of it). kEmptyEntry is an
