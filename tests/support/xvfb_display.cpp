@@ -8,9 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <vector>
 
 extern char** environ;
+
+// The session bus library that SDL's video start-up opens keeps a buffer until
+// dbus_shutdown, which SDL never calls: not a leak of ours.
+constexpr const char* kLeakSuppressions = "leak:libdbus-1.so\n";
+
+extern "C" const char* __lsan_default_suppressions() { return kLeakSuppressions; }
 
 namespace test_support {
 namespace {
@@ -77,9 +84,24 @@ XvfbDisplay::XvfbDisplay() {
   ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
   ::unsetenv("WAYLAND_DISPLAY");
   ::setenv("SDL_VIDEODRIVER", "x11", 1);
+  // Programs the tests start get the same suppressions.
+  char name[] = "/tmp/cuepad_lsan_XXXXXX";
+  int fd = ::mkstemp(name);
+  if (fd >= 0) {
+    ssize_t n = ::write(fd, kLeakSuppressions, std::strlen(kLeakSuppressions));
+    ::close(fd);
+    if (n > 0) {
+      suppressions_ = name;
+      const char* old = ::getenv("LSAN_OPTIONS");
+      std::string options = old ? std::string(old) + ":" : std::string();
+      options += "suppressions=" + suppressions_;
+      ::setenv("LSAN_OPTIONS", options.c_str(), 1);
+    }
+  }
 }
 
 XvfbDisplay::~XvfbDisplay() {
+  if (!suppressions_.empty()) ::unlink(suppressions_.c_str());
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
     int status = 0;

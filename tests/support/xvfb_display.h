@@ -26,7 +26,7 @@ class XvfbDisplay {
  private:
   pid_t pid_ = -1;
   bool installed_ = false;
-  std::string display_, error_;
+  std::string display_, error_, suppressions_;
 };
 
 }  // namespace test_support

@@ -8,13 +8,27 @@
 namespace gfx {
 namespace {
 
+// Fontconfig's own state is released when the process ends.
+struct FontconfigOwner {
+  bool ready = FcInit() == FcTrue;
+  ~FontconfigOwner() {
+    if (ready) FcFini();
+  }
+};
+
+bool EnsureFontconfig() {
+  static FontconfigOwner owner;
+  return owner.ready;
+}
+
+
 int FcWeightFor(int weight) {
   if (weight <= 0) weight = 400;
   return FcWeightFromOpenType(weight);
 }
 
 bool Match(const std::string& family, const std::string& style, int weight, ResolvedFont* out) {
-  if (!FcInit()) return false;
+  if (!EnsureFontconfig()) return false;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   if (!style.empty()) {
@@ -92,7 +106,7 @@ bool ResolveUncached(const std::string& face_utf8, int weight, ResolvedFont* out
 
 bool AddPrivateFontFile(const std::string& path) {
   Cache().clear();  // a new face may answer a name better than before
-  if (!FcInit()) return false;
+  if (!EnsureFontconfig()) return false;
   return FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())) == FcTrue;
 }
 
