@@ -584,14 +584,12 @@ TEST(PlayerSimTest, RecordHoldsEveryPacketAsOneJsonLine) {
   const std::string record = dir.Join("record.jsonl");
   PlayerSimProcess sim;
   ASSERT_TRUE(sim.Start({"--songs", "5", "--record", record}));
-  {
-    TestLink link(sim.tcp_port());
-    link.Send(BuildReserve(1234, 2, -1, u"Ann \"A\""));
-    link.Send(EncodePacket(PKT_RESERVE, 0, std::string(4, '\0')));  // a reserve too short
-    link.Send(BuildQueue());
-    Packet packet;
-    ASSERT_TRUE(link.NextPacket(&packet));  // the record is written before the reply
-  }
+  TestLink link(sim.tcp_port());
+  link.Send(BuildReserve(1234, 2, -1, u"Ann \"A\""));
+  link.Send(EncodePacket(PKT_RESERVE, 0, std::string(4, '\0')));  // a reserve too short
+  link.Send(BuildQueue());
+  Packet packet;
+  ASSERT_TRUE(link.NextPacket(&packet));  // the record is written before the reply
   std::istringstream lines(ReadAll(record));
   std::vector<std::string> all;
   for (std::string line; std::getline(lines, line);) all.push_back(line);

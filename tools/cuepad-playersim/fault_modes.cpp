@@ -58,20 +58,21 @@ bool ApplyFault(std::string_view spec, FaultModes* faults, std::string* error) {
 }
 
 const char* FaultHelp() {
-  return "  split-random      every packet sent is cut into pieces of 1 to 64 bytes,\n"
-         "                    each piece its own write (TCP_NODELAY is set)\n"
-         "  split-every-byte  every packet sent is written one byte at a time\n"
-         "  slow-drip         every packet sent trickles out --drip-bytes bytes\n"
-         "                    every --drip-ms milliseconds\n"
-         "  no-part2          list part-2 requests are recorded but never answered\n"
-         "  close-after=N     the link is closed after N packets have been received\n"
-         "  wrong-magic[=N]   the N-th packet sent on a link (default the first) has\n"
-         "                    the magic \"ORV1\"\n"
-         "  oversized[=N]     the N-th packet sent on a link (default the first)\n"
-         "                    declares a payload length of 0x7FFFFFF0\n"
-         "  no-html           the HTTP listing pages lack the <html> tag\n"
-         "  short-catalogue   zemtplaylist.txt is served one record short of the\n"
-         "                    total the link announces\n";
+  return "      split-random      every packet sent is cut into pieces of 1 to 64 bytes,\n"
+         "                        each piece its own write (TCP_NODELAY is set)\n"
+         "      split-every-byte  every packet sent is written one byte at a time\n"
+         "      slow-drip         every packet sent trickles out --drip-bytes bytes\n"
+         "                        every --drip-ms milliseconds\n"
+         "      no-part2          list part-2 requests are recorded but never answered\n"
+         "      close-after=N     the link is closed when the N-th packet arrives (it is\n"
+         "                        recorded, not answered)\n"
+         "      wrong-magic[=N]   the N-th packet sent on a link (default the first) has\n"
+         "                        the magic \"ORV1\"\n"
+         "      oversized[=N]     the N-th packet sent on a link (default the first)\n"
+         "                        declares a payload length of 0x7FFFFFF0\n"
+         "      no-html           the HTTP listing pages lack the <html> tag\n"
+         "      short-catalogue   zemtplaylist.txt is served one record short of the\n"
+         "                        total the link announces\n";
 }
 
 std::vector<OutgoingPiece> ShapeOutgoing(const FaultModes& faults, std::string packet,

@@ -188,25 +188,25 @@ std::string RoomStatus::BuildMixer() const {
 }
 
 const char* StatusKeysHelp() {
-  return "  length=16|41|54      status reply length (the same as --status-length)\n"
-         "  mixer-length=20|38   mixer reply length (default 38 for mixer kind 2, else 20)\n"
-         "  lock=DDDD|none       lock code of four digits, or none (the default)\n"
-         "  keyboard=N           keyboard mode: 0 none, 2 the system keyboard, else the\n"
-         "                       client's own\n"
-         "  picture-switch=N     shared-picture switch\n"
-         "  picture-filter=N     shared-picture filter: 0 point, 1 linear, else anisotropic\n"
-         "  index-mode=N         index mode 0 to 6\n"
-         "  features=N           bit 0 mixer tab, bit 1 staff-call button, bit 2 recording\n"
-         "  pitch=N tempo=N      signed shifts\n"
-         "  vocal=N              0 stereo, 1 left, 2 right\n"
-         "  stored31=N           the signed byte at +31\n"
-         "  mixer-kind=N         2 is the 31-level mixer (set by length=54 when 0)\n"
-         "  mixer-selection=N    music source of the 19-channel mixer, 0 to 2\n"
-         "  mixer-value=N        bit i: row i of the mixer table is offered (default all)\n"
-         "  levels=a,b,...       mixer levels from level 0 (default 10 each; levels 28\n"
-         "                       and 30, recording and staff call, 0)\n"
-         "  level.I=N            one mixer level, I from 0 to 30\n"
-         "  Numbers are decimal or 0x hexadecimal.\n";
+  return "      length=16|41|54      status reply length (the same as --status-length)\n"
+         "      mixer-length=20|38   mixer reply length (default 38 for mixer kind 2, else 20)\n"
+         "      lock=DDDD|none       lock code of four digits, or none (the default)\n"
+         "      keyboard=N           keyboard mode: 0 none, 2 the system keyboard, else the\n"
+         "                           client's own\n"
+         "      picture-switch=N     shared-picture switch\n"
+         "      picture-filter=N     shared-picture filter: 0 point, 1 linear, else anisotropic\n"
+         "      index-mode=N         index mode 0 to 6\n"
+         "      features=N           bit 0 mixer tab, bit 1 staff-call button, bit 2 recording\n"
+         "      pitch=N tempo=N      signed shifts\n"
+         "      vocal=N              0 stereo, 1 left, 2 right\n"
+         "      stored31=N           the signed byte at +31\n"
+         "      mixer-kind=N         2 is the 31-level mixer (set by length=54 when 0)\n"
+         "      mixer-selection=N    music source of the 19-channel mixer, 0 to 2\n"
+         "      mixer-value=N        bit i: row i of the mixer table is offered (default all)\n"
+         "      levels=a,b,...       mixer levels from level 0 (default 10 each; levels 28\n"
+         "                           and 30, recording and staff call, 0)\n"
+         "      level.I=N            one mixer level, I from 0 to 30\n"
+         "      Numbers are decimal or 0x hexadecimal.\n";
 }
 
 }  // namespace playersim
