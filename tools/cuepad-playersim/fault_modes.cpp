@@ -19,12 +19,12 @@ bool ParseCount(std::string_view text, std::uint64_t* out) {
 
 }  // namespace
 
-bool ApplyFault(std::string_view spec, FaultModes* faults, std::string* error) {
-  std::string_view name = spec, value;
+bool ApplyFault(std::string_view text, FaultModes* faults, std::string* error) {
+  std::string_view name = text, value;
   bool has_value = false;
-  if (std::size_t eq = spec.find('='); eq != std::string_view::npos) {
-    name = spec.substr(0, eq);
-    value = spec.substr(eq + 1);
+  if (std::size_t eq = text.find('='); eq != std::string_view::npos) {
+    name = text.substr(0, eq);
+    value = text.substr(eq + 1);
     has_value = true;
   }
   auto flag = [&](bool* target) {

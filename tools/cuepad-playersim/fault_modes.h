@@ -40,7 +40,7 @@ inline constexpr unsigned kRandomPieceMax = 64;
 
 // Applies one --fault value to *faults. Returns false (and an error text)
 // for an unknown name or a bad number.
-bool ApplyFault(std::string_view spec, FaultModes* faults, std::string* error);
+bool ApplyFault(std::string_view text, FaultModes* faults, std::string* error);
 
 // The names and what they do, for --help.
 const char* FaultHelp();
