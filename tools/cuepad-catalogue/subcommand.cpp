@@ -104,7 +104,7 @@ bool ParseUnsigned(std::string_view text, unsigned long long max, unsigned long 
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     unsigned d = static_cast<unsigned>(c - '0');
-    if (v > (max - d) / 10) return false;
+    if (d > max || v > (max - d) / 10) return false;
     v = v * 10 + d;
   }
   *value = v;
