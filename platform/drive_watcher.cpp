@@ -69,6 +69,10 @@ std::string DiskOfDevice(const std::string& device) {
     for (std::size_t i = p + 1; i < name.size(); ++i) digits = digits && std::isdigit(static_cast<unsigned char>(name[i]));
     if (digits) return name.substr(0, p);
   }
+  // Disks whose own name ends in a number have no partition without the 'p'.
+  for (const char* numbered : {"mmcblk", "nvme", "loop", "nbd", "md"}) {
+    if (name.rfind(numbered, 0) == 0) return name;
+  }
   // sdb1, vda2: letters then the partition number.
   std::size_t end = name.size();
   while (end > 0 && std::isdigit(static_cast<unsigned char>(name[end - 1]))) --end;

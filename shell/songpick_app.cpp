@@ -91,6 +91,9 @@ bool CSongpickApp::InitInstance() {
     Log("Single-instance lock %s unavailable: not checked\n", m_instanceLock.path().c_str());
   }
   if (m_options.headless) Log("Headless: no window, no render device\n");
+  if (!m_options.automation_file.empty()) {
+    Log("Automation %s: the view that plays it is not built yet\n", m_options.automation_file.c_str());
+  }
 
   RegisterCjkFonts();
 

@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "tests/support/playersim_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/xvfb_display.h"
 
 namespace {
 
@@ -31,13 +32,16 @@ class CuepadProgramTest : public ::testing::Test {
   }
 
   // The client with its folders in the TempDir, always on loopback.
-  std::unique_ptr<platform::ChildProcess> Start(std::vector<std::string> args) {
+  std::unique_ptr<platform::ChildProcess> Start(std::vector<std::string> args,
+                                                std::vector<std::string> vars = {}) {
     std::vector<std::string> argv = {"/usr/bin/env",
                                      "CUEPAD_DATA_DIR=" + dir.Join("data") + "/",
                                      "CUEPAD_CONFIG_DIR=" + dir.Join("config"),
                                      "CUEPAD_PROGRAM_DIR=" + std::string(CUEPAD_BINARY_DIR) + "/lib/cuepad-client",
                                      "XDG_RUNTIME_DIR=" + dir.Join("run"),
-                                     kCuepad};
+                                     "CUEPAD_DEBUG_OUTPUT=0"};
+    argv.insert(argv.end(), vars.begin(), vars.end());
+    argv.push_back(kCuepad);
     argv.insert(argv.end(), args.begin(), args.end());
     return platform::DefaultProcessRunner()->Start(argv);
   }
@@ -129,6 +133,33 @@ TEST_F(CuepadProgramTest, SecondCopyIsRefusedAndLanguageMessageReachesTheFirst) 
   ASSERT_NE(late, nullptr);
   std::string late_output;
   EXPECT_EQ(Finish(late.get(), &late_output, 10000), 1);
+}
+
+TEST_F(CuepadProgramTest, WithoutOpenGlTheStartIsRefusedNamingIt) {
+  auto client = Start({"-iFreshen", "-IP:127.0.0.2", "--exit-after", "2"}, {"SDL_VIDEODRIVER=none-such"});
+  ASSERT_NE(client, nullptr);
+  std::string output;
+  const int code = Finish(client.get(), &output, 20000);
+  if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(output.find("This program requires OpenGL 3.3"), std::string::npos) << output;
+  EXPECT_EQ(Log().find("InitInstance OK()"), std::string::npos);
+}
+
+TEST_F(CuepadProgramTest, WindowedRunOnAPrivateDisplay) {
+  test_support::XvfbDisplay display;
+  if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(display.ok()) << display.error();
+  auto client = Start({"-iFreshen", "-IP:127.0.0.2", "--exit-after", "3", "--size", "640x480"});
+  ASSERT_NE(client, nullptr);
+  std::string output;
+  const int code = Finish(client.get(), &output, 30000);
+  if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  EXPECT_EQ(code, 0) << output;
+  const std::string log = Log();
+  EXPECT_EQ(log.find("Headless:"), std::string::npos);
+  EXPECT_NE(log.find("InitInstance OK()"), std::string::npos) << log;
+  EXPECT_NE(log.find("ExitInstance"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ void CScreenView::FrameRender() {
   gfx::InputEvent e;
   while (w->PollEvent(&e)) {
     if (e.type == gfx::InputType::kQuit) m_frame->PostMessage(WM_CLOSE, 0, 0);
+    if (e.type == gfx::InputType::kResize) m_frame->OnSize(e.width, e.height);
   }
   gfx::Device* device = w->GetDevice();
   if (device != nullptr && !device->IsReady() && !m_startTried) {
