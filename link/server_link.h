@@ -122,8 +122,8 @@ class CServerLink : public ILinkSocketOwner {
   CFavouritesStore& favourites() { return m_favourites; }
   // WM_LIST_NOTIFY wParam 2: the favourites rows rebuilt from the combined list.
   void RebuildFavouritesList();
-  // The shared favourites page: download and filter (Part of the panel's
-  // page opening).
+  // The shared favourites page, as the panel opens it: the player's file
+  // downloaded, matched against the index files and filtered by language.
   void LoadSharedFavourites();
 
   void PostMessage(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam);
