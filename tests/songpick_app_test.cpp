@@ -240,6 +240,26 @@ TEST_F(AppTest, CommandLineAddressWinsOverTheStoredOne) {
   EXPECT_EQ(ReadSetting(settings::kAddress), u"localhost");  // not written back
 }
 
+TEST_F(AppTest, NoAddressRunsTheScanThroughTheInjectedAdapters) {
+  AppServices s = Services();
+  std::vector<std::string> probed;
+  s.frame.scan_adapters = [](std::vector<platform::NetworkAdapter>* adapters) {
+    adapters->clear();
+    adapters->push_back(platform::NetworkAdapter{"lo", {}, "127.0.0.1"});
+    adapters->push_back(platform::NetworkAdapter{"eth0", {1, 2, 3, 4, 5, 6}, "10.1.2.3"});
+    return true;
+  };
+  s.frame.scan_connector = [&probed](const std::string& address, std::uint16_t, int) {
+    probed.push_back(address);
+    return address == "10.1.2.7";
+  };
+  auto app = MakeApp({}, s);
+  ASSERT_TRUE(app->InitInstance());
+  EXPECT_EQ(app->frame()->link()->server_address(), u"10.1.2.7");
+  EXPECT_EQ(probed, (std::vector<std::string>{"10.1.2.1", "10.1.2.2", "10.1.2.4", "10.1.2.5", "10.1.2.6", "10.1.2.7"}));
+  EXPECT_NE(app->window()->Title().find(u" - 10.1.2.7"), std::u16string::npos);
+}
+
 TEST_F(AppTest, SystemCommandsAndFrameMaximize) {
   WriteSetting(settings::kFrameMaximize, 1);
   auto app = MakeApp({kQuietAddress}, Services());
