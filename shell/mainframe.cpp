@@ -194,6 +194,8 @@ void CMainFrame::OnTimer(unsigned timer_id) {
 
 void CMainFrame::OnIdle() {
   if (m_destroyed) return;
+  // The frame's title follows the address, as the frame's idle update did.
+  if (m_link && m_link->server_address() != m_titledAddress) OnUpdateFrameTitle();
   PollDrives();
   if (m_idle) m_idle();
 }
@@ -222,6 +224,7 @@ void CMainFrame::RunPostedSteps() {
 void CMainFrame::OnUpdateFrameTitle() {
   const std::u16string company = FirstLineOf(DataFolder(kCompanyFileName));
   const std::u16string address = m_link ? m_link->server_address() : std::u16string();
+  m_titledAddress = address;
   m_window->SetTitle(MakeFrameTitle(kProgramVersion, company, address));
 }
 

@@ -170,6 +170,7 @@ class CMainFrame : public platform::WindowMessageHandler, public IWindowThreadPo
   std::unique_ptr<platform::LocalMessageEndpoint> m_endpoint;
   platform::DriveWatcher m_drives;
   std::function<void()> m_idle;
+  std::u16string m_titledAddress;
   bool m_destroyed = false;
 
   std::mutex m_postedMutex;

@@ -230,6 +230,11 @@ TEST_F(AppTest, TitleCarriesCompanyAndAddress) {
   auto app = MakeApp({u"-IP:192.168.1.100"}, Services());
   ASSERT_TRUE(app->InitInstance());
   EXPECT_EQ(app->window()->Title(), u"Orvane Cuepad Client (v83) - Hotel - 192.168.1.100");
+
+  // A new address (the settings popup) reaches the title at the next idle turn.
+  app->frame()->link()->SetServerAddress(u"192.168.1.101");
+  app->frame()->OnIdle();
+  EXPECT_EQ(app->window()->Title(), u"Orvane Cuepad Client (v83) - Hotel - 192.168.1.101");
 }
 
 TEST_F(AppTest, CommandLineAddressWinsOverTheStoredOne) {
