@@ -1,0 +1,83 @@
+#include "catalogue/search_keyword.h"
+
+#include "catalogue/phonetic_keys.h"
+#include "catalogue/song_record.h"
+
+namespace {
+
+bool HasBopomofo(std::u16string_view text) {
+  for (char16_t c : text) {
+    if (IsBopomofoLetter(c)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool KeywordEndsSearch(std::u16string_view keyword) {
+  const std::size_t bar = keyword.find(kKeywordSeparator);
+  if (bar == std::u16string_view::npos) return keyword.empty();
+  return bar == 0 && keyword.size() == 1;
+}
+
+std::vector<std::u16string> SplitTerms(std::u16string_view text) {
+  std::vector<std::u16string> terms;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == u' ') ++i;
+    const std::size_t start = i;
+    while (i < text.size() && text[i] != u' ') ++i;
+    if (i > start) terms.emplace_back(text.substr(start, i - start));
+  }
+  return terms;
+}
+
+SearchKeyword ParseSearchKeyword(std::u16string_view keyword, bool chinese_input, const CPhoneticTables& tables) {
+  SearchKeyword k;
+  const std::u16string upper = song_record::UpperAscii(song_record::Trim(keyword));
+  const std::u16string_view kw(upper);
+  const std::size_t bar = kw.find(kKeywordSeparator);
+  k.typed = std::u16string(kw.substr(0, bar));
+  k.terms = SplitTerms(k.typed);
+  const std::u16string_view second = bar == std::u16string_view::npos ? std::u16string_view() : kw.substr(bar + 1);
+  if (!second.empty()) {
+    if (chinese_input) {
+      k.phonetic = std::u16string(second);
+    } else if (k.typed.empty()) {
+      k.typed = std::u16string(second);  // the terms stay as they were
+    }
+  }
+  if (k.phonetic.empty()) return k;
+
+  if (chinese_input && HasBopomofo(k.phonetic)) {
+    std::vector<BopomofoPiece> pieces;
+    SplitBopomofo(tables, k.phonetic, pieces);
+    std::u16string_view last_plain;
+    for (const BopomofoPiece& piece : pieces) {
+      if (piece.zhuyin) {
+        k.candidates.emplace_back(piece.text);
+      } else {
+        last_plain = piece.text;
+      }
+    }
+    if (!last_plain.empty() && k.terms.empty()) {
+      k.typed = std::u16string(last_plain);
+      k.terms = SplitTerms(k.typed);
+      if (k.candidates.empty()) k.phonetic.clear();
+    }
+  } else {
+    const std::u16string_view p(k.phonetic);
+    if (p.find(kCandidateSeparator) == std::u16string_view::npos) {
+      k.candidates.emplace_back(p);
+    } else {
+      std::size_t start = 0;
+      for (;;) {
+        const std::size_t quote = p.find(kCandidateSeparator, start);
+        k.candidates.emplace_back(p.substr(start, quote == std::u16string_view::npos ? quote : quote - start));
+        if (quote == std::u16string_view::npos) break;
+        start = quote + 1;
+      }
+    }
+  }
+  return k;
+}
