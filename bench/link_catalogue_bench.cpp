@@ -1,0 +1,247 @@
+// Time to a complete "serverlist.txt" for a large catalogue, by the two ways a
+// client gets it from the room player, side by side in one run:
+//   - link: the player's listing offers no catalogue file, so the client asks
+//     for the list over the link, part 1 then part 2, and saves it;
+//   - http: the client fetches zemtplaylist.txt with curl and saves it.
+// Both talk to cuepad-playersim on 127.0.0.1 (ephemeral ports) serving the same
+// generated catalogue. Each run is a fresh client (empty data folder, settings
+// in memory, the build tree's program folder with its curl), timed from
+// Connect to the start of the index build, which the client asks for once
+// serverlist.txt is complete. The runs alternate, link first. Afterwards the
+// saved file is checked: every record there once, and on the link run every
+// record with its part-2 fields.
+//
+//   link_catalogue_bench [--songs N] [--runs N]     (default 200 000 and 3)
+//
+// Prints the runs, then min and median of each path and the ratio link/http.
+// Exit code 0 when every run completed and checked out, 1 otherwise. Nothing
+// here asserts a time.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "catalogue/playlist.h"
+#include "link/server_link.h"
+#include "platform/env.h"
+#include "platform/window_loop.h"
+#include "shell/app_settings.h"
+#include "shell/folders.h"
+#include "tests/support/link_fakes.h"
+#include "tests/support/player_sim.h"
+
+namespace {
+
+constexpr std::size_t kDefaultSongs = 200'000;
+constexpr int kDefaultRuns = 3;
+// Longest a single refresh may take before the run counts as failed.
+constexpr int kRefreshLimitMs = 600'000;
+// The link is given the player's address directly; no ipaddress.txt is
+// written and no address scan runs.
+constexpr char16_t kPlayerAddress[] = u"127.0.0.1";
+
+enum class Path { kLink, kHttp };
+
+const char* PathName(Path path) { return path == Path::kLink ? "link" : "http"; }
+
+struct Router : platform::WindowMessageHandler {
+  CServerLink* link = nullptr;
+  void OnMessage(const platform::WindowMessage& m) override {
+    if (link != nullptr) link->OnMessage(m);
+  }
+  void OnTimer(unsigned id) override {
+    if (link != nullptr) link->OnTimer(id);
+  }
+};
+
+struct RunResult {
+  bool ok = false;
+  double seconds = 0;
+  std::int64_t file_bytes = 0;
+  std::string error;
+};
+
+RunResult Fail(RunResult r, std::string error) {
+  r.ok = false;
+  r.error = std::move(error);
+  return r;
+}
+
+// Checks the saved catalogue: songs records, each song number once; on the
+// link path each record also carries the part-2 fields (ctrl, info, lang=).
+bool CheckSaved(Path path, const std::string& serverlist, std::size_t songs, std::string* error) {
+  PlaylistContents contents;
+  if (!ReadPlaylistFile(serverlist, &contents)) {
+    *error = "serverlist.txt cannot be read";
+    return false;
+  }
+  if (contents.records.size() != songs) {
+    *error = "serverlist.txt holds " + std::to_string(contents.records.size()) + " records";
+    return false;
+  }
+  std::set<std::u16string> numbers;
+  std::size_t with_lang = 0;
+  for (const std::u16string& r : contents.records) {
+    numbers.insert(r.substr(0, r.find(u'|')));
+    if (r.find(u"|lang=") != std::u16string::npos) ++with_lang;
+  }
+  if (numbers.size() != songs) {
+    *error = "serverlist.txt holds " + std::to_string(numbers.size()) + " distinct song numbers";
+    return false;
+  }
+  if (path == Path::kLink && with_lang != songs) {
+    *error = std::to_string(songs - with_lang) + " records lack their part-2 fields";
+    return false;
+  }
+  return true;
+}
+
+RunResult RefreshOnce(Path path, const test_support::PlayerSim& sim, std::size_t songs) {
+  RunResult result;
+  test_support::LinkSandbox box;
+  box.env.manual = false;
+  box.env.vars["CUEPAD_PROGRAM_DIR"] = std::string(CUEPAD_BINARY_DIR) + "/lib/cuepad-client";
+  ResetFoldersForTests();
+  if (!platform::CurrentEnv()->Exists(JoinPath(ProgramFolder(), kCurlProgramName))) {
+    return Fail(result, "no curl in " + ProgramFolder() + " (build the program_folder target)");
+  }
+  WriteSetting(settings::kPlayerPort, sim.tcp_port());
+  WriteSetting(settings::kPlayerHttpPort, sim.http_port());
+
+  platform::WindowLoop loop;
+  test_support::RecordingLinkHost host;
+  LinkViewState view;
+  Router router;
+  loop.SetHandler(&router);
+  CServerLink link(&loop, &host, &view);
+  router.link = &link;
+  link.SetScanner([](std::vector<platform::NetworkAdapter>*) { return false; },
+                  [](const std::string&, std::uint16_t, int) { return false; });
+  link.SetServerAddress(kPlayerAddress);
+  link.OnCreate();
+
+  const auto start = std::chrono::steady_clock::now();
+  link.Connect(kPlayerAddress);
+  const bool done = loop.RunUntil([&] { return !host.builds.empty(); }, kRefreshLimitMs);
+  const auto end = std::chrono::steady_clock::now();
+  result.seconds = std::chrono::duration<double>(end - start).count();
+  // Closing the link forgets the transfer's counters: keep them first.
+  const std::uint32_t part1 = link.state().part1_received;
+  const std::uint32_t part2 = link.state().part2_received;
+  router.link = nullptr;
+  link.OnDestroy();
+  if (!done) return Fail(result, "no complete catalogue within the time limit");
+
+  const std::string serverlist = DataFolder(kServerListFileName);
+  result.file_bytes = platform::CurrentEnv()->FileSize(serverlist);
+  const bool downloaded = platform::CurrentEnv()->Exists(DataFolder(kPlayerPlaylistFileName));
+  if (path == Path::kLink) {
+    if (downloaded) return Fail(result, "the link run downloaded zemtplaylist.txt");
+    if (part1 != songs || part2 != songs) {
+      return Fail(result, "part 1 gave " + std::to_string(part1) + " and part 2 " + std::to_string(part2) +
+                              " records");
+    }
+  } else {
+    if (!downloaded) return Fail(result, "the http run did not download zemtplaylist.txt");
+    if (part2 != 0) return Fail(result, "the http run transferred part 2 over the link");
+    std::string served, saved;
+    if (!platform::CurrentEnv()->ReadFile(DataFolder(kPlayerPlaylistFileName), &served) ||
+        !platform::CurrentEnv()->ReadFile(serverlist, &saved) || served != saved) {
+      return Fail(result, "serverlist.txt is not the downloaded playlist");
+    }
+  }
+  std::string error;
+  if (!CheckSaved(path, serverlist, songs, &error)) return Fail(result, error);
+  result.ok = true;
+  return result;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+bool ParseCount(std::string_view text, long max, long* out) {
+  char* end = nullptr;
+  const std::string s(text);
+  const long value = std::strtol(s.c_str(), &end, 10);
+  if (s.empty() || *end != '\0' || value < 1 || value > max) return false;
+  *out = value;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long songs = kDefaultSongs;
+  long runs = kDefaultRuns;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--songs" && has_value && ParseCount(argv[i + 1], 1'000'000, &songs)) {
+      ++i;
+    } else if (arg == "--runs" && has_value && ParseCount(argv[i + 1], 100, &runs)) {
+      ++i;
+    } else {
+      std::fprintf(stderr, "usage: %s [--songs N (1..1000000)] [--runs N (1..100)]\n", argv[0]);
+      return 2;
+    }
+  }
+
+  const std::string count = std::to_string(songs);
+  // The same generated catalogue on both; the link player's listing page is
+  // not HTML, so the client finds no catalogue file there and uses the link.
+  test_support::PlayerSim link_player({"--songs", count, "--fault", "no-html"}, "");
+  test_support::PlayerSim http_player({"--songs", count}, "");
+  if (!link_player.ok() || !http_player.ok()) {
+    std::fprintf(stderr, "cuepad-playersim did not start:\n%s%s", link_player.output().c_str(),
+                 http_player.output().c_str());
+    return 1;
+  }
+
+  std::printf("link_catalogue_bench: %ld records from cuepad-playersim on 127.0.0.1, %ld runs each, nproc %u\n",
+              songs, runs, std::thread::hardware_concurrency());
+  std::vector<double> times[2];
+  bool all_ok = true;
+  std::int64_t file_bytes[2] = {0, 0};
+  for (long r = 0; r < runs; ++r) {
+    for (Path path : {Path::kLink, Path::kHttp}) {
+      const RunResult res = RefreshOnce(path, path == Path::kLink ? link_player : http_player,
+                                        static_cast<std::size_t>(songs));
+      std::printf("  run %ld %-4s %8.3f s  %s\n", r + 1, PathName(path), res.seconds,
+                  res.ok ? "ok" : ("FAILED: " + res.error).c_str());
+      std::fflush(stdout);
+      if (!res.ok) {
+        all_ok = false;
+        continue;
+      }
+      const int at = path == Path::kLink ? 0 : 1;
+      file_bytes[at] = res.file_bytes;
+      times[at].push_back(res.seconds);
+    }
+  }
+  if (times[0].empty() || times[1].empty()) {
+    std::printf("not enough completed runs for a comparison\n");
+    return 1;
+  }
+
+  const double link_min = *std::min_element(times[0].begin(), times[0].end());
+  const double http_min = *std::min_element(times[1].begin(), times[1].end());
+  const double link_median = Median(times[0]);
+  const double http_median = Median(times[1]);
+  std::printf("\nserverlist.txt: %lld bytes over the link, %lld over http\n", static_cast<long long>(file_bytes[0]),
+              static_cast<long long>(file_bytes[1]));
+  std::printf("%-6s %10s %10s %10s\n", "path", "min s", "median s", "records/s");
+  std::printf("%-6s %10.3f %10.3f %10.0f\n", "link", link_min, link_median, songs / link_median);
+  std::printf("%-6s %10.3f %10.3f %10.0f\n", "http", http_min, http_median, songs / http_median);
+  std::printf("%-6s %10.2f %10.2f\n", "ratio", link_min / http_min, link_median / http_median);
+  std::printf("(ratio = link / http; above 1 means the link is slower)\n");
+  return all_ok ? 0 : 1;
+}
