@@ -1,0 +1,111 @@
+// The parts of the touch screen that the view reaches but does not make
+// itself: the 3D room, the shared picture channel, the Windows keyboard, the
+// in-interface keyboard's captions, the list filling, the page arrangement,
+// the lock popup, the disc recorder status and the GUI event handler. Each is
+// an interface with a "not built" form that does nothing visible: it draws
+// nothing, handles nothing and reports in the log, once, that the part is not
+// built. The view works with any of them missing, so the screen can come up
+// one part at a time; a part that is built replaces its "not built" form in
+// ViewParts.
+//
+// Window thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ui/gfx/device.h"
+#include "ui/gfx/input_event.h"
+
+class CDXUTControl;
+class CSonglistView;
+
+// The turning room behind the dialogs, and its camera.
+class IViewScene {
+ public:
+  virtual ~IViewScene() = default;
+  // Device created: loads the effect and the room. False fails the device.
+  virtual bool OnCreated(gfx::Device* device) = 0;
+  // Device reset: the camera's projection (field of view, aspect, near, far)
+  // and window size.
+  virtual void OnReset(float fov, float aspect, float near_plane, float far_plane, int width, int height) = 0;
+  virtual void OnLost() = 0;
+  virtual void OnDestroyed() = 0;
+  // Turns the room about the vertical axis by angle radians.
+  virtual void Turn(float angle) = 0;
+  virtual void Render() = 0;
+  // The last stop of message routing; true when the camera used the event.
+  virtual bool HandleInput(const gfx::InputEvent& e) = 0;
+};
+
+// The pictures another program puts on the screen through shared memory.
+class IViewPictureChannel {
+ public:
+  virtual ~IViewPictureChannel() = default;
+  // Opens the shared memory; false when it cannot (the view then drops it).
+  virtual bool Open() = 0;
+  // Device created: the 640 × 480 picture texture. False fails the device.
+  virtual bool OnCreated(gfx::Device* device) = 0;
+  // Device destroyed: the picture textures go.
+  virtual void OnDestroyed() = 0;
+  // Every frame move.
+  virtual void Poll() = 0;
+  // Frame render: the still picture, and later the two call overlays.
+  virtual void DrawPictures(gfx::Sprite* sprite) = 0;
+  virtual void DrawCallOverlays(gfx::Sprite* sprite) = 0;
+};
+
+// The Windows on-screen keyboard's program and window.
+class IViewWindowsKeyboard {
+ public:
+  virtual ~IViewWindowsKeyboard() = default;
+  virtual bool WindowOpen() = 0;
+  virtual void Show() = 0;
+  // Closes its window when one is open (logging "CloseOskKeyboard = ...").
+  virtual void Close() = 0;
+};
+
+// What the view asks of the pages, the list panel, the keyboard dialog's
+// captions, the lock popup, the recorder status and the event handler.
+class IViewPages {
+ public:
+  virtual ~IViewPages() = default;
+  // The per-frame arrangement of the list panel and tab bar for the page.
+  virtual void ArrangePage(CSonglistView& view) = 0;
+  // After every reset: the page state applied again.
+  virtual void ReapplyPageState(CSonglistView& view) = 0;
+  // The rows of the list panel (panel 0) or mixer panel (panel 1), filled
+  // before the panel is drawn.
+  virtual void FillRows(CSonglistView& view, int panel) = 0;
+  // The in-interface keyboard's key captions for Caps and Shift.
+  virtual void RefreshKeyCaptions(CSonglistView& view) = 0;
+  // A right press in the header strip.
+  virtual void OpenLockPopup(CSonglistView& view) = 0;
+  // The end of a search: list state 0 active again, positioned on text.
+  virtual void EndSearch(CSonglistView& view, std::u16string_view text) = 0;
+};
+
+class IViewRecorder {
+ public:
+  virtual ~IViewRecorder() = default;
+  virtual void CloseTray() = 0;
+  virtual void ListRecorders() = 0;
+};
+
+class IViewEventHandler {
+ public:
+  virtual ~IViewEventHandler() = default;
+  virtual void OnGuiEvent(CSonglistView& view, unsigned event, int control_id, CDXUTControl* control) = 0;
+};
+
+struct ViewParts {
+  std::unique_ptr<IViewScene> scene;
+  std::unique_ptr<IViewPictureChannel> pictures;
+  std::unique_ptr<IViewWindowsKeyboard> windows_keyboard;
+  std::unique_ptr<IViewPages> pages;
+  std::unique_ptr<IViewRecorder> recorder;
+  std::unique_ptr<IViewEventHandler> events;
+
+  // Fills every empty slot with its "not built" form.
+  void FillMissing();
+};
