@@ -1,0 +1,27 @@
+// The screen as JSON, for kiosk QA automation ("dump FILE"):
+//
+//   {"size":[W,H],"language":L,"dialogs":[{"name":"tab-bar","visible":true,
+//    "rect":[x,y,w,h],"controls":[{"id":4,"kind":"button","caption":"Home",
+//    "visible":true,"enabled":true,"rect":[x,y,w,h],"value":null,
+//    "text_color":"0xFFFFFFFF"}, ...]}, ...]}
+//
+// Dialogs in their fixed order (screen_dialogs.h), rectangles of dialogs in
+// back-buffer pixels and of controls relative to their dialog, controls in
+// the order they were created. Kinds: button, static, checkbox, radio,
+// combobox, slider, editbox, imeeditbox, scrollbar, imagebutton. "caption" is
+// the text of buttons, statics, check boxes, radio buttons, combo boxes and
+// image buttons (null for the others); "value" the slider or scroll position,
+// the check state, the combo selection (-1 none) or the edit text; null for
+// the rest. "text_color" is the normal text colour of the first element.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ui/screen_dialogs.h"
+#include "ui/toolkit/control.h"
+
+// The kind's name in the dump; empty for kinds the screen does not use.
+std::string_view ControlKindName(unsigned kind);
+
+std::string DumpScreenJson(const CScreenDialogs& screen, int width, int height, int language);
