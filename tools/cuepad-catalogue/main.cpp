@@ -18,6 +18,7 @@ const Subcommand* const kSubcommands[] = {
     &cuepad_catalogue::kSampleCommand,
     &cuepad_catalogue::kIsoTableCommand,
     &cuepad_catalogue::kBuildCommand, &cuepad_catalogue::kPackCommand,
+    &cuepad_catalogue::kSearchCommand, &cuepad_catalogue::kReadingsCommand,
 };
 
 void PrintOverview(std::FILE* out) {

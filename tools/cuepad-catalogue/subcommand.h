@@ -32,6 +32,7 @@ extern const Subcommand kLanguageNameCommand;
 extern const Subcommand kSampleCommand;
 extern const Subcommand kIsoTableCommand;
 extern const Subcommand kBuildCommand, kPackCommand;
+extern const Subcommand kSearchCommand, kReadingsCommand;
 
 // Arguments split into options and operands. Options are "--name" or
 // "--name VALUE"; "--" ends them.
