@@ -103,7 +103,7 @@ std::vector<Keystroke> MakeKeystrokes() {
   const std::pair<std::u16string_view, bool> words[] = {
       {u"midnight", false}, {u"love", false}, {u"paradise", false}, {u"my love", false}, {u"xqzw", false},
       {u"thunder road", false}, {u"ㅅㄹ", false}, {u"사랑", false}, {u"ㅂㄷ ㄴ", false}, {u"corazón", false},
-      {u"|ㄓㄨㄥ", true}, {u"|ㄞˋㄒㄧㄣ", true}, {u"|zhong'guo", true}, {u"|ai'xin", true}, {u"|qqqq", true},
+      {u"|ㄓㄨㄥ", true}, {u"|ㄞㄒㄧㄣ", true}, {u"|zhong'guo", true}, {u"|ai'xin", true}, {u"|qqqq", true},
       {u"love|ai", true}, {u"中国", false}, {u"zzzzzz", false},
   };
   std::vector<Keystroke> strokes;
