@@ -1,0 +1,287 @@
+#include "ui/automation.h"
+
+#include <cctype>
+#include <charconv>
+
+#include "platform/code_page.h"
+#include "shell/log.h"
+#include "ui/gfx/press_hold.h"
+
+namespace {
+
+bool ParseInt(std::string_view s, int* out) {
+  if (s.empty()) return false;
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, *out);
+  return ec == std::errc() && p == end;
+}
+
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// Splits off the first word; s keeps the rest with its spaces.
+std::string_view TakeWord(std::string_view* s) {
+  *s = TrimView(*s);
+  std::size_t n = 0;
+  while (n < s->size() && (*s)[n] != ' ' && (*s)[n] != '\t') ++n;
+  std::string_view word = s->substr(0, n);
+  s->remove_prefix(n);
+  if (!s->empty()) s->remove_prefix(1);  // one separating blank
+  return word;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+struct NamedKey {
+  const char* name;
+  int key;
+};
+constexpr NamedKey kKeyNames[] = {
+    {"Enter", gfx::VK_RETURN},  {"Return", gfx::VK_RETURN}, {"Escape", gfx::VK_ESCAPE}, {"Esc", gfx::VK_ESCAPE},
+    {"Tab", gfx::VK_TAB},       {"Backspace", gfx::VK_BACK}, {"Delete", gfx::VK_DELETE}, {"Space", gfx::VK_SPACE},
+    {"Left", gfx::VK_LEFT},     {"Right", gfx::VK_RIGHT},   {"Up", gfx::VK_UP},         {"Down", gfx::VK_DOWN},
+    {"Home", gfx::VK_HOME},     {"End", gfx::VK_END},       {"PageUp", gfx::VK_PRIOR},  {"PageDown", gfx::VK_NEXT},
+    {"Pause", gfx::VK_PAUSE},   {"Insert", gfx::VK_INSERT}, {"CapsLock", gfx::VK_CAPITAL},
+};
+
+}  // namespace
+
+bool ParseAutomationKey(std::string_view name, int* key, unsigned* mods) {
+  *mods = 0;
+  for (;;) {
+    const std::size_t plus = name.find('+');
+    if (plus == std::string_view::npos || plus + 1 >= name.size()) break;
+    const std::string_view mod = name.substr(0, plus);
+    if (EqualNoCase(mod, "Shift")) {
+      *mods |= gfx::kModShift;
+    } else if (EqualNoCase(mod, "Ctrl") || EqualNoCase(mod, "Control")) {
+      *mods |= gfx::kModCtrl;
+    } else if (EqualNoCase(mod, "Alt")) {
+      *mods |= gfx::kModAlt;
+    } else {
+      return false;
+    }
+    name.remove_prefix(plus + 1);
+  }
+  for (const NamedKey& k : kKeyNames) {
+    if (EqualNoCase(name, k.name)) {
+      *key = k.key;
+      return true;
+    }
+  }
+  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
+    *key = std::toupper(static_cast<unsigned char>(name[0]));
+    return true;
+  }
+  int f = 0;
+  if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f') && ParseInt(name.substr(1), &f) && f >= 1 && f <= 12) {
+    *key = gfx::VK_F1 + f - 1;
+    return true;
+  }
+  return false;
+}
+
+bool ParseAutomationScript(std::string_view script, std::vector<AutomationStep>* steps, std::string* error) {
+  steps->clear();
+  int line_no = 0;
+  while (!script.empty()) {
+    const std::size_t nl = script.find('\n');
+    std::string_view raw = script.substr(0, nl);
+    script.remove_prefix(nl == std::string_view::npos ? script.size() : nl + 1);
+    ++line_no;
+    std::string_view line = TrimView(raw);
+    if (line.empty() || line.front() == '#') continue;
+
+    AutomationStep st;
+    st.line = line_no;
+    st.source = std::string(line);
+    std::string_view rest = line;
+    const std::string_view cmd = TakeWord(&rest);
+    auto fail = [&](const std::string& why) {
+      *error = "line " + std::to_string(line_no) + ": " + why + " (" + std::string(line) + ")";
+      return false;
+    };
+    auto word = [&]() { return TakeWord(&rest); };
+
+    if (cmd == "tap" || cmd == "hold") {
+      st.command = cmd == "tap" ? AutomationCommand::kTap : AutomationCommand::kHold;
+      st.dialog = std::string(word());
+      if (st.dialog.empty() || !ParseInt(word(), &st.id)) return fail(std::string(cmd) + " takes DIALOG ID");
+    } else if (cmd == "press") {
+      st.command = AutomationCommand::kPress;
+      if (!ParseInt(word(), &st.x) || !ParseInt(word(), &st.y)) return fail("press takes X Y");
+    } else if (cmd == "type" || cmd == "compose") {
+      st.command = cmd == "type" ? AutomationCommand::kType : AutomationCommand::kCompose;
+      std::string_view text = rest;
+      while (!text.empty() && (text.back() == '\r')) text.remove_suffix(1);
+      if (st.command == AutomationCommand::kType && text.empty()) return fail("type takes TEXT");
+      st.text = platform::Utf8ToUtf16(text);
+    } else if (cmd == "key") {
+      const std::string_view name = word();
+      if (!ParseAutomationKey(name, &st.key, &st.mods)) return fail("unknown key");
+      st.command = AutomationCommand::kKey;
+    } else if (cmd == "wait") {
+      st.command = AutomationCommand::kWait;
+      int ms = 0;
+      if (!ParseInt(word(), &ms) || ms < 0) return fail("wait takes MS");
+      st.ms = static_cast<std::uint32_t>(ms);
+    } else if (cmd == "wait-log") {
+      st.command = AutomationCommand::kWaitLog;
+      st.ms = kWaitLogDefaultMs;
+      std::string_view r = TrimView(rest);
+      std::string_view text;
+      if (!r.empty() && r.front() == '"') {
+        const std::size_t close = r.find('"', 1);
+        if (close == std::string_view::npos) return fail("unclosed quote");
+        text = r.substr(1, close - 1);
+        r = TrimView(r.substr(close + 1));
+        if (!r.empty()) {
+          int ms = 0;
+          if (!ParseInt(r, &ms) || ms < 0) return fail("wait-log takes TEXT [MS]");
+          st.ms = static_cast<std::uint32_t>(ms);
+        }
+      } else {
+        text = r;
+        const std::size_t sp = r.find_last_of(" \t");
+        int ms = 0;
+        if (sp != std::string_view::npos && ParseInt(r.substr(sp + 1), &ms) && ms >= 0) {
+          text = TrimView(r.substr(0, sp));
+          st.ms = static_cast<std::uint32_t>(ms);
+        }
+      }
+      if (text.empty()) return fail("wait-log takes TEXT [MS]");
+      st.text = platform::Utf8ToUtf16(text);
+    } else if (cmd == "dump" || cmd == "screenshot") {
+      st.command = cmd == "dump" ? AutomationCommand::kDump : AutomationCommand::kScreenshot;
+      st.path = std::string(TrimView(rest));
+      if (st.path.empty()) return fail(std::string(cmd) + " takes FILE");
+    } else {
+      return fail("unknown command");
+    }
+    steps->push_back(std::move(st));
+  }
+  return true;
+}
+
+CAutomationRunner::CAutomationRunner(std::vector<AutomationStep> steps, IAutomationTarget* target)
+    : m_steps(std::move(steps)), m_target(target) {}
+
+void CAutomationRunner::Fail(const AutomationStep& step, const std::string& why) {
+  ++m_failures;
+  Log("Automation: line %d failed: %s: %s\n", step.line, step.source.c_str(), why.c_str());
+}
+
+bool CAutomationRunner::Advance(std::uint32_t now) {
+  while (!Finished()) {
+    if (m_settleFrames > 0) {
+      --m_settleFrames;
+      return true;
+    }
+    const AutomationStep& step = m_steps[m_next];
+    if (!m_started) {
+      m_started = true;
+      m_stepStart = now;
+      ++m_stepsRun;
+      Log("Automation: line %d: %s\n", step.line, step.source.c_str());
+    }
+    if (!Run(step, now)) return true;
+    m_started = false;
+    ++m_next;
+  }
+  return false;
+}
+
+bool CAutomationRunner::Run(const AutomationStep& step, std::uint32_t now) {
+  const std::uint32_t waited = now - m_stepStart;
+  auto touch = [this](int x, int y) {
+    gfx::InputEvent down = gfx::MouseEvent(gfx::InputType::kMouseDown, gfx::MouseButton::kLeft, x, y);
+    down.from_touch = true;
+    gfx::InputEvent up = down;
+    up.type = gfx::InputType::kMouseUp;
+    gfx::InputEvent move = down;
+    move.type = gfx::InputType::kMouseMove;
+    move.button = gfx::MouseButton::kNone;
+    m_target->Inject(move);
+    m_target->Inject(down);
+    m_target->Inject(up);
+    m_settleFrames = kInputSettleFrames;
+  };
+  std::string why;
+  switch (step.command) {
+    case AutomationCommand::kTap: {
+      gfx::Point c;
+      if (!m_target->ControlCentre(step.dialog, step.id, &c, &why)) {
+        Fail(step, why);
+        return true;
+      }
+      touch(c.x, c.y);
+      return true;
+    }
+    case AutomationCommand::kHold: {
+      gfx::Point c;
+      if (!m_target->ControlCentre(step.dialog, step.id, &c, &why)) {
+        Fail(step, why);
+        return true;
+      }
+      gfx::InputEvent e = gfx::MouseEvent(gfx::InputType::kMouseDown, gfx::MouseButton::kLeft, c.x, c.y);
+      e.from_touch = true;
+      if (waited == 0 && m_settleFrames == 0 && !m_holding) {
+        m_holding = true;
+        m_target->Inject(e);
+        return false;
+      }
+      if (waited < gfx::PressHoldDetector::kHoldMs + kHoldExtraMs) return false;
+      m_holding = false;
+      e.type = gfx::InputType::kMouseUp;
+      m_target->Inject(e);
+      m_settleFrames = kInputSettleFrames;
+      return true;
+    }
+    case AutomationCommand::kPress:
+      touch(step.x, step.y);
+      return true;
+    case AutomationCommand::kType:
+      m_target->Inject(gfx::TextEvent(step.text));
+      m_settleFrames = kInputSettleFrames;
+      return true;
+    case AutomationCommand::kCompose: {
+      gfx::InputEvent e;
+      e.type = gfx::InputType::kTextEditing;
+      e.text = step.text;
+      e.cursor = static_cast<int>(step.text.size());
+      m_target->Inject(e);
+      m_settleFrames = kInputSettleFrames;
+      return true;
+    }
+    case AutomationCommand::kKey:
+      m_target->Inject(gfx::KeyEvent(step.key, true, step.mods));
+      m_target->Inject(gfx::KeyEvent(step.key, false, step.mods));
+      m_settleFrames = kInputSettleFrames;
+      return true;
+    case AutomationCommand::kWait:
+      return waited >= step.ms;
+    case AutomationCommand::kWaitLog:
+      if (m_target->LogText().find(platform::Utf16ToUtf8(step.text)) != std::string::npos) return true;
+      if (waited >= step.ms) {
+        Fail(step, "not in the log after " + std::to_string(step.ms) + " ms");
+        return true;
+      }
+      return false;
+    case AutomationCommand::kDump:
+      if (!m_target->Dump(step.path, &why)) Fail(step, why);
+      return true;
+    case AutomationCommand::kScreenshot:
+      if (!m_target->Screenshot(step.path, &why)) Fail(step, why);
+      return true;
+  }
+  return true;
+}

@@ -1,0 +1,554 @@
+#include "ui/songlist_view.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "catalogue/index_file_readers.h"
+#include "catalogue/phonetic_keys.h"
+#include "catalogue/search_keyword.h"
+#include "platform/env.h"
+#include "shell/app_settings.h"
+#include "shell/folders.h"
+#include "shell/log.h"
+#include "shell/mainframe.h"
+#include "ui/captions.h"
+#include "ui/message_routing.h"
+#include "ui/notice.h"
+#include "ui/screen_layout.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/default_look.h"
+#include "ui/toolkit/edit_box.h"
+#include "ui/toolkit/ime_edit_box.h"
+#include "ui/toolkit/scroll_bar.h"
+
+CSonglistView* CSonglistView::s_activeView = nullptr;
+
+namespace {
+
+// The room turns by π/100 radians a second.
+constexpr float kTurnRadiansPerSecond = std::numbers::pi_v<float> / 100.0f;
+constexpr float kFieldOfView = std::numbers::pi_v<float> / 4.0f;
+constexpr float kNearPlane = 0.1f, kFarPlane = 1000.0f;
+// A frame after a long stall (a debugger, a blocked disk) moves the scene by
+// at most this much, as a frame of the framework's timer would.
+constexpr float kMaxFrameSeconds = 0.25f;
+
+// The tabs that wait for the catalogue.
+constexpr int kPageTabs[] = {kTabTitle, kTabArtist, kTabIndex, kTabQueue, kTabFavorite, kTabMixer};
+
+bool Due(std::uint32_t now, std::uint32_t deadline) { return static_cast<std::int32_t>(now - deadline) >= 0; }
+
+std::uint32_t Now() { return platform::CurrentEnv()->TimeGetTime(); }
+
+}  // namespace
+
+class CStandardScreenLayout : public IScreenLayout {
+ public:
+  void Build(CSonglistView& view) override {
+    view.m_screen.sources.titleColumn = [&view] { return view.m_titleColumn; };
+    view.m_screen.sources.artistColumn = [&view] { return view.m_artistColumn; };
+    view.m_screen.sources.pageTitle = [&view] { return view.title_text(); };
+    view.m_screen.sources.forceRowRedraw = [&view] { view.Catalogue().ActiveListState().m_lastDrawn = -1; };
+    ScreenBuildOptions o;
+    o.chineseVariant = view.CjkKeyboard();
+    o.callback = &CSonglistView::OnGuiEventCallback;
+    if (!BuildScreenDialogs(&view.m_screen, &view.m_dialogManager, o)) Log("View: a control could not be made\n");
+  }
+
+  bool Layout(CSonglistView& view, int width, int height) override {
+    ScreenLayoutInputs in;
+    in.width = width;
+    in.height = height;
+    in.featureBits = view.LinkView().feature_bits;
+    in.mixerWebDialog = view.frame()->m_mixerDialog != nullptr;
+    in.mixerByte = view.frame()->link() ? view.frame()->link()->state().mixer.kind : 0;
+    in.chineseVariant = view.CjkKeyboard();
+    in.language = InterfaceLanguage();
+    LayoutScreen(&view.m_screen, in);
+    return true;
+  }
+};
+
+std::unique_ptr<IScreenLayout> MakeStandardScreenLayout() { return std::make_unique<CStandardScreenLayout>(); }
+
+CSonglistView::CSonglistView(CMainFrame* frame, IViewSurface* surface, bool cjk_keyboard, ViewParts parts,
+                             std::unique_ptr<IScreenLayout> layout)
+    : CHeadlessView(frame, cjk_keyboard),
+      m_frame(frame),
+      m_surface(surface),
+      m_parts(std::move(parts)),
+      m_layout(layout ? std::move(layout) : MakeStandardScreenLayout()) {
+  m_muteMemory.fill(kMuteNothing);
+}
+
+CSonglistView::~CSonglistView() {
+  if (gfx::Device* d = device()) d->Shutdown();
+  m_parts.pictures.reset();
+  CHeadlessView::Shutdown();  // the index build stops before the catalogue goes
+  if (s_activeView == this) s_activeView = nullptr;
+}
+
+// --- initial update ----------------------------------------------------------
+
+bool CSonglistView::InitialUpdate() {
+  // 1. The disc recorder: tray closed, recorders listed.
+  if (!m_parts.recorder) m_parts.FillMissing();
+  m_parts.recorder->CloseTray();
+  m_parts.recorder->ListRecorders();
+  // 2. Nothing remembered for any mixer format.
+  m_muteMemory.fill(kMuteNothing);
+  // 3. The shared picture channel; dropped when it cannot be opened.
+  if (m_parts.pictures && !m_parts.pictures->Open()) m_parts.pictures.reset();
+  // 4.
+  m_capsLock = ReadSetting(settings::kCapsLock);
+  // 5. The frame's title text from "title.txt", the trimmed lines joined.
+  {
+    std::vector<std::u16string> lines;
+    ReadTrimmedLines(DataFolder(kTitleFileName), &lines);
+    if (!lines.empty()) {
+      std::u16string text;
+      for (const std::u16string& line : lines) {
+        if (!text.empty()) text += u'|';
+        text += line;
+      }
+      m_frame->m_welcomeText = text;
+    }
+  }
+  // 6. A Windows keyboard left open is closed.
+  if (m_parts.windows_keyboard && m_parts.windows_keyboard->WindowOpen()) m_parts.windows_keyboard->Close();
+
+  // 7. Once: callbacks, the active view, the dialogs, the device.
+  if (!m_callbacksRegistered) {
+    m_parts.FillMissing();
+    RegisterCallbacks();
+    s_activeView = this;
+    CreateDialogs();
+    int w = 0, h = 0;
+    m_surface->ClientSize(&w, &h);
+    if (w <= 0 || h <= 0) {
+      m_surface->ScreenSize(&w, &h);
+      w /= 2;
+      h /= 2;
+    }
+    gfx::Device* d = device();
+    if (d != nullptr) {
+      if (w > 0 && h > 0 && (d->BackBufferWidth() != w || d->BackBufferHeight() != h)) d->Resize(w, h);
+      if (!d->Start()) Log("View: the device did not start\n");
+    }
+  }
+  // 8.
+  Catalogue().m_indexMode = ReadSetting(settings::kAlbum);
+  // 9. The page tabs wait for the catalogue.
+  EnablePageTabs(false);
+  // 10.
+  m_initialised = true;
+  Log("%s", kViewReadyLog);
+  return true;
+}
+
+void CSonglistView::RegisterCallbacks() {
+  m_callbacksRegistered = true;
+  gfx::Device* d = device();
+  if (d == nullptr) return;
+  gfx::DeviceCallbacks cb;
+  cb.created = [](gfx::Device* device) { return s_activeView != nullptr && s_activeView->OnCreateDevice(device); };
+  cb.reset = [](gfx::Device* device) { return s_activeView != nullptr && s_activeView->OnResetDevice(device); };
+  cb.lost = [] {
+    if (s_activeView != nullptr) s_activeView->OnLostDevice();
+  };
+  cb.destroyed = [] {
+    if (s_activeView != nullptr) s_activeView->OnDestroyDevice();
+  };
+  d->SetCallbacks(std::move(cb));
+}
+
+void CSonglistView::CreateDialogs() { m_layout->Build(*this); }
+
+void CSonglistView::OnGuiEventCallback(unsigned event, int control_id, CDXUTControl* control, void*) {
+  CSonglistView* view = s_activeView;
+  if (view == nullptr || !view->m_parts.events) return;
+  view->m_parts.events->OnGuiEvent(*view, event, control_id, control);
+}
+
+// --- dialogs by name ---------------------------------------------------------
+
+CSongDXUTDialog* CSonglistView::DialogByName(std::string_view name) {
+  ScreenDialog which;
+  if (!ScreenDialogFromName(name, &which)) return nullptr;
+  return &m_screen.Get(which);
+}
+
+// --- the host calls that touch the screen ------------------------------------
+
+bool CSonglistView::SettingsPopupOpen() { return m_screen.settingsPopup.GetVisible(); }
+
+bool CSonglistView::ListPanelVisible() { return m_screen.listPanel.GetVisible(); }
+
+void CSonglistView::EnablePageTabs(bool on) {
+  CHeadlessView::EnablePageTabs(on);
+  for (int id : kPageTabs) {
+    if (CDXUTButton* b = m_screen.tabBar.GetButton(id)) b->SetEnabled(on);
+  }
+}
+
+void CSonglistView::EmptyRowLists() {
+  CHeadlessView::EmptyRowLists();
+  m_searchResults.lines.clear();
+}
+
+bool CSonglistView::HasScrollBar() { return m_screen.listPanel.GetScrollBar(kScrollBarId) != nullptr; }
+
+int CSonglistView::ScrollPosition() {
+  CDXUTScrollBar* s = m_screen.listPanel.GetScrollBar(kScrollBarId);
+  return s ? s->GetTrackPos() : 0;
+}
+
+void CSonglistView::SetScrollRange(int range_end) {
+  if (CDXUTScrollBar* s = m_screen.listPanel.GetScrollBar(kScrollBarId)) {
+    s->SetTrackRange(0, range_end);
+  }
+}
+
+void CSonglistView::SetScrollPosition(int position) {
+  if (CDXUTScrollBar* s = m_screen.listPanel.GetScrollBar(kScrollBarId)) s->SetTrackPos(position);
+}
+
+void CSonglistView::EnableGroupButtons(bool on) {
+  for (int id : {kGroupPrevId, kGroupKeyId, kGroupNextId}) {
+    if (CDXUTButton* b = m_screen.listPanel.GetButton(id)) b->SetEnabled(on);
+  }
+}
+
+void CSonglistView::EndSearch(std::u16string_view text) { m_parts.pages->EndSearch(*this, text); }
+
+void CSonglistView::Shutdown() {
+  if (gfx::Device* d = device()) d->Shutdown();
+  m_renderEnabled = false;
+  CHeadlessView::Shutdown();
+}
+
+// --- device ------------------------------------------------------------------
+
+bool CSonglistView::OnCreateDevice(gfx::Device* d) {
+  if (!m_dialogManager.OnD3D9CreateDevice(d)) return false;
+  CDXUTIMEEditBox::Initialize();
+  for (auto& f : m_overlayFonts) f.reset();
+  m_lineDrawer = d->CreateLine();
+  if (!m_lineDrawer) return false;
+  for (int i = 0; i < kScreenDialogCount; ++i) m_screen.Get(static_cast<ScreenDialog>(i)).SetLineDrawer(m_lineDrawer.get());
+  if (!m_parts.scene->OnCreated(d)) return false;
+  if (m_parts.pictures && !m_parts.pictures->OnCreated(d)) return false;
+  m_deviceCreated = true;
+  return true;
+}
+
+void CSonglistView::CreateOverlayFonts(int w, int h) {
+  const std::array<gfx::FontDesc, 3> descs = OverlayFontDescs(w, h);
+  gfx::Device* d = device();
+  for (std::size_t i = 0; i < descs.size(); ++i) m_overlayFonts[i] = d ? d->CreateFont(descs[i]) : nullptr;
+}
+
+bool CSonglistView::OnResetDevice(gfx::Device* d) {
+  Log("OnResetDevice\n");
+  if (!m_dialogManager.OnD3D9ResetDevice()) return false;
+  if (m_lineDrawer) m_lineDrawer->OnResetDevice();
+  const int w = d->BackBufferWidth(), h = d->BackBufferHeight();
+  CreateOverlayFonts(w, h);
+  m_regions = ComputeScreenRegions(w, h);
+  if (!m_layout->Layout(*this, w, h)) return false;
+  if (m_screen.laidOut) m_regions = m_screen.regions;
+  m_sprite = d->CreateSprite();
+  if (!m_sprite) return false;
+  m_parts.scene->OnReset(kFieldOfView, h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f, kNearPlane,
+                         kFarPlane, w, h);
+  m_parts.pages->ReapplyPageState(*this);
+  m_renderEnabled = true;
+  return true;
+}
+
+void CSonglistView::OnLostDevice() {
+  m_renderEnabled = false;
+  m_dialogManager.OnD3D9LostDevice();
+  m_parts.scene->OnLost();
+  if (m_lineDrawer) m_lineDrawer->OnLostDevice();
+  for (auto& f : m_overlayFonts) {
+    if (f) f->OnLostDevice();
+  }
+  m_sprite.reset();
+}
+
+void CSonglistView::OnDestroyDevice() {
+  CDXUTIMEEditBox::Uninitialize();
+  WriteSetting(settings::kLock, m_lock);
+  WriteSetting(settings::kOnKeyboard, m_keyboardMode);
+  WriteSetting(settings::kAlbum, Catalogue().m_indexMode);
+  WriteSetting(settings::kCapsLock, m_capsLock);
+  m_dialogManager.OnD3D9DestroyDevice();
+  m_parts.scene->OnDestroyed();
+  for (auto& f : m_overlayFonts) f.reset();
+  if (m_parts.pictures) m_parts.pictures->OnDestroyed();
+  for (int i = 0; i < kScreenDialogCount; ++i) m_screen.Get(static_cast<ScreenDialog>(i)).SetLineDrawer(nullptr);
+  m_lineDrawer.reset();
+  m_deviceCreated = false;
+}
+
+// --- the frame ---------------------------------------------------------------
+
+void CSonglistView::InjectInput(const gfx::InputEvent& e) { m_injected.push_back(e); }
+
+void CSonglistView::ProcessInput(std::uint32_t now) {
+  std::vector<gfx::InputEvent> events;
+  gfx::InputEvent e;
+  while (m_surface->PollInput(&e)) events.push_back(e);
+  // Injected input takes the window's way: press-and-hold turns a still
+  // press into a right press.
+  while (!m_injected.empty()) {
+    gfx::InputEvent in = m_injected.front();
+    m_injected.pop_front();
+    in.time_ms = now;
+    m_injectedHold.Feed(in, now, &events);
+  }
+  m_injectedHold.Tick(now, &events);
+  for (const gfx::InputEvent& ev : events) {
+    if (ev.type == gfx::InputType::kQuit) {
+      m_frame->PostMessage(WM_CLOSE, 0, 0);
+      continue;
+    }
+    if (ev.type == gfx::InputType::kResize) {
+      m_frame->OnSize(ev.width, ev.height);
+      continue;
+    }
+    if (ev.type == gfx::InputType::kContextLost) {
+      if (gfx::Device* d = device()) d->Recreate();
+      continue;
+    }
+    // Pause stops the scene's time; no other key has a meaning of its own
+    // (Escape does not quit, Alt+Enter does not switch to full screen).
+    if (ev.type == gfx::InputType::kKeyDown && ev.key == gfx::VK_PAUSE && !ev.repeat) {
+      m_timePaused = !m_timePaused;
+      continue;
+    }
+    MsgProc(ev);
+  }
+}
+
+void CSonglistView::FrameRender() {
+  if (s_activeView == nullptr) return;
+  const std::uint32_t now = Now();
+  float elapsed = 0;
+  if (m_frameClockStarted) elapsed = static_cast<float>(now - m_lastFrameTime) / 1000.0f;
+  m_frameClockStarted = true;
+  m_lastFrameTime = now;
+  if (elapsed > kMaxFrameSeconds) elapsed = kMaxFrameSeconds;
+  if (m_timePaused) elapsed = 0;
+
+  ProcessInput(now);
+  gfx::Device* d = device();
+  if (d != nullptr && d->IsReady() && m_renderEnabled) {
+    OnFrameMove(elapsed);
+    OnFrameRender(elapsed);
+    d->Present();
+  }
+  AdvanceAutomation(now);
+}
+
+void CSonglistView::SetAutomation(std::unique_ptr<CAutomationRunner> runner,
+                                  std::unique_ptr<IAutomationTarget> target) {
+  m_automation = std::move(runner);
+  m_automationTarget = std::move(target);
+  m_automationDone = false;
+}
+
+void CSonglistView::AdvanceAutomation(std::uint32_t now) {
+  if (!m_automation || m_automationDone) return;
+  if (m_automation->Advance(now)) return;
+  m_automationDone = true;
+  Log("Automation: done, %d steps, %d failed\n", m_automation->StepsRun(), m_automation->Failures());
+  m_frame->PostMessage(WM_CLOSE, 0, 0);
+}
+
+bool CSonglistView::MsgProc(const gfx::InputEvent& e) {
+  RoutingTargets t;
+  t.language_bar = &m_screen.languageBar;
+  t.header = m_regions.header;
+  t.open_lock_popup = [this] { m_parts.pages->OpenLockPopup(*this); };
+  t.tab_bar = &m_screen.tabBar;
+  t.keyboard = &m_screen.keyboard;
+  t.popups = {&m_screen.lockPopup, &m_screen.reservePopup, &m_screen.settingsPopup, &m_screen.queueItemPopup};
+  t.panels = {&m_screen.transportBar, &m_screen.listPanel, &m_screen.mixerPanel};
+  t.camera = [this](const gfx::InputEvent& ev) { return m_parts.scene->HandleInput(ev); };
+  return RouteMessage(t, e);
+}
+
+void CSonglistView::OnFrameMove(float elapsed) {
+  const std::uint32_t now = Now();
+  // 1.
+  m_parts.scene->Turn(elapsed * kTurnRadiansPerSecond);
+  // 2.
+  TrackKeyboard(now);
+  // 3.
+  SearchAsYouType();
+  // 4.
+  if (m_parts.pictures) m_parts.pictures->Poll();
+}
+
+void CSonglistView::FocusEditTarget() {
+  CDXUTDialog* dialog = nullptr;
+  switch (m_focusedEditId) {
+    case kSearchFieldId: dialog = &m_screen.listPanel; break;
+    case 28: dialog = &m_screen.reservePopup; break;
+    case 33: dialog = &m_screen.lockPopup; break;
+    case 165: dialog = &m_screen.settingsPopup; break;
+    default: return;
+  }
+  CDXUTControl* c = dialog->GetControl(m_focusedEditId, DXUT_CONTROL_IMEEDITBOX);
+  if (c == nullptr) c = dialog->GetControl(m_focusedEditId, DXUT_CONTROL_EDITBOX);
+  if (c != nullptr && c->CanHaveFocus()) dialog->RequestFocus(c);
+}
+
+void CSonglistView::SendCentreTouch() {
+  gfx::InputEvent e = gfx::MouseEvent(gfx::InputType::kMouseDown, gfx::MouseButton::kLeft,
+                                      m_regions.centre.left, m_regions.centre.top);
+  MsgProc(e);
+}
+
+void CSonglistView::TrackKeyboard(std::uint32_t now) {
+  // The player's room status names the keyboard mode: a new value from it
+  // counts, as does the settings popup's.
+  if (LinkView().keyboard_mode != m_linkKeyboardMode) {
+    m_linkKeyboardMode = LinkView().keyboard_mode;
+    m_keyboardMode = m_linkKeyboardMode;
+  }
+  const bool entry = CDXUTEditBox::IsTextEntryActive();
+  const bool changed = entry != m_textEntrySeen;
+  m_textEntrySeen = entry;
+  if (m_keyboardMode == 0) return;
+
+  if (m_keyboardMode == 2) {
+    IViewWindowsKeyboard* osk = m_parts.windows_keyboard.get();
+    if (changed) {
+      m_keyboardShown = entry;
+      if (entry) {
+        osk->Show();
+        FocusEditTarget();
+      } else {
+        osk->Close();
+      }
+      m_keyboardPollTime = now + kKeyboardPollMs;
+      return;
+    }
+    if (m_keyboardShown && Due(now, m_keyboardPollTime)) {
+      // The customer closed the keyboard: the edit control gives up the focus.
+      if (!osk->WindowOpen()) {
+        m_keyboardShown = false;
+        SendCentreTouch();
+      }
+      m_keyboardPollTime = now + kKeyboardPollMs;
+    }
+    return;
+  }
+
+  // The in-interface keyboard.
+  if (changed) {
+    if (entry) {
+      m_keyboardHideTime = 0;
+      m_keyboardShown = true;
+      m_screen.keyboard.SetVisible(true);
+      m_screen.keyboard.Refresh();
+      m_parts.pages->RefreshKeyCaptions(*this);
+      FocusEditTarget();
+    } else {
+      m_keyboardHideTime = now + kKeyboardHideMs;
+      if (m_keyboardHideTime == 0) m_keyboardHideTime = 1;
+    }
+  }
+  if (m_keyboardHideTime != 0 && Due(now, m_keyboardHideTime)) {
+    m_keyboardHideTime = 0;
+    if (!CDXUTEditBox::IsTextEntryActive()) {
+      m_keyboardShown = false;
+      m_screen.keyboard.SetVisible(false);
+    }
+  }
+}
+
+void CSonglistView::SearchAsYouType() {
+  if (m_focusedEditId != kSearchFieldId) return;
+  const std::u16string& composition = CDXUTIMEEditBox::GetCompositionString();
+  if (composition == m_lastSearchText) return;
+  m_lastSearchText = composition;
+  if (composition.empty()) return;
+  if (m_searchBusy.exchange(1) != 0) return;
+
+  CDXUTIMEEditBox* field = m_screen.listPanel.GetIMEEditBox(kSearchFieldId);
+  const std::u16string typed_text = field ? field->GetText() : std::u16string();
+  std::u16string keyword;
+  const unsigned language = CDXUTIMEEditBox::GetInputLanguage();
+  if (language == kLangIdChineseTaiwan && typed_text.empty()) {
+    std::u16string other, bopomofo;
+    SplitTypedAndBopomofo(composition, other, bopomofo);
+    keyword = other + u"|" + bopomofo;
+  } else {
+    keyword = typed_text + u"|" + composition;
+  }
+  SongSearchSettings s;
+  s.tables = &m_frame->m_phoneticTables;
+  s.input_language = language;
+  s.player_converts = m_frame->link() != nullptr && m_frame->link()->http().converts();
+  ++m_searchRuns;
+  SongListFind(Catalogue(), *this, s, keyword, "FRAME");
+  m_searchBusy.store(0);
+}
+
+void CSonglistView::OnFrameRender(float elapsed) {
+  gfx::Device* d = device();
+  // 1.
+  d->Clear(kClearColor, 1.0f);
+  // 2.
+  m_parts.scene->Render();
+  // 3.
+  if (m_parts.pictures) m_parts.pictures->DrawPictures(m_sprite.get());
+  // 4.
+  if (m_screen.languageBar.GetVisible()) m_screen.languageBar.OnRender(elapsed);
+  // 5.
+  m_parts.pages->ArrangePage(*this);
+  // 6. The tab bar always; the others while visible.
+  m_screen.tabBar.OnRender(elapsed);
+  auto draw = [elapsed](CDXUTDialog& dialog) {
+    if (dialog.GetVisible()) dialog.OnRender(elapsed);
+  };
+  draw(m_screen.transportBar);
+  if (m_screen.listPanel.GetVisible()) {
+    m_parts.pages->FillRows(*this, 0);
+    m_screen.listPanel.OnRender(elapsed);
+  }
+  if (m_screen.mixerPanel.GetVisible()) {
+    m_parts.pages->FillRows(*this, 1);
+    m_screen.mixerPanel.OnRender(elapsed);
+  }
+  draw(m_screen.settingsPopup);
+  draw(m_screen.queueItemPopup);
+  draw(m_screen.lockPopup);
+  draw(m_screen.reservePopup);
+  // 7.
+  if (m_parts.pictures) m_parts.pictures->DrawCallOverlays(m_sprite.get());
+  // 8. The player's notice until its deadline.
+  if (CServerLink* link = m_frame->link()) {
+    LinkState& st = link->state();
+    if (st.notice_deadline != 0) {
+      const std::uint32_t now = Now();
+      if (!Due(now, st.notice_deadline)) {
+        COutlinedText drawer({m_overlayFonts[0].get(), m_overlayFonts[1].get(), m_overlayFonts[2].get()},
+                             m_sprite.get());
+        drawer.Begin(now);
+        DrawNotice(drawer, st.notice_text, d->BackBufferWidth(), m_regions.footer.top);
+        drawer.End();
+      } else {
+        st.notice_deadline = 0;
+      }
+    }
+  }
+  // 9.
+  draw(m_screen.keyboard);
+  // 10. The decorative lines are the dialogs' own outlines and row lines,
+  // drawn with each dialog above.
+}
