@@ -19,6 +19,9 @@
 #include "shell/songpick_app.h"
 #include "tools/cuepad/screen_frame.h"
 #include "tools/cuepad/sdl_sound.h"
+#ifdef CUEPAD_HAVE_UI
+#include "ui/program_view.h"
+#endif
 
 namespace {
 
@@ -59,10 +62,16 @@ int main(int argc, char** argv) {
       if (!window) Log("Window: %s\n", why.c_str());
       return window;
     };
-    services.make_view = [](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
+    services.make_view = [script = options.automation_file](CMainFrame* frame,
+                                                             int cjk) -> std::unique_ptr<IClientView> {
       auto* window = dynamic_cast<CScreenWindow*>(frame->window());
       if (window == nullptr) return nullptr;
-      return std::make_unique<CScreenView>(frame, window, cjk != 0);
+      return MakeProgramView(frame, window->window(), 0, 0, cjk != 0, script);
+    };
+  } else if (!options.automation_file.empty()) {
+    // Headless automation draws off screen at --size, so screenshots work.
+    services.make_view = [o = options](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
+      return MakeProgramView(frame, nullptr, o.width, o.height, cjk != 0, o.automation_file);
     };
   }
 #else
