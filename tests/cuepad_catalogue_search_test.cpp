@@ -98,7 +98,7 @@ TEST_F(SearchToolTest, SearchFromAPlaylistAndFromABuild) {
   const string build = dir_.Join("build");
   ASSERT_EQ(Run({"build", playlist_, build}).exit_code, 0);
   // The artist page gives the group line; the artist's page searches its slice.
-  r = Run({"search", build, "wang", "--page-mode", "3"});
+  r = Run({"search", build, "--page", "3", "wang"});
   ASSERT_EQ(r.out.rfind("(2)|Wang|", 0), 0u) << r.out;
   const string group = r.out.substr(0, r.out.size() - 1);
   r = Run({"search", build, "中", "--page-mode", "2", "--group", group});

@@ -1,4 +1,4 @@
-// cuepad-catalogue search SOURCE KEYWORD [--page-mode N] [--group LINE]
+// cuepad-catalogue search SOURCE KEYWORD [--page-mode|--page N] [--group LINE]
 //     [--input-language L] [--converts] [--index-mode N] [--tables DIR]
 //
 // The client's song search from the command line: SOURCE is a build folder
@@ -139,7 +139,7 @@ bool LoadSource(const Subcommand& self, const std::string& source, int index_mod
 
 int RunSearch(const Subcommand& self, const std::vector<std::string>& raw) {
   ParsedArgs args;
-  if (!ParseArgs(self, raw, {"--page-mode", "--group", "--input-language", "--index-mode", "--tables"},
+  if (!ParseArgs(self, raw, {"--page-mode", "--page", "--group", "--input-language", "--index-mode", "--tables"},
                  {"--converts"}, &args)) {
     return kExitUsage;
   }
@@ -147,9 +147,14 @@ int RunSearch(const Subcommand& self, const std::vector<std::string>& raw) {
   if (args.operands.size() != 2) return UsageError(self, "expected SOURCE and KEYWORD");
   unsigned long long value = 0;
   int page_mode = kPageTitles, index_mode = 0;
-  if (auto it = args.values.find("--page-mode"); it != args.values.end()) {
-    if (!ParseUnsigned(it->second, kPageAlbums, &value)) return UsageError(self, "--page-mode takes 0 to 5");
-    page_mode = static_cast<int>(value);
+  if (args.values.count("--page-mode") && args.values.count("--page")) {
+    return UsageError(self, "--page is another name of --page-mode: give one");
+  }
+  for (const char* name : {"--page-mode", "--page"}) {
+    if (auto it = args.values.find(name); it != args.values.end()) {
+      if (!ParseUnsigned(it->second, kPageAlbums, &value)) return UsageError(self, "--page-mode takes 0 to 5");
+      page_mode = static_cast<int>(value);
+    }
   }
   if (auto it = args.values.find("--index-mode"); it != args.values.end()) {
     if (!ParseUnsigned(it->second, kIndexModeCount - 1, &value)) return UsageError(self, "--index-mode takes 0 to 6");
@@ -221,14 +226,14 @@ int RunSearch(const Subcommand& self, const std::vector<std::string>& raw) {
 
 const Subcommand kSearchCommand = {
     "search",
-    "SOURCE KEYWORD [--page-mode N] [--group LINE] [--input-language L] [--converts] [--index-mode N] [--tables DIR]",
+    "SOURCE KEYWORD [--page-mode|--page N] [--group LINE] [--input-language L] [--converts] [--index-mode N] [--tables DIR]",
     "run the client's song search on a build folder or a playlist and print the results",
     "SOURCE is a folder made by 'build' (its \"all\" file set is loaded) or a playlist\n"
     "file (built first in a scratch folder). KEYWORD is what the search box holds:\n"
     "the typed part, optionally '|' and the phonetic part (pinyin with ' between\n"
     "syllables, or Bopomofo).\n"
     "  --page-mode N       0 numbers, 1 titles (default), 2 an artist's songs,\n"
-    "                      3 artists, 4 an album's songs, 5 albums\n"
+    "                      3 artists, 4 an album's songs, 5 albums (--page N alike)\n"
     "  --group LINE        with 2 or 4: the group line, e.g. '(12)|Some Artist|340'\n"
     "  --input-language L  chinese (zh-TW), zh-CN, or other (en, the default); only a\n"
     "                      Chinese one reads the phonetic part as phonetic\n"
