@@ -43,11 +43,16 @@ const char* Bool(bool b) { return b ? "true" : "false"; }
 
 void AppendCaption(std::string* out, CDXUTControl* c) {
   switch (c->GetType()) {
+    case DXUT_CONTROL_COMBOBOX: {
+      // What it shows: the selected item.
+      DXUTComboBoxItem* item = static_cast<CDXUTComboBox*>(c)->GetSelectedItem();
+      AppendString(out, item ? std::u16string_view(item->strText) : std::u16string_view{});
+      return;
+    }
     case DXUT_CONTROL_BUTTON:
     case DXUT_CONTROL_STATIC:
     case DXUT_CONTROL_CHECKBOX:
     case DXUT_CONTROL_RADIOBUTTON:
-    case DXUT_CONTROL_COMBOBOX:
     case DXUT_CONTROL_IMAGEBUTTON:
       AppendString(out, static_cast<CDXUTStatic*>(c)->GetText());
       return;

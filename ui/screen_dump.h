@@ -9,8 +9,8 @@
 // back-buffer pixels and of controls relative to their dialog, controls in
 // the order they were created. Kinds: button, static, checkbox, radio,
 // combobox, slider, editbox, imeeditbox, scrollbar, imagebutton. "caption" is
-// the text of buttons, statics, check boxes, radio buttons, combo boxes and
-// image buttons (null for the others); "value" the slider or scroll position,
+// the text of buttons, statics, check boxes, radio buttons and image buttons,
+// the selected item's text of a combo box, null for the others; "value" the slider or scroll position,
 // the check state, the combo selection (-1 none) or the edit text; null for
 // the rest. "text_color" is the normal text colour of the first element.
 #pragma once

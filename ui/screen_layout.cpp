@@ -25,6 +25,9 @@ using gfx::Rect;
 
 // A fractional product, truncated toward zero where it is stored.
 int Trunc(double v) { return static_cast<int>(v); }
+// floor(value * hundredths / 100) for the non-negative values met here,
+// worked out exactly (0.7 * 90 is 63, not 62.99...).
+int Part(int value, int hundredths) { return value * hundredths / 100; }
 
 constexpr unsigned kButton = DXUT_CONTROL_BUTTON;
 constexpr unsigned kStatic = DXUT_CONTROL_STATIC;
@@ -45,7 +48,7 @@ constexpr int kTransportOrder[] = {IDC_TRANSPORT_CALL,  IDC_TRANSPORT_RECORD, ID
                                    IDC_TRANSPORT_NEXT};
 
 // The list panel's fonts 1 to 4 as fractions of two grid rows.
-constexpr double kPanelFontFractions[] = {0.5, 0.7, 0.6, 0.4};
+constexpr int kPanelFontHundredths[] = {50, 70, 60, 40};
 
 // Mixer rows: channel index into the channel names.
 constexpr int kMixerRowChannel[kMixerRows] = {0, 4, 8, 12, 13, 14};
@@ -497,15 +500,15 @@ void ReservePlaces(int wp, int hp, bool chinese, DialogPlacement* out) {
   const int L = PopupColumnUnit(wp), J = hp / 6;
   int y[5];
   for (int k = 0; k < 5; ++k) y[k] = hp / 12 + k * J;
-  const int s = 3 * L + Trunc(1.25 * L);
-  const int yb = y[4] + Trunc(0.25 * J);
+  const int s = 3 * L + Part(L, 125);
+  const int yb = y[4] + Part(J, 25);
   const int b = wp / 2 - (chinese ? 2 : 3) * L;
-  const int bh = Trunc(0.95 * J);
+  const int bh = Part(J, 95);
   auto& c = out->controls;
   c.push_back(At(IDC_RESERVE_TITLE_LABEL, kStatic, MakeRect(L, y[0], 2 * L, J)));
   c.push_back(At(IDC_RESERVE_SONG, kStatic, MakeRect(3 * L, y[0], 6 * L, J)));
   c.push_back(At(IDC_RESERVE_CUSTOMER_LABEL, kStatic, MakeRect(L, y[1], 2 * L, J)));
-  c.push_back(At(IDC_RESERVE_NAME, kImeEdit, MakeRect(3 * L, y[1], 6 * L, Trunc(0.9 * J))));
+  c.push_back(At(IDC_RESERVE_NAME, kImeEdit, MakeRect(3 * L, y[1], 6 * L, Part(J, 90))));
   struct Shift {
     int label, down, slider, up, row;
   };
@@ -514,10 +517,10 @@ void ReservePlaces(int wp, int hp, bool chinese, DialogPlacement* out) {
                           Shift{IDC_RESERVE_TEMPO_LABEL, IDC_RESERVE_TEMPO_DOWN, IDC_RESERVE_TEMPO,
                                 IDC_RESERVE_TEMPO_UP, y[3]}}) {
     c.push_back(At(sh.label, kStatic, MakeRect(L, sh.row, 2 * L, J)));
-    c.push_back(At(sh.down, kButton, MakeRect(3 * L, sh.row + Trunc(0.15 * J), Trunc(0.9 * L), Trunc(0.85 * J))));
-    c.push_back(At(sh.slider, kSlider, MakeRect(s, sh.row + Trunc(0.25 * J), 4 * L, Trunc(0.7 * J))));
+    c.push_back(At(sh.down, kButton, MakeRect(3 * L, sh.row + Part(J, 15), Part(L, 90), Part(J, 85))));
+    c.push_back(At(sh.slider, kSlider, MakeRect(s, sh.row + Part(J, 25), 4 * L, Part(J, 70))));
     c.push_back(At(sh.up, kButton,
-                   MakeRect(s + Trunc(4.3 * L), sh.row + Trunc(0.15 * J), Trunc(0.9 * L), Trunc(0.85 * J))));
+                   MakeRect(s + Part(L, 430), sh.row + Part(J, 15), Part(L, 90), Part(J, 85))));
   }
   c.push_back(At(IDC_RESERVE_RESERVE, kButton, MakeRect(b, yb, 2 * L, bh)));
   c.push_back(At(IDC_RESERVE_FAVORITE, kButton, MakeRect(b + 2 * L, yb, 2 * L, bh), chinese ? 0 : 1));
@@ -526,13 +529,13 @@ void ReservePlaces(int wp, int hp, bool chinese, DialogPlacement* out) {
 
 void LockPlaces(int wp, int hp, DialogPlacement* out) {
   const int L = PopupColumnUnit(wp), J = hp / 8, t = hp / 16;
-  const int yb = t + 5 * J + Trunc(0.25 * J);
-  const int bh = Trunc(0.95 * J);
+  const int yb = t + 5 * J + Part(J, 25);
+  const int bh = Part(J, 95);
   auto& c = out->controls;
   c.push_back(At(IDC_LOCK_HEADING, kStatic, MakeRect(L, t, 8 * L, J)));
   c.push_back(At(IDC_LOCK_RESET, kButton, MakeRect((wp - 3 * L) / 2, t + J, 3 * L, bh)));
   c.push_back(At(IDC_LOCK_PASSWORD_LABEL, kStatic, MakeRect(2 * L, t + 3 * J, 2 * L, J)));
-  c.push_back(At(IDC_LOCK_PASSWORD, kEdit, MakeRect(4 * L, t + 3 * J, 2 * L, Trunc(0.9 * J))));
+  c.push_back(At(IDC_LOCK_PASSWORD, kEdit, MakeRect(4 * L, t + 3 * J, 2 * L, Part(J, 90))));
   c.push_back(At(IDC_LOCK_MESSAGE, kStatic, MakeRect(2 * L, t + 4 * J, 6 * L, J)));
   c.push_back(At(IDC_LOCK_LOCK, kButton, MakeRect(2 * L, yb, 2 * L, bh)));
   c.push_back(At(IDC_LOCK_UNLOCK, kButton, MakeRect(4 * L, yb, 2 * L, bh)));
@@ -540,7 +543,7 @@ void LockPlaces(int wp, int hp, DialogPlacement* out) {
 }
 
 void SettingsPlaces(int wp, int hp, DialogPlacement* out) {
-  const int L = PopupColumnUnit(wp), J = Trunc(0.125 * hp);
+  const int L = PopupColumnUnit(wp), J = hp / 8;
   auto& c = out->controls;
   c.push_back(At(IDC_SETTINGS_TITLE, kStatic, MakeRect(L / 2 + 3 * L, 0, 4 * L, J)));
   struct Shift {
@@ -550,14 +553,14 @@ void SettingsPlaces(int wp, int hp, DialogPlacement* out) {
                                 IDC_SETTINGS_PITCH_UP, 1},
                           Shift{IDC_SETTINGS_TEMPO_LABEL, IDC_SETTINGS_TEMPO_DOWN, IDC_SETTINGS_TEMPO,
                                 IDC_SETTINGS_TEMPO_UP, 2}}) {
-    const int y = sh.k * J + Trunc(0.1 * J), h = Trunc(0.75 * J);
+    const int y = sh.k * J + Part(J, 10), h = Part(J, 75);
     c.push_back(At(sh.label, kStatic, MakeRect(L, sh.k * J, 2 * L, J)));
     c.push_back(At(sh.down, kButton, MakeRect(3 * L, y, L, h)));
     c.push_back(At(sh.slider, kSlider, MakeRect(4 * L, y, 4 * L, h)));
     c.push_back(At(sh.up, kButton, MakeRect(8 * L, y, L, h)));
   }
-  const int rh = Trunc(0.6 * J);
-  auto radioY = [&](int k) { return k * J + Trunc(0.2 * J); };
+  const int rh = Part(J, 60);
+  auto radioY = [&](int k) { return k * J + Part(J, 20); };
   c.push_back(At(IDC_SETTINGS_VOCAL_LABEL, kStatic, MakeRect(L, 3 * J, 2 * L, J)));
   c.push_back(At(IDC_SETTINGS_STEREO, kRadio, MakeRect(3 * L, radioY(3), 2 * L, rh)));
   c.push_back(At(IDC_SETTINGS_LEFT, kRadio, MakeRect(5 * L, radioY(3), 2 * L, rh)));
@@ -570,13 +573,13 @@ void SettingsPlaces(int wp, int hp, DialogPlacement* out) {
   c.push_back(At(IDC_SETTINGS_INDEX_ALBUM, kRadio, MakeRect(7 * L, radioY(5), 2 * L, rh)));
   c.push_back(At(IDC_SETTINGS_ADDRESS_LABEL, kStatic, MakeRect(L, 6 * J, 2 * L, J)));
   c.push_back(At(IDC_SETTINGS_ADDRESS, kEdit, MakeRect(3 * L, 6 * J, 5 * L, J)));
-  c.push_back(At(IDC_SETTINGS_OK, kButton, MakeRect(3 * L, 7 * J, 2 * L, Trunc(0.8 * J))));
-  c.push_back(At(IDC_SETTINGS_CANCEL, kButton, MakeRect(5 * L, 7 * J, 2 * L, Trunc(0.8 * J))));
+  c.push_back(At(IDC_SETTINGS_OK, kButton, MakeRect(3 * L, 7 * J, 2 * L, Part(J, 80))));
+  c.push_back(At(IDC_SETTINGS_CANCEL, kButton, MakeRect(5 * L, 7 * J, 2 * L, Part(J, 80))));
 }
 
 void QueueItemPlaces(int wp, int hp, bool chinese, DialogPlacement* out) {
   const int L = PopupColumnUnit(wp), J = hp / 6;
-  const int w = 3 * L, h = Trunc(0.95 * J);
+  const int w = 3 * L, h = Part(J, 95);
   auto& c = out->controls;
   if (chinese) {
     c.push_back(At(IDC_QUEUE_TOP, kButton, MakeRect(2 * L + (3 * L) / 2, 2 * J, w, h)));
@@ -590,18 +593,30 @@ void QueueItemPlaces(int wp, int hp, bool chinese, DialogPlacement* out) {
   c.push_back(At(IDC_QUEUE_CANCEL, kButton, MakeRect(5 * L, 4 * J, w, h)));
 }
 
-void KeyboardPlaces(int w, int h, DialogPlacement* out) {
-  const double u = w / 30.0, rowHeight = h / 4.0;
+// Key places in floating point: a key unit is a thirtieth of the width, a row
+// a quarter of the height. Each value is one quotient of whole numbers, so a
+// place that falls on a whole pixel is not lost to rounding.
+struct KeyPlace {
+  int id;
+  double x, y, w, h;
+};
+std::vector<KeyPlace> KeyPlaces(int w, int h) {
+  std::vector<KeyPlace> out;
   int rowIndex = 0;
   for (const auto& row : KeyboardRows()) {
     int units = 0;
     for (const Key& k : row) {
-      out->controls.push_back(At(k.id, kButton,
-                                 MakeRect(Trunc(units * u), Trunc(rowIndex * rowHeight), Trunc(k.units * u),
-                                          Trunc(rowHeight))));
+      out.push_back({k.id, units * w / 30.0, rowIndex * h / 4.0, k.units * w / 30.0, h / 4.0});
       units += k.units;
     }
     ++rowIndex;
+  }
+  return out;
+}
+
+void KeyboardPlaces(int w, int h, DialogPlacement* out) {
+  for (const KeyPlace& k : KeyPlaces(w, h)) {
+    out->controls.push_back(At(k.id, kButton, MakeRect(Trunc(k.x), Trunc(k.y), Trunc(k.w), Trunc(k.h))));
   }
 }
 
@@ -735,12 +750,11 @@ ScreenRegions ComputeScreenRegions(int W, int H) {
 
 std::array<gfx::FontDesc, 3> OverlayFontDescs(int W, int H) {
   const bool tall = W > 0 && double(H) / double(W) > kOverlayTallRatio;
-  const double widths[3] = {0.02, 0.025, 0.03};
-  const double heights[3] = {0.06, 0.09333333333333334, 0.12};
+  // 0.02, 0.025 and 0.03 of the width; 0.06, 0.09333333333333334 and 0.12 of the height.
+  const int widths[3] = {W * 20 / 1000, W * 25 / 1000, W * 30 / 1000};
+  const int heights[3] = {H * 60 / 1000, Trunc(0.09333333333333334 * H), H * 120 / 1000};
   std::array<gfx::FontDesc, 3> out;
-  for (int i = 0; i < 3; ++i) {
-    out[std::size_t(i)] = gfx::FontDesc{u"Arial", tall ? Trunc(widths[i] * W) : 0, Trunc(heights[i] * H), 700};
-  }
+  for (std::size_t i = 0; i < 3; ++i) out[i] = gfx::FontDesc{u"Arial", tall ? widths[i] : 0, heights[i], 700};
   return out;
 }
 
@@ -831,29 +845,29 @@ ScreenGeometry ComputeScreenGeometry(const ScreenLayoutInputs& in) {
 
   // Fonts and their targets.
   const int tabH = r.header.Height() - 2;
-  g.fonts.push_back({ScreenDialog::kTabBar, 1, Trunc(0.6 * tabH), IDC_TAB_HOME, kButton, true});
+  g.fonts.push_back({ScreenDialog::kTabBar, 1, Part(tabH, 60), IDC_TAB_HOME, kButton, true});
   const int transportH = r.footer.Height() - 2;
-  g.fonts.push_back({ScreenDialog::kTransportBar, 1, Trunc(0.6 * transportH), IDC_TRANSPORT_RESTART, kButton, true});
-  g.fonts.push_back({ScreenDialog::kTransportBar, 2, Trunc(0.5 * transportH), IDC_TRANSPORT_RESTART, kButton, true});
+  g.fonts.push_back({ScreenDialog::kTransportBar, 1, Part(transportH, 60), IDC_TRANSPORT_RESTART, kButton, true});
+  g.fonts.push_back({ScreenDialog::kTransportBar, 2, Part(transportH, 50), IDC_TRANSPORT_RESTART, kButton, true});
   const int twoRows = ScreenGrid(r.centre.Width(), r.centre.Height()).Rows(2);
   for (unsigned i = 0; i < 4; ++i) {
-    const int target = Trunc(kPanelFontFractions[i] * twoRows);
+    const int target = Part(twoRows, kPanelFontHundredths[i]);
     g.fonts.push_back({ScreenDialog::kListPanel, i + 1, target, IDC_LIST_TITLE, kButton, false});
   }
   for (unsigned i = 0; i < 4; ++i) {
-    const int target = Trunc(kPanelFontFractions[i] * twoRows);
+    const int target = Part(twoRows, kPanelFontHundredths[i]);
     g.fonts.push_back({ScreenDialog::kMixerPanel, i + 1, target, IDC_MIXER_ROW_BUTTON, kButton, false});
   }
   const int reserveJ = r.reservePopup.Height() / 6;
-  const int settingsJ = Trunc(0.125 * r.centreBox.Height());
+  const int settingsJ = r.centreBox.Height() / 8;
   const int queueJ = r.centreBox.Height() / 6;
   const int lockJ = r.lockPopup.Height() / 8;
-  g.fonts.push_back({ScreenDialog::kReservePopup, 1, Trunc(0.5 * reserveJ), IDC_RESERVE_SONG, kStatic, true});
-  g.fonts.push_back({ScreenDialog::kSettingsPopup, 1, Trunc(0.5 * settingsJ), IDC_SETTINGS_PITCH_LABEL, kStatic, true});
-  g.fonts.push_back({ScreenDialog::kQueueItemPopup, 1, Trunc(0.5 * queueJ), IDC_QUEUE_DELETE, kButton, true});
-  g.fonts.push_back({ScreenDialog::kLockPopup, 1, Trunc(0.5 * lockJ), IDC_LOCK_LOCK, kButton, true});
-  const double keyRow = keys.rect.Height() / 4.0;
-  g.fonts.push_back({ScreenDialog::kKeyboard, 1, Trunc(0.6 * keyRow), IDC_KEY_FIRST, kButton, false});
+  g.fonts.push_back({ScreenDialog::kReservePopup, 1, Part(reserveJ, 50), IDC_RESERVE_SONG, kStatic, true});
+  g.fonts.push_back({ScreenDialog::kSettingsPopup, 1, Part(settingsJ, 50), IDC_SETTINGS_PITCH_LABEL, kStatic, true});
+  g.fonts.push_back({ScreenDialog::kQueueItemPopup, 1, Part(queueJ, 50), IDC_QUEUE_DELETE, kButton, true});
+  g.fonts.push_back({ScreenDialog::kLockPopup, 1, Part(lockJ, 50), IDC_LOCK_LOCK, kButton, true});
+  // 0.6 of the row height (a quarter of the keyboard).
+  g.fonts.push_back({ScreenDialog::kKeyboard, 1, keys.rect.Height() * 6 / 40, IDC_KEY_FIRST, kButton, false});
   return g;
 }
 
@@ -903,16 +917,7 @@ void LayoutScreen(CScreenDialogs* s, const ScreenLayoutInputs& in) {
     d.SetSize(p.rect.Width(), p.rect.Height());
     if (p.background) d.SetBackgroundColors(*p.background);
     if (which == ScreenDialog::kKeyboard) {
-      const double u = p.rect.Width() / 30.0, rowHeight = p.rect.Height() / 4.0;
-      int rowIndex = 0;
-      for (const auto& row : KeyboardRows()) {
-        int units = 0;
-        for (const Key& k : row) {
-          PlaceKey(&d, k.id, units * u, rowIndex * rowHeight, k.units * u, rowHeight);
-          units += k.units;
-        }
-        ++rowIndex;
-      }
+      for (const KeyPlace& k : KeyPlaces(p.rect.Width(), p.rect.Height())) PlaceKey(&d, k.id, k.x, k.y, k.w, k.h);
     } else {
       ApplyPlacement(d, p);
     }
