@@ -81,6 +81,11 @@ inline constexpr IntSetting kPlayerPort{kSettingsSection, "PlayerPort", 3838};
 inline constexpr IntSetting kPlayerHttpPort{kSettingsSection, "PlayerHttpPort", 8081};
 // The system ANSI code page of the text files (platform/code_page.h).
 inline constexpr IntSetting kCodePage{kSettingsSection, "CodePage", platform::kDefaultAnsiCodePage};
+// The keyboard language the input method types in, as a language id (0x0409
+// US English, 0x0404 Chinese Taiwan, 0x0804 Chinese PRC, 0x0412 Korean). The
+// window system does not tell the keyboard's language, so whoever makes the
+// IME edit boxes hands this to CDXUTIMEEditBox::SetInputLanguage.
+inline constexpr IntSetting kInputLanguage{kSettingsSection, "InputLanguage", 0x0409};
 }  // namespace settings
 
 // The keys of Quillon.ini, section [Quillon]; read through UpdateServerName()
