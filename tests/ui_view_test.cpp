@@ -419,6 +419,82 @@ TEST_F(ViewTest, SearchRunsOnlyForAChangedCompositionAndNeverWhileBusy) {
   CDXUTDialog::ClearFocus();
 }
 
+// The search as you type goes through the view's readings index: made for the
+// browsed list when the search field takes text entry (before any keystroke),
+// made again after a hand-over or a language switch, and giving what the
+// plain scan gives.
+TEST_F(ViewTest, SearchAsYouTypeUsesTheReadingsIndexMadeAhead) {
+  Start(1200, 900);
+  CSongCatalogue& catalogue = view->Catalogue();
+  auto show = [&](const std::vector<std::u16string>& titles) {
+    CCatalogueLists& lists = catalogue.m_lists;
+    lists.Clear();
+    int n = 0;
+    for (const std::u16string& t : titles) {
+      const std::u16string number = u"00000" + std::u16string(1, static_cast<char16_t>(u'0' + n++));
+      const std::u16string lang = t == u"사랑해" ? u"kor" : u"eng";
+      lists.title.ids().push_back(lists.store->Add(number + u"|" + t + u"|A|f|p|B|0|i|lang=" + lang));
+    }
+    CListState& s = catalogue.m_listStates[0];
+    s = CListState();
+    s.m_pageMode = kPageTitles;
+    s.m_list = &lists.title;
+    s.m_lineCount = static_cast<int>(lists.title.size());
+    catalogue.m_activeListState = 0;
+  };
+  auto compose = [&](std::u16string text) {
+    gfx::InputEvent e;
+    e.type = gfx::InputType::kTextEditing;
+    e.text = std::move(text);
+    view->InjectInput(e);
+    view->FrameRender();
+  };
+  auto plain_scan = [&](std::u16string_view keyword) {
+    SongSearchSettings s;
+    s.tables = &app->frame()->m_phoneticTables;
+    SongListFind(catalogue, *view, s, keyword, "LOCAL");
+    return view->SearchResults().lines;
+  };
+
+  show({u"Love Song", u"Rain", u"Lovely Day", u"사랑해", u"My Love"});
+  view->m_screen.listPanel.SetVisible(true);
+  EXPECT_EQ(view->search_index().MemoryBytes(), 0u);
+  view->m_screen.listPanel.RequestFocus(view->m_screen.listPanel.GetIMEEditBox(IDC_LIST_SEARCH));
+  view->FrameRender();
+  const std::size_t made = view->search_index().MemoryBytes();
+  EXPECT_GT(made, 0u) << "the index is made when text entry starts";
+  EXPECT_EQ(view->m_searchRuns, 0);
+
+  compose(u"lov");
+  ASSERT_EQ(view->m_searchRuns, 1);
+  const std::vector<std::u16string> indexed = view->SearchResults().lines;
+  EXPECT_EQ(indexed.size(), 3u);
+  EXPECT_EQ(view->search_index().MemoryBytes(), made) << "the keystroke used the index made ahead";
+  EXPECT_EQ(plain_scan(u"|lov"), indexed);
+  compose(u"ㅅㄹ");
+  EXPECT_EQ(view->SearchResults().lines.size(), 1u);
+  EXPECT_EQ(plain_scan(u"|ㅅㄹ"), view->SearchResults().lines);
+
+  // A build's hand-over: the old indexes go, the new list's is made on the
+  // next frame while the field still has text entry.
+  view->EmptyRowLists();
+  EXPECT_EQ(view->search_index().MemoryBytes(), 0u);
+  show({u"Rainbow", u"Rain Drops", u"Lover", u"Sun"});
+  view->FrameRender();
+  EXPECT_GT(view->search_index().MemoryBytes(), 0u);
+
+  // A language switch loads other lists in place and refreshes the panel.
+  show({u"Lover", u"Lovers", u"Loving", u"Sun", u"Moon", u"Stars", u"Sky"});
+  view->RefreshPanel();
+  const std::size_t before = view->search_index().MemoryBytes();
+  view->FrameRender();
+  EXPECT_NE(view->search_index().MemoryBytes(), before) << "made again for the reloaded list";
+  compose(u"lov");
+  EXPECT_EQ(view->SearchResults().lines.size(), 3u);
+  EXPECT_EQ(plain_scan(u"|lov"), view->SearchResults().lines);
+  CDXUTDialog::ClearFocus();
+}
+
 // --- routing on its own --------------------------------------------------------
 
 class RecordingDialog : public CDXUTDialog {

@@ -194,6 +194,16 @@ void CSonglistView::EnablePageTabs(bool on) {
 void CSonglistView::EmptyRowLists() {
   CHeadlessView::EmptyRowLists();
   m_searchResults.lines.clear();
+  // Only a build's hand-over empties the row lists: the lists the indexes
+  // were made from are gone.
+  m_searchIndex.Invalidate();
+  ++m_listsGeneration;
+}
+
+void CSonglistView::RefreshPanel() {
+  CHeadlessView::RefreshPanel();
+  // A hand-over and a language switch end here: the lists may be new.
+  ++m_listsGeneration;
 }
 
 bool CSonglistView::HasScrollBar() { return m_screen.listPanel.GetScrollBar(kScrollBarId) != nullptr; }
@@ -471,8 +481,38 @@ void CSonglistView::TrackKeyboard(std::uint32_t now) {
   }
 }
 
+SongSearchSettings CSonglistView::SearchSettings() {
+  SongSearchSettings s;
+  s.tables = &m_frame->m_phoneticTables;
+  s.input_language = CDXUTIMEEditBox::GetInputLanguage();
+  s.player_converts = m_frame->link() != nullptr && m_frame->link()->http().converts();
+  s.index = &m_searchIndex;
+  return s;
+}
+
+void CSonglistView::PrepareSearchIndex() {
+  if (!CDXUTEditBox::IsTextEntryActive() || building()) return;
+  const CListState& browse = Catalogue().m_listStates[0];
+  if (browse.m_list == nullptr) return;
+  const SongSearchSettings s = SearchSettings();
+  PreparedSearch want;
+  want.list = browse.m_list;
+  want.choice = SearchFieldsFor(browse.m_pageMode, Catalogue().m_lists.indexKeyCode);
+  want.player_converts = s.player_converts;
+  want.generation = m_listsGeneration;
+  if (m_searchPrepared && want == m_preparedSearch) return;
+  m_preparedSearch = want;
+  m_searchPrepared = true;
+  const std::uint32_t started = Now();
+  if (m_searchIndex.Prepare(*browse.m_list, want.choice, *s.tables, s.player_converts)) {
+    Log("Search: readings of %zu entries ready, %u ms\n", browse.m_list->size(),
+        static_cast<unsigned>(Now() - started));
+  }
+}
+
 void CSonglistView::SearchAsYouType() {
   if (m_focusedEditId != kSearchFieldId) return;
+  PrepareSearchIndex();
   const std::u16string& composition = CDXUTIMEEditBox::GetCompositionString();
   if (composition == m_lastSearchText) return;
   m_lastSearchText = composition;
@@ -490,12 +530,8 @@ void CSonglistView::SearchAsYouType() {
   } else {
     keyword = typed_text + u"|" + composition;
   }
-  SongSearchSettings s;
-  s.tables = &m_frame->m_phoneticTables;
-  s.input_language = language;
-  s.player_converts = m_frame->link() != nullptr && m_frame->link()->http().converts();
   ++m_searchRuns;
-  SongListFind(Catalogue(), *this, s, keyword, "FRAME");
+  SongListFind(Catalogue(), *this, SearchSettings(), keyword, "FRAME");
   m_searchBusy.store(0);
 }
 

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "catalogue/song_search.h"
+#include "catalogue/song_search_index.h"
 #include "ui/automation.h"
 #include "shell/headless_view.h"
 #include "ui/gfx/press_hold.h"
@@ -98,6 +99,7 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   bool ListPanelVisible() override;
   void EnablePageTabs(bool on) override;
   void EmptyRowLists() override;
+  void RefreshPanel() override;
   const LineList* SearchResultList() override { return &m_searchResults; }
 
   // ISongSearchPanel
@@ -169,6 +171,8 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   std::array<int, kMuteMemorySlots> m_muteMemory{};
   std::u16string m_titleColumn = u"Title", m_artistColumn = u"Artist", m_indexColumn = u"Index";
   int m_searchRuns = 0;  // searches started by the frame move
+  // The readings index the search as you type uses (see PrepareSearchIndex).
+  const CSongSearchIndex& search_index() const { return m_searchIndex; }
 
  private:
   static void OnGuiEventCallback(unsigned event, int control_id, CDXUTControl* control, void* context);
@@ -176,6 +180,8 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   void CreateDialogs();
   void TrackKeyboard(std::uint32_t now);
   void SearchAsYouType();
+  SongSearchSettings SearchSettings();
+  void PrepareSearchIndex();
   void FocusEditTarget();
   void SendCentreTouch();
   void ProcessInput(std::uint32_t now);
@@ -191,6 +197,24 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   ViewParts m_parts;
   std::unique_ptr<IScreenLayout> m_layout;
   StringLineList m_searchResults;
+  // Readings of the browsed list worked out ahead, so that a keystroke does
+  // not convert 200 000 entries again. Made for the browsed list when the
+  // search field takes text entry, and again when a build's hand-over or a
+  // language switch replaced the lists (m_listsGeneration) or the page
+  // browses another list: that frame pays for it (about 100 ms at 200 000
+  // songs), not the first keystroke, and not the hand-over, which would pay
+  // for every list whether it is searched or not.
+  CSongSearchIndex m_searchIndex;
+  unsigned m_listsGeneration = 0;
+  struct PreparedSearch {
+    const LineList* list = nullptr;
+    SearchFieldChoice choice;
+    bool player_converts = false;
+    unsigned generation = 0;
+    bool operator==(const PreparedSearch&) const = default;
+  };
+  PreparedSearch m_preparedSearch;
+  bool m_searchPrepared = false;
   bool m_initialised = false;
   bool m_callbacksRegistered = false;
   bool m_renderEnabled = false;
