@@ -8,6 +8,7 @@
 #include "catalogue/language_switch.h"
 #include "catalogue/language_tables.h"
 #include "catalogue/playlist.h"
+#include "catalogue/record_key_cache.h"
 #include "catalogue/record_groups.h"
 #include "catalogue/song_record.h"
 #include "platform/code_page.h"
@@ -90,8 +91,9 @@ void TakeLanguage(const RecordRefList& raw, const std::vector<std::uint32_t>& li
 
 // One language's file set, from its records in raw order.
 void WriteLanguageFileSet(const std::string& prefix, RecordRefList s, int index_key_code, int album_key_code,
-                          FileSetWriter* writer) {
+                          const std::shared_ptr<RecordKeyCache>& cache, FileSetWriter* writer) {
   LanguageCounts counts{};
+  s.SetKeyCache(cache);
   TextLineList lines;
   s.Sort(kKeyNumber, true);
   writer->Write(prefix, kIndexSuffix, s);
@@ -138,8 +140,9 @@ void WriteLanguageFileSet(const std::string& prefix, RecordRefList s, int index_
 // A list ordered by key; in a multi-language build grouped by language in the
 // order of the language list, each language sorted on its own.
 void OrderedList(const CCatalogueLists& lists, const std::vector<std::uint32_t>& line_of, bool multi_language,
-                 int key_code, RecordRefList* out) {
+                 int key_code, const std::shared_ptr<RecordKeyCache>& cache, RecordRefList* out) {
   out->SetStore(lists.store);
+  out->SetKeyCache(cache);
   if (!multi_language) {
     out->ids() = lists.main.ids();
     out->Sort(key_code, true);
@@ -147,6 +150,7 @@ void OrderedList(const CCatalogueLists& lists, const std::vector<std::uint32_t>&
   }
   out->Clear();
   RecordRefList part;
+  part.SetKeyCache(cache);
   for (std::size_t i = 0; i < lists.languages.size(); ++i) {
     TakeLanguage(lists.raw, line_of, i, &part);
     part.Sort(key_code, true);
@@ -155,7 +159,7 @@ void OrderedList(const CCatalogueLists& lists, const std::vector<std::uint32_t>&
 }
 
 void WriteAllFileSet(CCatalogueLists& lists, const std::vector<std::uint32_t>& line_of, bool multi_language,
-                     FileSetWriter* writer) {
+                     const std::shared_ptr<RecordKeyCache>& cache, FileSetWriter* writer) {
   const std::string prefix(kAllPrefix);
   LanguageCounts counts{};
   const std::size_t n = lists.main.size();
@@ -167,12 +171,12 @@ void WriteAllFileSet(CCatalogueLists& lists, const std::vector<std::uint32_t>& l
   writer->Write(prefix, kIndexSuffix, lists.index);
   writer->Write(prefix, kIndexJumpSuffix, lists.indexJumps);
 
-  OrderedList(lists, line_of, multi_language, kKeyTitle, &lists.title);
+  OrderedList(lists, line_of, multi_language, kKeyTitle, cache, &lists.title);
   BuildJumpTable(lists.title, JumpTableMode::kInitials, 0, lists.title.size(), 0, &lists.titleJumps);
   writer->Write(prefix, kTitleSuffix, lists.title);
   writer->Write(prefix, kTitleJumpSuffix, lists.titleJumps);
 
-  OrderedList(lists, line_of, multi_language, kKeyArtist, &lists.artist);
+  OrderedList(lists, line_of, multi_language, kKeyArtist, cache, &lists.artist);
   BuildRecordGroups(&lists.artist, GroupKind::kArtist, lists.albumKeyCode, &lists.artistGroups);
   BuildJumpTable(lists.artistGroups, JumpTableMode::kInitials, 0, lists.artistGroups.size(), 0,
                  &lists.artistGroupJumps);
@@ -180,7 +184,7 @@ void WriteAllFileSet(CCatalogueLists& lists, const std::vector<std::uint32_t>& l
   writer->Write(prefix, kArtistGroupJumpSuffix, lists.artistGroupJumps);
   writer->Write(prefix, kArtistSuffix, lists.artist);
 
-  OrderedList(lists, line_of, false, lists.albumKeyCode, &lists.album);
+  OrderedList(lists, line_of, false, lists.albumKeyCode, cache, &lists.album);
   BuildRecordGroups(&lists.album, GroupKind::kAlbum, lists.albumKeyCode, &lists.albumGroups);
   BuildJumpTable(lists.albumGroups, JumpTableMode::kInitials, 0, lists.albumGroups.size(), 0,
                  &lists.albumGroupJumps);
@@ -284,6 +288,18 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
   }
   FileSetWriter writer(in.temp_folder, out);
   std::vector<std::uint32_t> line_of;
+  // Every sort of this build ranks its keys once (record_key_cache.h); the
+  // lists handed over keep no link to the cache.
+  auto cache = std::make_shared<RecordKeyCache>(lists.store);
+  struct DropCache {
+    CCatalogueLists& lists;
+    ~DropCache() {
+      for (RecordRefList* list : {&lists.raw, &lists.main, &lists.index, &lists.title, &lists.artist, &lists.album}) {
+        list->SetKeyCache(nullptr);
+      }
+    }
+  } drop_cache{lists};
+  lists.main.SetKeyCache(cache);
 
   if (!lists.raw.empty()) {
     MakeLanguageList(lists.raw, &lists.languages);
@@ -300,7 +316,8 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
         continue;
       }
       TakeLanguage(lists.raw, line_of, i, &s);
-      WriteLanguageFileSet(prefix, std::move(s), in.previous_index_key_code, in.previous_album_key_code, &writer);
+      WriteLanguageFileSet(prefix, std::move(s), in.previous_index_key_code, in.previous_album_key_code, cache,
+                           &writer);
     }
   }
 
@@ -320,7 +337,7 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
   if (lists.main.empty()) return;
 
   out->all_set_written = true;
-  WriteAllFileSet(lists, line_of, multi_language, &writer);
+  WriteAllFileSet(lists, line_of, multi_language, cache, &writer);
   writer.WriteLanguageList(list_file_name, lists.languages);
   lists.main.Sort(kKeyNumber, true);
 }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "catalogue/record_key_cache.h"
 #include "catalogue/record_order.h"
 
 int LineList::GetSize() const {
@@ -167,6 +168,9 @@ void RecordRefList::SortRange(std::size_t first, std::size_t count, int key_code
   if (first >= ids_.size()) return;
   count = std::min(count, ids_.size() - first);
   if (count < 2) return;
+  if (key_cache_ && key_cache_->store() == store_ && key_cache_->SortRange(&ids_, first, count, key_code, ascending)) {
+    return;
+  }
   std::vector<RecordSortKey> keys;
   keys.reserve(count);
   for (std::size_t i = 0; i < count; ++i) keys.push_back(MakeRecordSortKey(at(first + i), key_code));

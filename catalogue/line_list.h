@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+class RecordKeyCache;
+
 class LineList {
  public:
   LineList() = default;
@@ -122,9 +124,15 @@ class RecordRefList : public LineList {
   void Sort(int key_code, bool ascending);
   void SortRange(std::size_t first, std::size_t count, int key_code, bool ascending);
 
+  // Sorts go through the cache's ranked keys (record_key_cache.h) while the
+  // list's store is the cache's; same order, far fewer texts taken apart.
+  // A build sets it on the lists it sorts and takes it off at its end.
+  void SetKeyCache(std::shared_ptr<RecordKeyCache> cache) { key_cache_ = std::move(cache); }
+
  private:
   std::shared_ptr<const RecordStore> store_;
   std::vector<std::uint32_t> ids_;
+  std::shared_ptr<RecordKeyCache> key_cache_;
 };
 
 // Lines that are not records, in one arena. Replacing a line appends its new

@@ -104,6 +104,11 @@ int CompareSortKeys(const RecordSortKey& a, const RecordSortKey& b, int key_code
   return ascending ? result : -result;
 }
 
+int CompareSortKeyTexts(const RecordSortKey& a, const RecordSortKey& b, int key_code) {
+  if (a.head != b.head) return a.head < b.head ? -1 : 1;
+  return CompareOrdinal(a.text, b.text, FoldsCase(key_code % kFieldCount));
+}
+
 int CompareRecords(std::u16string_view a, std::u16string_view b, int key_code, bool ascending) {
   return CompareSortKeys(MakeRecordSortKey(a, key_code), MakeRecordSortKey(b, key_code), key_code, ascending);
 }

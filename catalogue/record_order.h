@@ -56,6 +56,10 @@ struct RecordSortKey {
 
 RecordSortKey MakeRecordSortKey(std::u16string_view record, int key_code);
 int CompareSortKeys(const RecordSortKey& a, const RecordSortKey& b, int key_code, bool ascending);
+// The text part of that comparison alone (ascending), which decides whenever
+// the two are not both prefixed: a total order of the transformed values, so
+// that values can be ranked once and compared by rank.
+int CompareSortKeyTexts(const RecordSortKey& a, const RecordSortKey& b, int key_code);
 
 // Positions 0 .. keys.size()-1 in sorted order (stable merge sort).
 std::vector<std::size_t> SortedOrder(const std::vector<RecordSortKey>& keys, int key_code, bool ascending);

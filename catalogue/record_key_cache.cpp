@@ -1,0 +1,216 @@
+#include "catalogue/record_key_cache.h"
+
+#include <algorithm>
+
+#include "catalogue/record_order.h"
+#include "catalogue/song_record.h"
+
+namespace {
+
+constexpr int kFieldCount = 16;  // low four bits of a key code
+constexpr std::uint64_t kPrefixed = 1ull << 63;
+// Below this many entries the merge sort is as quick as the radix passes.
+constexpr std::size_t kRadixMinimum = 64;
+constexpr unsigned kRadixBits = 11;
+constexpr std::size_t kRadixBuckets = std::size_t{1} << kRadixBits;
+constexpr std::size_t kUnitsPerWord = 4;
+constexpr std::size_t kPackedWords = 3;
+
+bool FoldsCase(int key_code) {
+  const int field = key_code % kFieldCount;
+  return field == song_record::kTitle || field == song_record::kArtist || field == song_record::kAlbum;
+}
+
+bool MayHavePrefix(int key_code) {
+  const int field = key_code % kFieldCount;
+  return field == song_record::kTitle || field == song_record::kArtist;
+}
+
+constexpr char16_t FoldUnit(char16_t c, bool fold) {
+  return (fold && c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
+}
+
+bool EqualTexts(std::u16string_view a, std::u16string_view b, bool fold) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && FoldUnit(a[i], fold) != FoldUnit(b[i], fold)) return false;
+  }
+  return true;
+}
+
+std::uint64_t HashText(std::u16string_view text, bool fold) {
+  std::uint64_t h = 0x243F6A8885A308D3ull ^ text.size();
+  for (char16_t c : text) {
+    h = (h ^ FoldUnit(c, fold)) * 0x100000001B3ull;
+  }
+  return h ^ (h >> 31);
+}
+
+// Numbers the distinct texts of texts (equal, letter case folded when fold,
+// means one class) in order of first appearance; returns the class of each
+// and fills the first index of each class.
+template <typename TextOf>
+std::vector<std::uint32_t> EqualTextClasses(std::size_t n, TextOf&& text_of, bool fold,
+                                            std::vector<std::uint32_t>* first_of_class) {
+  std::vector<std::uint32_t> class_of(n);
+  first_of_class->clear();
+  std::size_t slots = 16;
+  while (slots < n * 2) slots *= 2;
+  constexpr std::uint32_t kFree = UINT32_MAX;
+  std::vector<std::uint32_t> table(slots, kFree);  // class numbers
+  std::vector<std::uint64_t> class_hash;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::u16string_view text = text_of(i);
+    const std::uint64_t h = HashText(text, fold);
+    std::size_t slot = static_cast<std::size_t>(h) & (slots - 1);
+    for (;;) {
+      const std::uint32_t c = table[slot];
+      if (c == kFree) {
+        table[slot] = static_cast<std::uint32_t>(first_of_class->size());
+        class_of[i] = table[slot];
+        first_of_class->push_back(static_cast<std::uint32_t>(i));
+        class_hash.push_back(h);
+        break;
+      }
+      if (class_hash[c] == h && EqualTexts(text_of((*first_of_class)[c]), text, fold)) {
+        class_of[i] = c;
+        break;
+      }
+      slot = (slot + 1) & (slots - 1);
+    }
+  }
+  return class_of;
+}
+
+struct Item {
+  std::uint64_t number;
+  std::uint32_t rank;
+  std::uint32_t id;
+};
+
+// Stable LSD radix sort of (rank, id) pairs by rank.
+void RadixSortByRank(std::vector<Item>* items, std::uint32_t max_rank) {
+  std::vector<Item> other(items->size());
+  for (unsigned shift = 0; shift == 0 || (max_rank >> shift) != 0; shift += kRadixBits) {
+    std::size_t counts[kRadixBuckets + 1] = {};
+    for (const Item& item : *items) ++counts[((item.rank >> shift) & (kRadixBuckets - 1)) + 1];
+    for (std::size_t b = 1; b <= kRadixBuckets; ++b) counts[b] += counts[b - 1];
+    for (const Item& item : *items) other[counts[(item.rank >> shift) & (kRadixBuckets - 1)]++] = item;
+    items->swap(other);
+    if (shift + kRadixBits >= 32) break;
+  }
+}
+
+}  // namespace
+
+RecordKeyCache::RecordKeyCache(std::shared_ptr<const RecordStore> store) : store_(std::move(store)) {}
+
+const RecordKeyCache::CodeKeys& RecordKeyCache::KeysFor(int key_code) {
+  for (const auto& keys : codes_) {
+    if (keys->key_code == key_code) return *keys;
+  }
+  auto keys = std::make_unique<CodeKeys>();
+  keys->key_code = key_code;
+  const std::size_t n = store_->size();
+  std::vector<RecordSortKey> sort_keys;
+  sort_keys.reserve(n);
+  for (std::uint32_t id = 0; id < n; ++id) sort_keys.push_back(MakeRecordSortKey(store_->Get(id), key_code));
+
+  // Rank the values: ordered by the text comparison, equal values one rank.
+  // Equal values are found first, so that only distinct ones are sorted. The
+  // sort looks at the first units packed into words (folded as the
+  // comparison folds them, missing units as 0, so word order is text order)
+  // and at the texts themselves only where those are equal.
+  const bool fold = FoldsCase(key_code);
+  std::vector<std::uint32_t> first_of_class;
+  const std::vector<std::uint32_t> class_of =
+      EqualTextClasses(n, [&](std::size_t id) { return sort_keys[id].text; }, fold, &first_of_class);
+  struct Packed {
+    std::uint64_t words[kPackedWords];
+    std::uint32_t cls;
+  };
+  const std::size_t classes = first_of_class.size();
+  std::vector<Packed> packed(classes);
+  for (std::uint32_t c = 0; c < classes; ++c) {
+    Packed& p = packed[c];
+    p.cls = c;
+    const std::u16string_view text = sort_keys[first_of_class[c]].text;
+    for (std::size_t w = 0; w < kPackedWords; ++w) {
+      std::uint64_t word = 0;
+      for (std::size_t u = 0; u < kUnitsPerWord; ++u) {
+        const std::size_t at = w * kUnitsPerWord + u;
+        word = (word << 16) | FoldUnit(at < text.size() ? text[at] : char16_t{0}, fold);
+      }
+      p.words[w] = word;
+    }
+  }
+  std::sort(packed.begin(), packed.end(), [&](const Packed& a, const Packed& b) {
+    for (std::size_t w = 0; w < kPackedWords; ++w) {
+      if (a.words[w] != b.words[w]) return a.words[w] < b.words[w];
+    }
+    return CompareSortKeyTexts(sort_keys[first_of_class[a.cls]], sort_keys[first_of_class[b.cls]], key_code) < 0;
+  });
+  std::vector<std::uint32_t> class_rank(classes);
+  for (std::uint32_t r = 0; r < classes; ++r) class_rank[packed[r].cls] = r;
+  keys->rank.resize(n);
+  for (std::uint32_t id = 0; id < n; ++id) keys->rank[id] = class_rank[class_of[id]];
+
+  if (MayHavePrefix(key_code)) {
+    bool any = false;
+    std::vector<std::uint64_t> number(n, 0);
+    for (std::uint32_t id = 0; id < n; ++id) {
+      if (sort_keys[id].has_prefix) {
+        number[id] = kPrefixed | sort_keys[id].prefix_number;
+        any = true;
+      }
+    }
+    if (any) keys->number = std::move(number);
+  }
+  codes_.push_back(std::move(keys));
+  return *codes_.back();
+}
+
+bool RecordKeyCache::SortRange(std::vector<std::uint32_t>* ids, std::size_t first, std::size_t count, int key_code,
+                               bool ascending) {
+  if (first >= ids->size()) return true;
+  count = std::min(count, ids->size() - first);
+  if (count < 2) return true;
+  const std::size_t n = store_->size();
+  const auto begin = ids->begin() + static_cast<std::ptrdiff_t>(first);
+  const auto end = begin + static_cast<std::ptrdiff_t>(count);
+  for (auto it = begin; it != end; ++it) {
+    if (*it >= n) return false;
+  }
+  const CodeKeys& keys = KeysFor(key_code);
+  std::vector<Item> items(count);
+  bool any_prefixed = false;
+  std::uint32_t max_rank = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t id = begin[static_cast<std::ptrdiff_t>(i)];
+    const std::uint64_t number = keys.number.empty() ? 0 : keys.number[id];
+    items[i] = Item{number, keys.rank[id], id};
+    any_prefixed = any_prefixed || number != 0;
+    max_rank = std::max(max_rank, items[i].rank);
+  }
+  if (!any_prefixed && count >= kRadixMinimum) {
+    // Ranks alone decide: a strict weak ordering, so any stable sort gives
+    // the merge sort's order. Descending is ascending on reversed ranks.
+    if (!ascending) {
+      for (Item& item : items) item.rank = max_rank - item.rank;
+    }
+    RadixSortByRank(&items, max_rank);
+  } else {
+    // Both prefixed: the numbers decide; otherwise the ranks of the texts.
+    std::stable_sort(items.begin(), items.end(), [ascending](const Item& x, const Item& y) {
+      int result;
+      if ((x.number & y.number & kPrefixed) != 0) {
+        result = x.number == y.number ? 0 : (x.number < y.number ? -1 : 1);
+      } else {
+        result = x.rank == y.rank ? 0 : (x.rank < y.rank ? -1 : 1);
+      }
+      return ascending ? result < 0 : result > 0;
+    });
+  }
+  for (std::size_t i = 0; i < count; ++i) begin[static_cast<std::ptrdiff_t>(i)] = items[i].id;
+  return true;
+}

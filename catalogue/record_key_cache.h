@@ -1,0 +1,53 @@
+// Sort keys of every record of a store, found once per key code, for the many
+// sorts of one index build.
+//
+// A build sorts the same records by the same few key codes again and again
+// (each language, the whole catalogue, every artist's and album's slice).
+// Taking every record apart and comparing texts each time is what would cost;
+// instead the transformed value of every record is ranked once per key code
+// (equal values share a rank), and a sort compares ranks. Titles and artists
+// also keep their "<n>" prefix number, because two prefixed values compare by
+// that number alone.
+//
+// The comparison on ranks gives, for every pair of records, the same result
+// as CompareRecords (record_order.h), and the sort is the same stable merge
+// sort, so a list comes out in exactly the order RecordRefList::SortRange
+// without the cache gives it, also where the ordering is not a strict weak
+// one. Where it is one (no prefixed value in the range), any stable sort gives
+// that order, and a radix sort on the ranks is used.
+//
+// Single-threaded; the store must not gain records while the cache is used.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "catalogue/line_list.h"
+
+class RecordKeyCache {
+ public:
+  explicit RecordKeyCache(std::shared_ptr<const RecordStore> store);
+  RecordKeyCache(const RecordKeyCache&) = delete;
+  RecordKeyCache& operator=(const RecordKeyCache&) = delete;
+
+  const std::shared_ptr<const RecordStore>& store() const { return store_; }
+
+  // Sorts (*ids)[first, first + count) as RecordRefList::SortRange would.
+  // False, with nothing moved, when an id in the range is not a record of the
+  // store (the caller then sorts without the cache).
+  bool SortRange(std::vector<std::uint32_t>* ids, std::size_t first, std::size_t count, int key_code,
+                 bool ascending);
+
+ private:
+  struct CodeKeys {
+    int key_code = 0;
+    std::vector<std::uint32_t> rank;    // per record id
+    std::vector<std::uint64_t> number;  // per record id: kPrefixed | prefix number, or 0; empty when none
+  };
+  const CodeKeys& KeysFor(int key_code);
+
+  std::shared_ptr<const RecordStore> store_;
+  std::vector<std::unique_ptr<CodeKeys>> codes_;
+};
