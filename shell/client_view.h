@@ -36,4 +36,10 @@ class IClientView : public ILinkHost, public ICatalogueHost {
 
   virtual LinkViewState& LinkView() = 0;
   virtual CSongCatalogue& Catalogue() = 0;
+
+  // Automation for kiosk QA (`cuepad --automation FILE`): whether the view
+  // plays a script, and, once the loop has ended, whether the script ran to
+  // its end with every step done. A view without a screen plays none.
+  virtual bool PlaysAutomation() { return false; }
+  virtual bool AutomationPassed() { return false; }
 };

@@ -65,6 +65,8 @@ bool ParseProgramOptions(const CmdLineParser& parser, ProgramOptions* options, s
     std::string v;
     if (arg == "--headless") {
       options->headless = true;
+    } else if (arg == "--help") {
+      options->help = true;
     } else if (arg == "--exit-after") {
       if (!value(&v)) return false;
       if (!ParseInt(v, &options->exit_after_seconds) || options->exit_after_seconds < 0) {
@@ -114,5 +116,13 @@ const char* ProgramOptionsUsage() {
   return "usage: cuepad [-minimize|-maximize] [-QMR7|-ZPL5] [-IP:address] [-iFreshen]\n"
          "              [--headless] [--exit-after SECONDS] [--answer yes|no] [--size WxH]\n"
          "              [--automation FILE]\n"
-         "       cuepad --send-language N\n";
+         "       cuepad --send-language N\n"
+         "       cuepad --help\n"
+         "exit codes: 0 after a normal run (an automation script: every step done);\n"
+         "            1 when start-up ended the program (a second copy, missing graphics,\n"
+         "              an updater took over, an automation script that cannot be read,\n"
+         "              is malformed or has no screen's view to play it);\n"
+         "            2 for a bad command line;\n"
+         "            3 when an automation script had a failed step or the run ended\n"
+         "              before the script did.\n";
 }

@@ -55,6 +55,7 @@ struct ProgramOptions {
   int width = 0, height = 0;    // --size; 0: the view's choice
   std::string automation_file;
   std::optional<int> send_language;
+  bool help = false;  // --help: the usage text and the exit codes
 };
 
 // False with *error set when one of our own options is malformed.

@@ -91,9 +91,6 @@ bool CSongpickApp::InitInstance() {
     Log("Single-instance lock %s unavailable: not checked\n", m_instanceLock.path().c_str());
   }
   if (m_options.headless) Log("Headless: no window, no render device\n");
-  if (!m_options.automation_file.empty()) {
-    Log("Automation %s: the view that plays it is not built yet\n", m_options.automation_file.c_str());
-  }
 
   RegisterCjkFonts();
 
@@ -137,6 +134,12 @@ bool CSongpickApp::InitInstance() {
   m_frame->SetIdleHandler([this] { OnIdle(); });
   m_view = m_services.make_view ? m_services.make_view(m_frame.get(), m_cjkKeyboard) : nullptr;
   if (!m_view) m_view = std::make_unique<CHeadlessView>(m_frame.get(), m_cjkKeyboard != 0);
+  if (!m_options.automation_file.empty() && !m_view->PlaysAutomation()) {
+    // A QA run that would not play its script must not pass for one.
+    Log("Automation %s: not played (unreadable or malformed, or no screen's view to play it)\n",
+        m_options.automation_file.c_str());
+    return false;
+  }
   if (m_frame->OnCreate(m_view.get(), m_serverAddress, m_mixerPageAddress) != 0) return false;
 
   m_window->Show(FrameShow::kNormal);
@@ -171,6 +174,10 @@ bool CSongpickApp::InitInstance() {
 
 int CSongpickApp::Run() {
   m_loop.Run();
+  if (!m_options.automation_file.empty() && !(m_view && m_view->AutomationPassed())) {
+    Log("Automation %s: failed, exit code %d\n", m_options.automation_file.c_str(), kExitAutomationFailed);
+    return kExitAutomationFailed;
+  }
   return 0;
 }
 

@@ -46,6 +46,9 @@ inline constexpr char kCjkFontTc[] = "fonts/NotoSansCJKtc-Regular.otf";
 inline constexpr int kCjkKeyboardOn = 2;
 inline constexpr char kMixerFileName[] = "mixer.txt";
 inline constexpr char16_t kUpdateTypeName[] = u"update";
+// The program's exit code when an automation script (--automation) had a
+// failed step or the run ended before the script did; QA runs test it.
+inline constexpr int kExitAutomationFailed = 3;
 // The screen size the headless window reports without --size.
 inline constexpr int kHeadlessScreenWidth = 1920;
 inline constexpr int kHeadlessScreenHeight = 1080;
@@ -91,7 +94,9 @@ class CSongpickApp {
   CSongpickApp& operator=(const CSongpickApp&) = delete;
 
   bool InitInstance();
-  // Turns the loop until the frame closes. The exit code.
+  // Turns the loop until the frame closes. The exit code: 0, or
+  // kExitAutomationFailed when an automation script had a failed step or
+  // did not reach its end.
   int Run();
   int ExitInstance();
   // The idle handler: while the view's render flag is set, every second call

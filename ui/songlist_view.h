@@ -118,6 +118,10 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   // closed.
   void SetAutomation(std::unique_ptr<CAutomationRunner> runner, std::unique_ptr<IAutomationTarget> target);
   CAutomationRunner* automation() { return m_automation.get(); }
+  bool PlaysAutomation() override { return m_automation != nullptr; }
+  bool AutomationPassed() override {
+    return m_automation != nullptr && m_automation->Finished() && m_automation->Failures() == 0;
+  }
   // Routes one event to the dialogs; true when one used it.
   bool MsgProc(const gfx::InputEvent& e);
 

@@ -4,9 +4,12 @@
 //   cuepad --headless [--exit-after SECONDS]                    without one
 //   cuepad --send-language N                   tells the running client
 //
-// Exit codes: 0 after a normal run, 1 when start-up ended the program (a
-// second copy, missing graphics, an updater took over), 2 for a bad command
-// line.
+// Exit codes (also in --help): 0 after a normal run, 1 when start-up ended
+// the program (a second copy, missing graphics, an updater took over, an
+// automation script that cannot be played), 2 for a bad command line, 3
+// (kExitAutomationFailed) when an automation script had a failed step or did
+// not reach its end.
+#include <cstdio>
 #include <string>
 
 #include "platform/local_message_endpoint.h"
@@ -46,6 +49,10 @@ int main(int argc, char** argv) {
   if (!ParseProgramOptions(command_line, &options, &error)) {
     platform::WriteStandardError("cuepad: " + error + "\n" + ProgramOptionsUsage());
     return 2;
+  }
+  if (options.help) {
+    std::fputs(ProgramOptionsUsage(), stdout);
+    return 0;
   }
   if (options.send_language) return SendLanguage(*options.send_language);
 
