@@ -1,6 +1,10 @@
 #include "ui/view_parts.h"
 
 #include "shell/log.h"
+#include "ui/captions.h"
+#include "ui/control_ids.h"
+#include "ui/songlist_view.h"
+#include "ui/toolkit/events.h"
 
 namespace {
 
@@ -62,8 +66,21 @@ class NotBuiltRecorder : public IViewRecorder {
 class NotBuiltEventHandler : public IViewEventHandler {
  public:
   NotBuiltEventHandler() { SayNotBuilt("the GUI event handler"); }
-  // The touches are traced so that a run can be followed; none acts.
-  void OnGuiEvent(CSonglistView&, unsigned event, int control_id, CDXUTControl*) override {
+  // The touches are traced so that a run can be followed. Only the language
+  // bar acts: choosing the interface language belongs to the captions, which
+  // are built; every other touch waits for the handler.
+  void OnGuiEvent(CSonglistView& view, unsigned event, int control_id, CDXUTControl*) override {
+    if (event == EVENT_BUTTON_CLICKED) {
+      int language = -1;
+      if (control_id == IDC_LANG_ENGLISH) language = kLanguageEnglish;
+      if (control_id == IDC_LANG_SIMPLIFIED) language = kLanguageSimplifiedChinese;
+      if (control_id == IDC_LANG_TRADITIONAL) language = kLanguageTraditionalChinese;
+      if (language >= 0) {
+        Log("OnGuiEvent(0x%04x, %d): interface language %d\n", event, control_id, language);
+        SetInterfaceLanguage(&view.m_screen, language);
+        return;
+      }
+    }
     Log("OnGuiEvent(0x%04x, %d): no handler yet\n", event, control_id);
   }
 };
