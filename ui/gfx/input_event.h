@@ -21,6 +21,16 @@ enum class InputType {
   kResize,       // the window's drawable size changed
   kContextLost,  // the device's objects are gone
   kQuit,
+  // The window's own events. A show-state event comes only when the state
+  // changed; kWindowClose is the window manager's close button (kQuit follows
+  // it, the window being the last).
+  kWindowMinimized,
+  kWindowMaximized,
+  kWindowRestored,  // back to normal from minimised or maximised
+  kWindowClose,
+  kFocusGained,
+  kFocusLost,
+  kWindowSized,  // the window's size in points changed (width, height)
 };
 
 enum class MouseButton { kNone, kLeft, kRight, kMiddle };
@@ -77,7 +87,7 @@ struct InputEvent {
   int cursor = 0;
   int selection_length = 0;
 
-  // kResize.
+  // kResize: the drawable's size in pixels; kWindowSized: the window's in points.
   int width = 0, height = 0;
 };
 

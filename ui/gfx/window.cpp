@@ -63,13 +63,67 @@ MouseButton TranslateButton(Uint8 b) {
   }
 }
 
-bool InitVideo(std::string* error) {
-  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (error) *error = SDL_GetError();
+// SDL's video drivers that show nothing: chosen by SDL when no display server
+// answers, or named by SDL_VIDEODRIVER.
+bool ShowsNothing(const char* driver) {
+  if (driver == nullptr) return true;
+  for (const char* name : {"offscreen", "dummy", "evdev"}) {
+    if (SDL_strcasecmp(driver, name) == 0) return true;
+  }
+  return false;
+}
+
+// The window class the running video system took, and our open windows.
+std::string g_video_class;
+int g_open_windows = 0;
+
+std::string DefaultWindowClass() { return WindowOptions{}.window_class; }
+
+void StopVideo() {
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  g_video_class.clear();
+}
+
+// Starts SDL's video for windows of window_class. SDL reads the class from its
+// environment when video starts (X11 WM_CLASS, Wayland app id; its hints do
+// not reach it), so a class change restarts video, which only works while no
+// window is open. Refuses a driver that shows nothing unless allow_offscreen.
+bool InitVideo(const std::string& window_class, bool allow_offscreen, std::string* error) {
+  // With no window open, video starts again for another class, and a driver
+  // that shows nothing is left for another look for a display.
+  if (SDL_WasInit(SDL_INIT_VIDEO) && g_open_windows == 0 &&
+      (window_class != g_video_class || (!allow_offscreen && ShowsNothing(SDL_GetCurrentVideoDriver())))) {
+    StopVideo();
+  }
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", window_class.c_str(), 1);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", window_class.c_str(), 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      if (error) *error = SDL_GetError();
+      return false;
+    }
+    g_video_class = window_class;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!allow_offscreen && ShowsNothing(driver)) {
+    if (error) {
+      const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+      *error = asked != nullptr && *asked != '\0'
+                   ? std::string("no display: SDL_VIDEODRIVER=") + asked + " shows nothing"
+                   : std::string("no display: no display server answers (DISPLAY, WAYLAND_DISPLAY), and SDL's \"") +
+                         (driver ? driver : "") + "\" driver shows nothing";
+    }
+    // Stopped again, so that a later call can find a display that came up.
+    if (g_open_windows == 0) StopVideo();
     return false;
   }
   return true;
+}
+
+ShowState StateOf(Uint32 flags) {
+  if (flags & SDL_WINDOW_MINIMIZED) return ShowState::kMinimized;
+  if (flags & SDL_WINDOW_MAXIMIZED) return ShowState::kMaximized;
+  return ShowState::kNormal;
 }
 
 class SdlWindow : public Window {
@@ -79,17 +133,19 @@ class SdlWindow : public Window {
     if (device_) device_->Shutdown();
     device_.reset();
     if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
+    if (window_) {
+      SDL_DestroyWindow(window_);
+      --g_open_windows;
+    }
   }
 
   bool Open(const WindowOptions& o, std::string* error) {
     // The window class lets outside programs find the client's window.
-    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", o.window_class.c_str());
     SDL_SetHint(SDL_HINT_APP_NAME, o.window_class.c_str());
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (!InitVideo(error)) return false;
+    if (!InitVideo(o.window_class, o.allow_offscreen, error)) return false;
     follow_window_size_ = o.follow_window_size;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -101,10 +157,10 @@ class SdlWindow : public Window {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     int w = o.width, h = o.height;
     if (w <= 0 || h <= 0) {
-      int sw = 0, sh = 0;
-      if (DisplaySize(&sw, &sh)) {
-        w = sw / 2;
-        h = sh / 2;
+      SDL_DisplayMode mode;
+      if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        w = mode.w / 2;
+        h = mode.h / 2;
       }
       if (w <= 0 || h <= 0) {
         w = 960;
@@ -114,11 +170,15 @@ class SdlWindow : public Window {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (o.borderless) flags |= SDL_WINDOW_BORDERLESS;
     window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (window_ == nullptr) {
       if (error) *error = SDL_GetError();
       return false;
     }
+    ++g_open_windows;
+    SDL_GetWindowSize(window_, &window_w_, &window_h_);
+    reported_state_ = StateOf(SDL_GetWindowFlags(window_));
     context_ = SDL_GL_CreateContext(window_);
     if (context_ == nullptr) {
       if (error) *error = SDL_GetError();
@@ -174,7 +234,31 @@ class SdlWindow : public Window {
   void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
   void Show(bool shown) override { shown ? SDL_ShowWindow(window_) : SDL_HideWindow(window_); }
   void SetFullscreen(bool on) override { SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+  bool IsFullscreen() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
   void GetSize(int* width, int* height) const override { SDL_GL_GetDrawableSize(window_, width, height); }
+
+  void SetBordered(bool bordered) override { SDL_SetWindowBordered(window_, bordered ? SDL_TRUE : SDL_FALSE); }
+  bool IsBordered() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_BORDERLESS) == 0; }
+
+  void SetSize(int width, int height) override {
+    if (width <= 0 || height <= 0) return;
+    SDL_SetWindowSize(window_, width, height);
+  }
+  void GetWindowRect(int* x, int* y, int* width, int* height) const override {
+    SDL_GetWindowPosition(window_, x, y);
+    SDL_GetWindowSize(window_, width, height);
+  }
+
+  void Minimize() override { SDL_MinimizeWindow(window_); }
+  void Maximize() override { SDL_MaximizeWindow(window_); }
+  void Restore() override { SDL_RestoreWindow(window_); }
+  ShowState GetShowState() const override { return StateOf(SDL_GetWindowFlags(window_)); }
+  // Raising alone asks the window manager, which may refuse or be absent; the
+  // focus is then set directly, the window being in front.
+  void Raise() override {
+    SDL_RaiseWindow(window_);
+    SDL_SetWindowInputFocus(window_);
+  }
 
  private:
   void Drain() {
@@ -190,11 +274,7 @@ class SdlWindow : public Window {
         out.type = InputType::kQuit;
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED || !follow_window_size_) return;
-        SDL_GL_GetDrawableSize(window_, &out.width, &out.height);
-        if (out.width == device_->BackBufferWidth() && out.height == device_->BackBufferHeight()) return;
-        device_->Resize(out.width, out.height);
-        out.type = InputType::kResize;
+        if (!TranslateWindowEvent(e.window, &out)) return;
         break;
       case SDL_RENDER_DEVICE_RESET:
         device_->Recreate();
@@ -245,8 +325,70 @@ class SdlWindow : public Window {
         return;
     }
     hold_.Feed(out, now, &scratch_);
+    for (const InputEvent& p : pending_) hold_.Feed(p, now, &scratch_);
+    pending_.clear();
     Drain();
   }
+
+  // The window's events. A size change is told as kWindowSized, then, when
+  // the back buffer follows, it is resized (lost, reset) and kResize told.
+  bool TranslateWindowEvent(const SDL_WindowEvent& w, InputEvent* out) {
+    // Events of another window (a probe, a second window in a test) are not
+    // this window's to tell.
+    if (w.windowID != SDL_GetWindowID(window_)) return false;
+    switch (w.event) {
+      case SDL_WINDOWEVENT_MINIMIZED: return TellState(ShowState::kMinimized, out);
+      case SDL_WINDOWEVENT_MAXIMIZED: return TellState(ShowState::kMaximized, out);
+      case SDL_WINDOWEVENT_RESTORED: return TellState(ShowState::kNormal, out);
+      case SDL_WINDOWEVENT_CLOSE: out->type = InputType::kWindowClose; return true;
+      case SDL_WINDOWEVENT_FOCUS_GAINED: out->type = InputType::kFocusGained; return true;
+      case SDL_WINDOWEVENT_FOCUS_LOST: out->type = InputType::kFocusLost; return true;
+      case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        const bool sized = ww != window_w_ || wh != window_h_;
+        window_w_ = ww;
+        window_h_ = wh;
+        InputEvent resize = *out;
+        const bool resized = follow_window_size_ && ResizeBackBuffer(&resize);
+        if (sized) {
+          out->type = InputType::kWindowSized;
+          out->width = ww;
+          out->height = wh;
+          if (resized) Queue(resize);
+          return true;
+        }
+        if (!resized) return false;
+        *out = resize;
+        return true;
+      }
+      default: return false;
+    }
+  }
+
+  // Resizes the device to the drawable; false when it has that size already.
+  bool ResizeBackBuffer(InputEvent* out) {
+    SDL_GL_GetDrawableSize(window_, &out->width, &out->height);
+    if (out->width == device_->BackBufferWidth() && out->height == device_->BackBufferHeight()) return false;
+    device_->Resize(out->width, out->height);
+    out->type = InputType::kResize;
+    return true;
+  }
+
+  // A show state is told only when it changed: X11 reports "restored" at every
+  // mapping of the window, which is no change for a normal window.
+  bool TellState(ShowState state, InputEvent* out) {
+    if (state == reported_state_) return false;
+    reported_state_ = state;
+    out->type = state == ShowState::kMinimized   ? InputType::kWindowMinimized
+                : state == ShowState::kMaximized ? InputType::kWindowMaximized
+                                                 : InputType::kWindowRestored;
+    return true;
+  }
+
+  // An event after the one being translated (it goes through press-and-hold
+  // too, which passes window events on unchanged).
+  void Queue(const InputEvent& e) { pending_.push_back(e); }
 
   // Mouse positions come in window points; the device works in pixels.
   void ScaleToDrawable(int* x, int* y) const {
@@ -260,6 +402,9 @@ class SdlWindow : public Window {
   }
 
   bool follow_window_size_ = true;
+  int window_w_ = 0, window_h_ = 0;  // last size told (points)
+  ShowState reported_state_ = ShowState::kNormal;
+  std::vector<InputEvent> pending_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   std::unique_ptr<Device> device_;
@@ -276,12 +421,27 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   return w;
 }
 
+namespace {
+// The screen queries start video for the class already running, or the
+// client's default class, so that a window made later keeps its class.
+std::string QueryClass() { return g_video_class.empty() ? DefaultWindowClass() : g_video_class; }
+}  // namespace
+
 bool Window::DisplaySize(int* width, int* height) {
-  if (!InitVideo(nullptr)) return false;
+  if (!InitVideo(QueryClass(), false, nullptr)) return false;
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
   *width = mode.w;
   *height = mode.h;
+  return true;
+}
+
+bool Window::WorkArea(int* width, int* height) {
+  if (!InitVideo(QueryClass(), false, nullptr)) return false;
+  SDL_Rect r;
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0) return false;
+  *width = r.w;
+  *height = r.h;
   return true;
 }
 
