@@ -64,12 +64,11 @@ void CScreenWindow::SetTitle(const std::u16string& title) {
   m_window->SetTitle(platform::Utf16ToUtf8(title));
 }
 
-// The device layer has no borderless switch yet: the style is kept, and a
-// window without a caption is shown full screen, which on a kiosk is what
-// taking the caption away was for.
+// Only the caption and border bits reach the screen: the window manager's
+// decoration goes with them.
 void CScreenWindow::SetStyle(std::uint32_t style) {
   m_style = style;
-  m_window->SetFullscreen((style & WS_CAPTION) == 0);
+  m_window->SetBordered((style & WS_CAPTION) != 0);
 }
 
 FrameRect CScreenWindow::WindowRect() const {
