@@ -71,15 +71,16 @@ void CScreenWindow::SetStyle(std::uint32_t style) {
   m_window->SetBordered((style & WS_CAPTION) != 0);
 }
 
+// On the desktop, in the same units SetSize takes.
 FrameRect CScreenWindow::WindowRect() const {
-  int w = 0, h = 0;
-  m_window->GetSize(&w, &h);
-  return FrameRect{0, 0, w, h};
+  int x = 0, y = 0, w = 0, h = 0;
+  m_window->GetWindowRect(&x, &y, &w, &h);
+  return FrameRect{x, y, x + w, y + h};
 }
 
-void CScreenWindow::SetSize(int, int) {
-  // The device layer sizes the window itself; nothing to do until it can.
-}
+// The back buffer follows at the view's next turn (lost, reset, then the size
+// reaches the frame's OnSize).
+void CScreenWindow::SetSize(int width, int height) { m_window->SetSize(width, height); }
 
 void CScreenWindow::Show(FrameShow state) { m_window->Show(state != FrameShow::kMinimized); }
 
