@@ -82,7 +82,18 @@ FrameRect CScreenWindow::WindowRect() const {
 // reaches the frame's OnSize).
 void CScreenWindow::SetSize(int width, int height) { m_window->SetSize(width, height); }
 
-void CScreenWindow::Show(FrameShow state) { m_window->Show(state != FrameShow::kMinimized); }
+void CScreenWindow::Show(FrameShow state) {
+  m_window->Show(true);
+  switch (state) {
+    case FrameShow::kMinimized: m_window->Minimize(); break;
+    case FrameShow::kMaximized: m_window->Maximize(); break;
+    case FrameShow::kNormal:
+      if (m_window->GetShowState() != gfx::ShowState::kNormal) m_window->Restore();
+      break;
+  }
+}
+
+void CScreenWindow::SetFocus() { m_window->Raise(); }
 
 void CScreenWindow::ScreenSize(int* width, int* height) const {
   if (!gfx::Window::DisplaySize(width, height)) *width = *height = 0;
@@ -95,7 +106,9 @@ void CScreenWindow::MinTrackSize(int* width, int* height) const {
   *height = kMinTrackHeight;
 }
 
-void CScreenWindow::WorkArea(int* width, int* height) const { ScreenSize(width, height); }
+void CScreenWindow::WorkArea(int* width, int* height) const {
+  if (!gfx::Window::WorkArea(width, height)) *width = *height = 0;
+}
 
 CScreenView::CScreenView(CMainFrame* frame, CScreenWindow* window, bool cjk_keyboard)
     : CHeadlessView(frame, cjk_keyboard), m_frame(frame), m_window(window) {}

@@ -42,7 +42,7 @@ class CScreenWindow : public IFrameWindow {
   void SetStyle(std::uint32_t style) override;
   FrameRect WindowRect() const override;
   void SetSize(int width, int height) override;
-  void SetFocus() override {}
+  void SetFocus() override;
   void Show(FrameShow state) override;
   void ScreenSize(int* width, int* height) const override;
   void FullScreenSize(int* width, int* height) const override;
