@@ -89,6 +89,19 @@ void TakeLanguage(const RecordRefList& raw, const std::vector<std::uint32_t>& li
   }
 }
 
+// Artist or album groups and the initials jump table of a record list,
+// through the build's key cache (the same lines as BuildRecordGroups and
+// BuildJumpTable give).
+void Groups(RecordRefList* list, GroupKind kind, int album_key_code, RecordKeyCache* cache, TextLineList* groups) {
+  if (!cache->BuildGroups(list, kind, album_key_code, groups)) BuildRecordGroups(list, kind, album_key_code, groups);
+}
+
+void TitleJumps(const RecordRefList& list, RecordKeyCache* cache, TextLineList* target) {
+  if (!cache->BuildInitialsJumpTable(list, target)) {
+    BuildJumpTable(list, JumpTableMode::kInitials, 0, list.size(), 0, target);
+  }
+}
+
 // One language's file set, from its records in raw order.
 void WriteLanguageFileSet(const std::string& prefix, RecordRefList s, int index_key_code, int album_key_code,
                           const std::shared_ptr<RecordKeyCache>& cache, FileSetWriter* writer) {
@@ -105,14 +118,14 @@ void WriteLanguageFileSet(const std::string& prefix, RecordRefList s, int index_
   s.Sort(kKeyTitle, true);
   writer->Write(prefix, kTitleSuffix, s);
   lines.Clear();
-  BuildJumpTable(s, JumpTableMode::kInitials, 0, s.size(), index_key_code, &lines);
+  TitleJumps(s, cache.get(), &lines);
   writer->Write(prefix, kTitleJumpSuffix, lines);
   counts[kCountTitle] = static_cast<std::int64_t>(s.size());
   counts[kCountTitleJumps] = static_cast<std::int64_t>(lines.size());
 
   TextLineList groups;
   s.Sort(kKeyArtist, true);
-  BuildRecordGroups(&s, GroupKind::kArtist, album_key_code, &groups);
+  Groups(&s, GroupKind::kArtist, album_key_code, cache.get(), &groups);
   writer->Write(prefix, kArtistGroupSuffix, groups);
   writer->Write(prefix, kArtistSuffix, s);
   lines.Clear();
@@ -124,7 +137,7 @@ void WriteLanguageFileSet(const std::string& prefix, RecordRefList s, int index_
 
   groups.Clear();
   s.Sort(album_key_code, true);
-  BuildRecordGroups(&s, GroupKind::kAlbum, album_key_code, &groups);
+  Groups(&s, GroupKind::kAlbum, album_key_code, cache.get(), &groups);
   writer->Write(prefix, kAlbumGroupSuffix, groups);
   writer->Write(prefix, kAlbumSuffix, s);
   lines.Clear();
@@ -172,12 +185,12 @@ void WriteAllFileSet(CCatalogueLists& lists, const std::vector<std::uint32_t>& l
   writer->Write(prefix, kIndexJumpSuffix, lists.indexJumps);
 
   OrderedList(lists, line_of, multi_language, kKeyTitle, cache, &lists.title);
-  BuildJumpTable(lists.title, JumpTableMode::kInitials, 0, lists.title.size(), 0, &lists.titleJumps);
+  TitleJumps(lists.title, cache.get(), &lists.titleJumps);
   writer->Write(prefix, kTitleSuffix, lists.title);
   writer->Write(prefix, kTitleJumpSuffix, lists.titleJumps);
 
   OrderedList(lists, line_of, multi_language, kKeyArtist, cache, &lists.artist);
-  BuildRecordGroups(&lists.artist, GroupKind::kArtist, lists.albumKeyCode, &lists.artistGroups);
+  Groups(&lists.artist, GroupKind::kArtist, lists.albumKeyCode, cache.get(), &lists.artistGroups);
   BuildJumpTable(lists.artistGroups, JumpTableMode::kInitials, 0, lists.artistGroups.size(), 0,
                  &lists.artistGroupJumps);
   writer->Write(prefix, kArtistGroupSuffix, lists.artistGroups);
@@ -185,7 +198,7 @@ void WriteAllFileSet(CCatalogueLists& lists, const std::vector<std::uint32_t>& l
   writer->Write(prefix, kArtistSuffix, lists.artist);
 
   OrderedList(lists, line_of, false, lists.albumKeyCode, cache, &lists.album);
-  BuildRecordGroups(&lists.album, GroupKind::kAlbum, lists.albumKeyCode, &lists.albumGroups);
+  Groups(&lists.album, GroupKind::kAlbum, lists.albumKeyCode, cache.get(), &lists.albumGroups);
   BuildJumpTable(lists.albumGroups, JumpTableMode::kInitials, 0, lists.albumGroups.size(), 0,
                  &lists.albumGroupJumps);
   writer->Write(prefix, kAlbumGroupSuffix, lists.albumGroups);

@@ -54,6 +54,36 @@ class TempFileWriter {
   bool done_ = false;
 };
 
+// The lines of a record list: records stand in sorted order all over the
+// store, so each is asked for a few lines ahead of its copy.
+void WriteRecordLines(const RecordRefList& list, TempFileWriter* writer) {
+  constexpr std::size_t kAhead = 16;
+  const RecordStore& store = *list.store();
+  const std::vector<std::uint32_t>& ids = list.ids();
+  std::string block(kWriteBlockBytes + 4096, '\0');
+  std::memcpy(block.data(), kUtf16Bom, 2);
+  std::size_t used = 2;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i + kAhead < ids.size()) {
+      const std::u16string_view ahead = store.Get(ids[i + kAhead]);
+      __builtin_prefetch(ahead.data());
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead.data()) + 64);
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead.data()) + 128);
+    }
+    const std::u16string_view line = store.Get(ids[i]);  // an empty entry reads as empty
+    const std::size_t bytes = line.size() * sizeof(char16_t);
+    if (used + bytes + 4 > block.size()) {
+      writer->Write(std::string_view(block.data(), used));
+      used = 0;
+      if (bytes + 4 > block.size()) block.resize(bytes + 4);
+    }
+    if (bytes) std::memcpy(block.data() + used, line.data(), bytes);
+    std::memcpy(block.data() + used + bytes, "\r\0\n\0", 4);
+    used += bytes + 4;
+  }
+  writer->Write(std::string_view(block.data(), used));
+}
+
 }  // namespace
 
 std::u16string FormatLanguageCountsLine(std::u16string_view prefix, const LanguageCounts& counts) {
@@ -94,6 +124,10 @@ std::string EncodeLinesFile(const LineList& lines) {
 bool WriteLinesFile(const std::string& path, const LineList& lines) {
   TempFileWriter writer(path);
   if (!writer.ok()) return false;
+  if (const auto* records = dynamic_cast<const RecordRefList*>(&lines); records && records->store()) {
+    WriteRecordLines(*records, &writer);
+    return writer.Commit();
+  }
   std::string block(kUtf16Bom, 2);
   block.reserve(kWriteBlockBytes + 4096);
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "catalogue/jump_table.h"
 #include "catalogue/record_order.h"
 #include "catalogue/song_record.h"
 
@@ -175,12 +176,8 @@ bool RecordKeyCache::SortRange(std::vector<std::uint32_t>* ids, std::size_t firs
   if (first >= ids->size()) return true;
   count = std::min(count, ids->size() - first);
   if (count < 2) return true;
-  const std::size_t n = store_->size();
+  if (!AllRecords(*ids, first, count)) return false;
   const auto begin = ids->begin() + static_cast<std::ptrdiff_t>(first);
-  const auto end = begin + static_cast<std::ptrdiff_t>(count);
-  for (auto it = begin; it != end; ++it) {
-    if (*it >= n) return false;
-  }
   const CodeKeys& keys = KeysFor(key_code);
   std::vector<Item> items(count);
   bool any_prefixed = false;
@@ -212,5 +209,69 @@ bool RecordKeyCache::SortRange(std::vector<std::uint32_t>* ids, std::size_t firs
     });
   }
   for (std::size_t i = 0; i < count; ++i) begin[static_cast<std::ptrdiff_t>(i)] = items[i].id;
+  return true;
+}
+
+bool RecordKeyCache::AllRecords(const std::vector<std::uint32_t>& ids, std::size_t first, std::size_t count) const {
+  const std::size_t n = store_->size();
+  for (std::size_t i = first; i < first + count && i < ids.size(); ++i) {
+    if (ids[i] >= n) return false;
+  }
+  return true;
+}
+
+const std::vector<std::uint32_t>& RecordKeyCache::GroupClassesFor(GroupKind kind, int album_key_code) {
+  for (const auto& g : groups_) {
+    if (g->kind == kind && (kind == GroupKind::kArtist || g->album_key_code == album_key_code)) return g->class_of;
+  }
+  auto g = std::make_unique<GroupClasses>();
+  g->kind = kind;
+  g->album_key_code = album_key_code;
+  std::vector<std::uint32_t> first_of_class;
+  g->class_of = EqualTextClasses(
+      store_->size(),
+      [&](std::size_t id) { return GroupName(store_->Get(static_cast<std::uint32_t>(id)), kind, album_key_code); },
+      true, &first_of_class);
+  groups_.push_back(std::move(g));
+  return groups_.back()->class_of;
+}
+
+bool RecordKeyCache::BuildGroups(RecordRefList* list, GroupKind kind, int album_key_code, TextLineList* groups) {
+  const std::vector<std::uint32_t>& ids = list->ids();
+  const std::size_t n = ids.size();
+  if (!AllRecords(ids, 0, n)) return false;
+  const std::vector<std::uint32_t>& class_of = GroupClassesFor(kind, album_key_code);
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i == 0 || class_of[ids[i]] != class_of[ids[i - 1]]) starts.push_back(i);
+  }
+  for (std::size_t g = 0; g < starts.size(); ++g) {
+    const std::size_t first = starts[g];
+    const std::size_t count = (g + 1 < starts.size() ? starts[g + 1] : n) - first;
+    groups->Add(FormatGroupLine(count, GroupName(list->at(first), kind, album_key_code), first));
+  }
+  for (std::size_t g = 0; g < starts.size(); ++g) {
+    const std::size_t first = starts[g];
+    const std::size_t count = (g + 1 < starts.size() ? starts[g + 1] : n) - first;
+    if (count >= 2) list->SortRange(first, count, song_record::kKeyTitle, true);
+  }
+  return true;
+}
+
+bool RecordKeyCache::BuildInitialsJumpTable(const RecordRefList& list, TextLineList* target) {
+  const std::vector<std::uint32_t>& ids = list.ids();
+  if (!AllRecords(ids, 0, ids.size())) return false;
+  if (title_initials_.size() != store_->size()) {
+    title_initials_.resize(store_->size());
+    for (std::uint32_t id = 0; id < store_->size(); ++id) {
+      title_initials_[id] = JumpInitial(song_record::Field(store_->Get(id), song_record::kTitle));
+    }
+  }
+  char16_t previous = 0;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const char16_t initial = title_initials_[ids[i]];
+    if (i == 0 || initial != previous) target->Add(JumpLine(i, std::u16string_view(&initial, 1)));
+    previous = initial;
+  }
   return true;
 }

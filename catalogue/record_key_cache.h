@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "catalogue/line_list.h"
+#include "catalogue/record_groups.h"
 
 class RecordKeyCache {
  public:
@@ -40,6 +41,17 @@ class RecordKeyCache {
   bool SortRange(std::vector<std::uint32_t>* ids, std::size_t first, std::size_t count, int key_code,
                  bool ascending);
 
+  // BuildRecordGroups (record_groups.h) over a list of this store's records:
+  // the same group lines, the same slices sorted by title (through the
+  // list's own sort), but group keys compared as numbers found once per
+  // record. False, with nothing done, when an id is not a record of the store.
+  bool BuildGroups(RecordRefList* list, GroupKind kind, int album_key_code, TextLineList* groups);
+
+  // BuildJumpTable (jump_table.h) in initials mode over the whole of list,
+  // with each record's initial found once. False, with nothing done, when an
+  // id is not a record of the store.
+  bool BuildInitialsJumpTable(const RecordRefList& list, TextLineList* target);
+
  private:
   struct CodeKeys {
     int key_code = 0;
@@ -47,6 +59,16 @@ class RecordKeyCache {
     std::vector<std::uint64_t> number;  // per record id: kPrefixed | prefix number, or 0; empty when none
   };
   const CodeKeys& KeysFor(int key_code);
+  bool AllRecords(const std::vector<std::uint32_t>& ids, std::size_t first, std::size_t count) const;
+
+  struct GroupClasses {
+    GroupKind kind;
+    int album_key_code;
+    std::vector<std::uint32_t> class_of;  // per record id
+  };
+  const std::vector<std::uint32_t>& GroupClassesFor(GroupKind kind, int album_key_code);
+  std::vector<std::unique_ptr<GroupClasses>> groups_;
+  std::vector<char16_t> title_initials_;  // per record id, found on first use
 
   std::shared_ptr<const RecordStore> store_;
   std::vector<std::unique_ptr<CodeKeys>> codes_;
