@@ -122,7 +122,11 @@ TEST(AutomationRunnerTest, InputSettlesWaitsTakeTheirTimeAndFailuresGoOn) {
   EXPECT_TRUE(runner.Advance(now + 99));
   EXPECT_EQ(runner.StepsRun(), 3);
   EXPECT_TRUE(runner.Advance(now + 100));  // wait done; wait-log ready starts
-  target.log = "... ready ...";
+  // The runner's own lines quote the text: they are not what is waited for.
+  target.log = "12:00 Automation: line 4: wait-log ready 50\n12:00 Automation: line 9 failed: ready\n";
+  EXPECT_TRUE(runner.Advance(now + 110));
+  EXPECT_EQ(runner.StepsRun(), 4);
+  target.log += "... ready ...";
   EXPECT_TRUE(runner.Advance(now + 120));  // found; "gone" starts
   EXPECT_TRUE(runner.Advance(now + 149));
   EXPECT_EQ(runner.Failures(), 1);

@@ -172,6 +172,26 @@ bool ParseAutomationScript(std::string_view script, std::vector<AutomationStep>*
   return true;
 }
 
+namespace {
+
+// The runner's own lines, which quote the scripts' texts.
+constexpr std::string_view kRunnerLogMark = "Automation: line ";
+
+// Whether a line of the log other than the runner's own holds text: a
+// wait-log must not find its text in the line that announces it.
+bool LogHolds(std::string_view log, std::string_view text) {
+  for (std::size_t at = log.find(text); at != std::string_view::npos; at = log.find(text, at + 1)) {
+    const std::size_t start = log.rfind('\n', at);
+    const std::size_t from = start == std::string_view::npos ? 0 : start + 1;
+    const std::size_t end = log.find('\n', at);
+    const std::string_view line = log.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
+    if (line.find(kRunnerLogMark) == std::string_view::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 CAutomationRunner::CAutomationRunner(std::vector<AutomationStep> steps, IAutomationTarget* target)
     : m_steps(std::move(steps)), m_target(target) {}
 
@@ -270,7 +290,7 @@ bool CAutomationRunner::Run(const AutomationStep& step, std::uint32_t now) {
     case AutomationCommand::kWait:
       return waited >= step.ms;
     case AutomationCommand::kWaitLog:
-      if (m_target->LogText().find(platform::Utf16ToUtf8(step.text)) != std::string::npos) return true;
+      if (LogHolds(m_target->LogText(), platform::Utf16ToUtf8(step.text))) return true;
       if (waited >= step.ms) {
         Fail(step, "not in the log after " + std::to_string(step.ms) + " ms");
         return true;
