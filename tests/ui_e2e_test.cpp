@@ -1,0 +1,380 @@
+// The cuepad program end to end, played by automation scripts:
+//   - on a private X display, linked to cuepad-playersim on loopback: after
+//     the build, the screen in each interface language through the language
+//     bar, dumped and photographed (into the build's test-output folder), the
+//     captions checked in the dumps and the CJK captions found drawn;
+//   - headless, through `dump`, the layout at 1920x1080, 1024x768 and
+//     1080x1920 (regions, tab and transport slots, the language bar);
+//   - the exit codes of a script that fails a step or cannot be played.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/env.h"
+#include "platform/process.h"
+#include "tests/support/playersim_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/xvfb_display.h"
+#include "ui/control_ids.h"
+#include "ui/gfx/png_file.h"
+
+namespace {
+
+const std::string kCuepad = std::string(CUEPAD_BINARY_DIR) + "/cuepad";
+const std::string kOutput = std::string(CUEPAD_BINARY_DIR) + "/test-output/ui_e2e";
+constexpr int kExitAutomationFailedCode = 3;  // kExitAutomationFailed
+
+// --- just enough of the dump's JSON ------------------------------------------
+
+// The text of dialog name's object (up to the next dialog); empty if absent.
+std::string DialogOf(const std::string& json, const std::string& name) {
+  const std::size_t at = json.find("{\"name\":\"" + name + "\"");
+  if (at == std::string::npos) return {};
+  const std::size_t end = json.find("{\"name\":\"", at + 1);
+  return json.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The objects of the controls with this id in a dialog's text.
+std::vector<std::string> ControlsOf(const std::string& dialog, int id) {
+  std::vector<std::string> out;
+  const std::string key = "{\"id\":" + std::to_string(id) + ",";
+  for (std::size_t at = dialog.find(key); at != std::string::npos; at = dialog.find(key, at + 1)) {
+    const std::size_t end = dialog.find("{\"id\":", at + 1);
+    out.push_back(dialog.substr(at, end == std::string::npos ? std::string::npos : end - at));
+  }
+  return out;
+}
+
+bool VisibleIn(const std::string& object) { return object.find("\"visible\":true") != std::string::npos &&
+                                                  object.find("\"visible\":true") < object.find("\"visible\":false"); }
+
+// The first visible control of the id, as a finger finds it.
+std::string ControlOf(const std::string& json, const std::string& dialog, int id) {
+  for (const std::string& c : ControlsOf(DialogOf(json, dialog), id)) {
+    if (VisibleIn(c)) return c;
+  }
+  return {};
+}
+
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Box&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Box& b) {
+  return os << "[" << b.x << "," << b.y << "," << b.w << "," << b.h << "]";
+}
+
+// The object's first "rect".
+Box RectOf(const std::string& object) {
+  Box b{-1, -1, -1, -1};
+  const std::size_t at = object.find("\"rect\":[");
+  if (at == std::string::npos) return b;
+  std::sscanf(object.c_str() + at + 8, "%d,%d,%d,%d", &b.x, &b.y, &b.w, &b.h);
+  return b;
+}
+
+// The object's "caption" ("null" for none).
+std::string CaptionOf(const std::string& object) {
+  const std::size_t at = object.find("\"caption\":");
+  if (at == std::string::npos) return "(no caption)";
+  if (object.compare(at + 10, 4, "null") == 0) return "null";
+  const std::size_t start = at + 11;
+  return object.substr(start, object.find('"', start) - start);
+}
+
+// --- running the program --------------------------------------------------------
+
+class CuepadE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Env* env = platform::DefaultEnv();
+    ASSERT_TRUE(env->CreateFolder(dir.Join("data")));
+    ASSERT_TRUE(env->CreateFolder(dir.Join("data/media")));
+    ASSERT_TRUE(env->CreateFolder(dir.Join("run")));
+    ASSERT_TRUE(env->CreateFolder(dir.Join("config/Orvane Multimedia Inc.")));
+    ASSERT_TRUE(env->CreateFolder(std::string(CUEPAD_BINARY_DIR) + "/test-output"));
+    ASSERT_TRUE(env->CreateFolder(kOutput));
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"third_party/npm/node_modules/pinyin/data/dict-zi.js", "dict-zi.js"},
+          {"data/cjst.js", "cjst.js"}}) {
+      std::string bytes;
+      ASSERT_TRUE(env->ReadFile(std::string(CUEPAD_SOURCE_DIR) + "/" + from, &bytes)) << from;
+      ASSERT_TRUE(env->WriteFileAtomic(dir.Join("data/" + to), bytes));
+    }
+  }
+
+  // The installation's Simplified Chinese keyboard picture: the Chinese
+  // variant, with its language bar.
+  void ChineseVariant() {
+    gfx::Picture p;
+    p.width = 256;
+    p.height = 64;
+    p.pixels.assign(static_cast<std::size_t>(p.width * p.height), 0xFF404040);
+    ASSERT_TRUE(gfx::WritePng(dir.Join("data/media/chi64x2.png"), p));
+  }
+
+  void PointAt(const test_support::PlayerSimProcess& sim) {
+    const std::string ini = "[Settings]\r\nPlayerPort=" + std::to_string(sim.tcp_port()) +
+                            "\r\nPlayerHttpPort=" + std::to_string(sim.http_port()) + "\r\n";
+    ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(dir.Join("config/Orvane Multimedia Inc./Cuepad.ini"), ini));
+  }
+
+  std::string WriteScript(const std::string& name, const std::string& text) {
+    const std::string path = dir.Join(name);
+    EXPECT_TRUE(platform::DefaultEnv()->WriteFileAtomic(path, text));
+    return path;
+  }
+
+  // The client with its folders in the TempDir, always on loopback; its exit
+  // code once it ended (-1 when it did not within timeout_ms).
+  int Run(std::vector<std::string> args, std::vector<std::string> vars, int timeout_ms, std::string* output) {
+    std::vector<std::string> argv = {"/usr/bin/env",
+                                     "CUEPAD_DATA_DIR=" + dir.Join("data") + "/",
+                                     "CUEPAD_CONFIG_DIR=" + dir.Join("config"),
+                                     "CUEPAD_PROGRAM_DIR=" + std::string(CUEPAD_BINARY_DIR) + "/lib/cuepad-client",
+                                     "XDG_RUNTIME_DIR=" + dir.Join("run"),
+                                     "CUEPAD_DEBUG_OUTPUT=0"};
+    argv.insert(argv.end(), vars.begin(), vars.end());
+    argv.push_back(kCuepad);
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto child = platform::DefaultProcessRunner()->Start(argv);
+    if (!child) return -1;
+    char buf[4096];
+    for (;;) {
+      const std::int64_t n = child->ReadOutput(buf, sizeof(buf), timeout_ms);
+      if (n <= 0) break;
+      output->append(buf, static_cast<std::size_t>(n));
+    }
+    int code = -1;
+    if (!child->WaitForExit(timeout_ms, &code)) {
+      child->Kill();
+      child->WaitForExit(5000, &code);
+      return -1;
+    }
+    return code;
+  }
+
+  std::string Log() {
+    std::string text;
+    platform::DefaultEnv()->ReadFile(dir.Join("data/cuepad.log"), &text);
+    return text;
+  }
+
+  std::string Read(const std::string& path) {
+    std::string text;
+    EXPECT_TRUE(platform::DefaultEnv()->ReadFile(path, &text)) << path;
+    return text;
+  }
+
+  test_support::TempDir dir;
+};
+
+// The pixels of a control's box in a screenshot that stand out from the
+// button's face: the caption's strokes (white text on the tinted face).
+int BrightPixels(const gfx::Picture& p, const Box& b) {
+  int n = 0;
+  for (int y = b.y; y < b.y + b.h && y < p.height; ++y) {
+    for (int x = b.x; x < b.x + b.w && x < p.width; ++x) {
+      const gfx::Color c = p.pixels[static_cast<std::size_t>(y * p.width + x)];
+      if (((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 200) ++n;
+    }
+  }
+  return n;
+}
+
+// Pixels that differ between two shots in a box.
+int ChangedPixels(const gfx::Picture& a, const gfx::Picture& b, const Box& box) {
+  int n = 0;
+  for (int y = box.y; y < box.y + box.h && y < a.height && y < b.height; ++y) {
+    for (int x = box.x; x < box.x + box.w && x < a.width && x < b.width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * a.width + x);
+      if (a.pixels[i] != b.pixels[static_cast<std::size_t>(y * b.width + x)]) ++n;
+    }
+  }
+  return n;
+}
+
+TEST_F(CuepadE2eTest, EachInterfaceLanguageOnAPrivateDisplayLinkedToThePlayer) {
+  test_support::XvfbDisplay display;
+  if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(display.ok()) << display.error();
+  ChineseVariant();
+  test_support::PlayerSimProcess sim;
+  // Bits 1 and 2: the staff-call and record buttons.
+  ASSERT_TRUE(sim.Start({"--songs", "120", "--set", "features=6"}));
+  PointAt(sim);
+
+  const char* const kShots[] = {"english", "traditional", "simplified", "english-again"};
+  const int kTaps[] = {0, IDC_LANG_TRADITIONAL, IDC_LANG_SIMPLIFIED, IDC_LANG_ENGLISH};
+  const int kLanguages[] = {0, 2, 1, 0};
+  std::string script = "wait-log \"View: queue requested (sent)\" 30000\nwait 300\n";
+  for (int i = 0; i < 4; ++i) {
+    if (kTaps[i] != 0) script += "tap language-bar " + std::to_string(kTaps[i]) + "\nwait 300\n";
+    script += "dump " + kOutput + "/" + kShots[i] + ".json\n";
+    script += "screenshot " + kOutput + "/" + kShots[i] + ".png\n";
+  }
+  std::string output;
+  const int code = Run({"--automation", WriteScript("languages.txt", script), "-iFreshen", "-IP:127.0.0.1",
+                        "--size", "1920x1080", "--answer", "no"},
+                       {}, 90000, &output);
+  if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  const std::string log = Log();
+  ASSERT_EQ(code, 0) << output << log;
+  EXPECT_NE(log.find("View: queue page, 120 songs in the catalogue"), std::string::npos) << log;
+  EXPECT_NE(log.find("Automation: done, 16 steps, 0 failed"), std::string::npos) << log;
+
+  std::string dumps[4];
+  gfx::Picture shots[4];
+  for (int i = 0; i < 4; ++i) {
+    dumps[i] = Read(kOutput + "/" + kShots[i] + ".json");
+    ASSERT_TRUE(gfx::ReadPicture(kOutput + "/" + kShots[i] + ".png", &shots[i])) << kShots[i];
+    EXPECT_EQ(shots[i].width, 1920);
+    EXPECT_EQ(shots[i].height, 1080);
+    EXPECT_EQ(dumps[i].rfind("{\"size\":[1920,1080],\"language\":" + std::to_string(kLanguages[i]), 0), 0u)
+        << dumps[i].substr(0, 60);
+  }
+  const std::string& en = dumps[0];
+  const std::string& zht = dumps[1];
+  const std::string& zhs = dumps[2];
+  const std::string& en2 = dumps[3];
+
+  struct Caption {
+    const char* dialog;
+    int id;
+    const char* english;
+    const char* traditional;
+    const char* simplified;
+  };
+  const Caption kCaptions[] = {
+      {"tab-bar", IDC_TAB_HOME, "Home", "首頁", "主页"},
+      {"tab-bar", IDC_TAB_TITLE, "Title", "歌名", "曲目"},
+      {"tab-bar", IDC_TAB_QUEUE, "Queue", "已選歌曲", "已选歌曲"},
+      {"transport-bar", IDC_TRANSPORT_RECORD, "Record", "Record", "Record"},  // no translation
+  };
+  // Every caption is set again, shown or not (the transport bar waits for
+  // the player controls to show it).
+  auto caption = [](const std::string& json, const Caption& c) {
+    const std::vector<std::string> found = ControlsOf(DialogOf(json, c.dialog), c.id);
+    return found.empty() ? std::string("(none)") : CaptionOf(found.front());
+  };
+  for (const Caption& c : kCaptions) {
+    SCOPED_TRACE(std::string(c.dialog) + " " + std::to_string(c.id));
+    EXPECT_EQ(caption(en, c), c.english);
+    EXPECT_EQ(caption(zht, c), c.traditional);
+    EXPECT_EQ(caption(zhs, c), c.simplified);
+    EXPECT_EQ(caption(en2, c), c.english);
+  }
+  // "Traditional Chinese" is no caption of this screen ("n/a" in Simplified
+  // Chinese is the caption tests' case); the language bar keeps its literal
+  // names in every language.
+  EXPECT_EQ(zhs.find("n/a"), std::string::npos);
+  EXPECT_EQ(CaptionOf(ControlOf(zhs, "language-bar", IDC_LANG_TRADITIONAL)), "繁體中文");
+  EXPECT_EQ(CaptionOf(ControlOf(zht, "language-bar", IDC_LANG_SIMPLIFIED)), "简体中文");
+
+  // The captions are drawn: the Home tab's box in the shot holds the text's
+  // strokes in every language, and the CJK ones differ from the English.
+  const Box bar = RectOf(DialogOf(en, "tab-bar"));
+  Box home = RectOf(ControlOf(en, "tab-bar", IDC_TAB_HOME));
+  home.x += bar.x;
+  home.y += bar.y;
+  ASSERT_GT(home.w, 0);
+  for (int i = 0; i < 4; ++i) EXPECT_GT(BrightPixels(shots[i], home), home.w * home.h / 200) << kShots[i];
+  EXPECT_GT(ChangedPixels(shots[0], shots[1], home), home.w * home.h / 100) << "首頁 looks like Home";
+  EXPECT_GT(ChangedPixels(shots[1], shots[2], home), home.w * home.h / 100) << "主页 looks like 首頁";
+  EXPECT_EQ(ChangedPixels(shots[0], shots[3], home), 0) << "English again is not English";
+}
+
+// The layout at three sizes through the program's dump, headless on the null
+// device, with no player (no feature bits) in the Chinese variant.
+TEST_F(CuepadE2eTest, HeadlessLayoutThroughTheDumpAtThreeSizes) {
+  ChineseVariant();
+  struct Size {
+    int w, h;
+  };
+  for (const Size s : {Size{1920, 1080}, Size{1024, 768}, Size{1080, 1920}}) {
+    const std::string name = std::to_string(s.w) + "x" + std::to_string(s.h);
+    SCOPED_TRACE(name);
+    const std::string dump = kOutput + "/layout-" + name + ".json";
+    std::string output;
+    const int code = Run({"--headless", "--automation", WriteScript("layout.txt", "wait 200\ndump " + dump + "\n"),
+                          "-iFreshen", "-IP:127.0.0.2", "--size", name, "--answer", "no"},
+                         {"DISPLAY="}, 30000, &output);
+    if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+    ASSERT_EQ(code, 0) << output << Log();
+    const std::string json = Read(dump);
+    ASSERT_EQ(json.rfind("{\"size\":[" + std::to_string(s.w) + "," + std::to_string(s.h) + "]", 0), 0u);
+    const int W = s.w, H = s.h;
+
+    // The regions.
+    EXPECT_EQ(RectOf(DialogOf(json, "tab-bar")), (Box{W / 12, 0, W - 2 * (W / 12), H / 12 - 10}));
+    EXPECT_EQ(RectOf(DialogOf(json, "list-panel")), (Box{W / 12, H / 12, W - 2 * (W / 12), 10 * (H / 12)}));
+    EXPECT_EQ(RectOf(DialogOf(json, "transport-bar")),
+              (Box{W / 12, 11 * (H / 12) + 10, W - 2 * (W / 12), H / 12 - 10}));
+
+    // Six tabs in the Chinese variant, no mixer tab without feature bits.
+    const int tab_w = W - 2 * (W / 12);
+    const int L = (tab_w - tab_w * 6 / 100) / 6;
+    const std::string tabs = DialogOf(json, "tab-bar");
+    int visible_tabs = 0;
+    for (int id : {IDC_TAB_HOME, IDC_TAB_INDEX, IDC_TAB_TITLE, IDC_TAB_ARTIST, IDC_TAB_QUEUE, IDC_TAB_FAVORITE,
+                   IDC_TAB_MIXER, IDC_TAB_CONTROL}) {
+      const std::string c = ControlOf(json, "tab-bar", id);
+      if (c.empty()) continue;
+      ++visible_tabs;
+      EXPECT_EQ(RectOf(c).w, L) << "tab " << id;
+    }
+    EXPECT_EQ(visible_tabs, 6);
+    EXPECT_TRUE(ControlOf(json, "tab-bar", IDC_TAB_MIXER).empty());
+
+    // Five transport buttons: Call and Record hidden and without a slot.
+    const int bar_w = W - 2 * (W / 12);
+    const int F = (bar_w - bar_w * 15 / 1000) / 5;
+    EXPECT_TRUE(ControlOf(json, "transport-bar", IDC_TRANSPORT_CALL).empty());
+    EXPECT_TRUE(ControlOf(json, "transport-bar", IDC_TRANSPORT_RECORD).empty());
+    const Box restart = RectOf(ControlOf(json, "transport-bar", IDC_TRANSPORT_RESTART));
+    EXPECT_EQ(restart.x, bar_w * 15 / 1000 / 2 + 1);
+    EXPECT_EQ(restart.w, F);
+
+    // The language bar: 128-pixel buttons only with a margin of 129 or more.
+    const int margin = W / 12;
+    const int size = margin >= 129 ? 128 : 64;
+    int y = 0;
+    for (int id : {IDC_LANG_ENGLISH, IDC_LANG_SIMPLIFIED, IDC_LANG_TRADITIONAL}) {
+      const std::string c = ControlOf(json, "language-bar", id);
+      ASSERT_FALSE(c.empty()) << id;
+      const Box b = RectOf(c);
+      EXPECT_EQ(b.w, size) << id;
+      EXPECT_EQ(b.h, 64) << id;
+      EXPECT_EQ(b.y, y) << id;
+      y += 64;
+    }
+  }
+}
+
+TEST_F(CuepadE2eTest, AFailedStepOrAScriptThatCannotBePlayedIsAFailedRun) {
+  std::string output;
+  int code = Run({"--headless", "--automation", WriteScript("bad-step.txt", "wait 100\ntap tab-bar 999\n"),
+                  "-iFreshen", "-IP:127.0.0.2", "--size", "640x480", "--answer", "no"},
+                 {"DISPLAY="}, 30000, &output);
+  if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  EXPECT_EQ(code, kExitAutomationFailedCode) << output;
+  EXPECT_NE(Log().find("failed, exit code 3"), std::string::npos) << Log();
+
+  for (const std::string& script : {dir.Join("missing.txt"), WriteScript("malformed.txt", "tap tab-bar\n")}) {
+    SCOPED_TRACE(script);
+    platform::DefaultEnv()->DeleteFile(dir.Join("data/cuepad.log"));
+    output.clear();
+    code = Run({"--headless", "--automation", script, "-iFreshen", "-IP:127.0.0.2", "--answer", "no"}, {"DISPLAY="},
+               30000, &output);
+    EXPECT_EQ(code, 1) << output;
+    const std::string log = Log();
+    EXPECT_NE(log.find("not played"), std::string::npos) << log;
+    EXPECT_EQ(log.find("InitInstance OK()"), std::string::npos) << log;
+  }
+}
+
+}  // namespace
