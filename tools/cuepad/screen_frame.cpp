@@ -110,25 +110,4 @@ void CScreenWindow::WorkArea(int* width, int* height) const {
   if (!gfx::Window::WorkArea(width, height)) *width = *height = 0;
 }
 
-CScreenView::CScreenView(CMainFrame* frame, CScreenWindow* window, bool cjk_keyboard)
-    : CHeadlessView(frame, cjk_keyboard), m_frame(frame), m_window(window) {}
-
-void CScreenView::FrameRender() {
-  gfx::Window* w = m_window->window();
-  gfx::InputEvent e;
-  while (w->PollEvent(&e)) {
-    if (e.type == gfx::InputType::kQuit) m_frame->PostMessage(WM_CLOSE, 0, 0);
-    if (e.type == gfx::InputType::kResize) m_frame->OnSize(e.width, e.height);
-  }
-  gfx::Device* device = w->GetDevice();
-  if (device != nullptr && !device->IsReady() && !m_startTried) {
-    m_startTried = true;
-    device->Start();
-  }
-  if (device != nullptr && device->IsReady()) {
-    device->Clear(gfx::MakeArgb(0xFF, 0, 0, 0), 1.0f);
-    device->Present();
-  }
-}
-
 #endif

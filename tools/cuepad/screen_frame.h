@@ -1,10 +1,7 @@
 // The client on a screen, over the device layer (ui/gfx): the frame's window
 // as a gfx::Window, the OpenGL 3.3 check of start-up, the private fonts and
 // the message boxes. Built only with the screen library (CUEPAD_HAVE_UI).
-//
-// Until the touch view is built the screen shows the frame's window with a
-// cleared back buffer: ScreenView keeps the headless view's state and pumps the
-// window's events (closing the window closes the frame).
+// The touch view on the window is ui/program_view.h's.
 #pragma once
 
 #ifdef CUEPAD_HAVE_UI
@@ -55,17 +52,6 @@ class CScreenWindow : public IFrameWindow {
   std::unique_ptr<gfx::Window> m_window;
   std::u16string m_title;
   std::uint32_t m_style = WS_OVERLAPPEDWINDOW;
-};
-
-class CScreenView : public CHeadlessView {
- public:
-  CScreenView(CMainFrame* frame, CScreenWindow* window, bool cjk_keyboard);
-  void FrameRender() override;
-
- private:
-  CMainFrame* m_frame;
-  CScreenWindow* m_window;
-  bool m_startTried = false;
 };
 
 #endif
