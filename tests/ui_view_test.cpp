@@ -333,6 +333,35 @@ TEST_F(ViewTest, EscapeAndAltEnterMeanNothingAndPausePausesTime) {
   EXPECT_EQ(scene->turned, turned);
 }
 
+TEST_F(ViewTest, WindowShowStateEventsReachTheFrameAsSystemCommands) {
+  Start(640, 480);
+  auto show_event = [](gfx::InputType type) {
+    gfx::InputEvent e;
+    e.type = type;
+    return e;
+  };
+  // Each show-state change the window manager makes goes to the frame, which
+  // keeps "FrameMaximize" and logs the command it took.
+  struct Step {
+    gfx::InputType event;
+    const char* logged;
+    int maximize;
+  };
+  for (const Step& step : {Step{gfx::InputType::kWindowMaximized, "WM_SYSCOMMAND -> SC_MAXIMIZE", 1},
+                           Step{gfx::InputType::kWindowMinimized, "WM_SYSCOMMAND -> SC_MINIMIZE", 0},
+                           Step{gfx::InputType::kWindowRestored, "WM_SYSCOMMAND -> SC_RESTORE", 0},
+                           Step{gfx::InputType::kWindowMaximized, "WM_SYSCOMMAND -> SC_MAXIMIZE", 1}}) {
+    const std::size_t logged_before = sandbox.LogText().size();
+    view->InjectInput(show_event(step.event));
+    view->FrameRender();
+    ASSERT_TRUE(app->loop().MessagePending(WM_SYSCOMMAND)) << step.logged;
+    ASSERT_TRUE(app->loop().RunUntil([&] { return !app->loop().MessagePending(WM_SYSCOMMAND); }, 3000));
+    EXPECT_NE(sandbox.LogText().find(step.logged, logged_before), std::string::npos) << step.logged;
+    EXPECT_EQ(GetProfileInt("FrameMaximize", -1), step.maximize) << step.logged;
+    EXPECT_EQ(app->frame()->m_maximized, step.maximize) << step.logged;
+  }
+}
+
 TEST_F(ViewTest, RightPressInTheHeaderOpensTheLockPopupAndTapsReachTheHandler) {
   Start(1200, 900);
   const gfx::Rect header = view->m_regions.header;
@@ -392,6 +421,23 @@ TEST_F(ViewTest, WindowsKeyboardFollowsTheTextEntryFlag) {
   CDXUTDialog::ClearFocus();
   view->FrameRender();
   EXPECT_EQ(osk_calls(), (std::vector<std::string>{"osk show", "osk close"}));
+}
+
+// The keyboard's language comes from the settings: the edit boxes type in
+// Chinese (Taiwan) when the settings say so, so the Zhuyin search path can run.
+TEST_F(ViewTest, EditBoxesTypeInTheSettingsInputLanguage) {
+  CDXUTIMEEditBox::SetInputLanguage(0);
+  WriteSetting(settings::kInputLanguage, 0x0404);
+  Start(1200, 900);
+  EXPECT_EQ(CDXUTIMEEditBox::GetInputLanguage(), 0x0404u);
+  ASSERT_NE(view->m_screen.listPanel.GetIMEEditBox(IDC_LIST_SEARCH), nullptr);
+  app->ExitInstance();
+  app.reset();
+
+  // Without the setting: US English.
+  WriteSetting(settings::kInputLanguage, 0x0409);
+  Start(1200, 900);
+  EXPECT_EQ(CDXUTIMEEditBox::GetInputLanguage(), 0x0409u);
 }
 
 TEST_F(ViewTest, SearchRunsOnlyForAChangedCompositionAndNeverWhileBusy) {

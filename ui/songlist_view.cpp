@@ -9,6 +9,7 @@
 #include "platform/env.h"
 #include "shell/app_settings.h"
 #include "shell/folders.h"
+#include "shell/frame_messages.h"
 #include "shell/log.h"
 #include "shell/mainframe.h"
 #include "ui/captions.h"
@@ -162,7 +163,13 @@ void CSonglistView::RegisterCallbacks() {
   d->SetCallbacks(std::move(cb));
 }
 
-void CSonglistView::CreateDialogs() { m_layout->Build(*this); }
+void CSonglistView::CreateDialogs() {
+  // The window system does not tell the keyboard's language: the IME edit
+  // boxes type in the one the settings name (the Zhuyin search path needs
+  // Chinese (Taiwan)).
+  CDXUTIMEEditBox::SetInputLanguage(static_cast<unsigned>(ReadSetting(settings::kInputLanguage)));
+  m_layout->Build(*this);
+}
 
 void CSonglistView::OnGuiEventCallback(unsigned event, int control_id, CDXUTControl* control, void*) {
   CSonglistView* view = s_activeView;
@@ -330,6 +337,18 @@ void CSonglistView::ProcessInput(std::uint32_t now) {
     }
     if (ev.type == gfx::InputType::kContextLost) {
       if (gfx::Device* d = device()) d->Recreate();
+      continue;
+    }
+    // A minimise or maximise through the window manager reaches the frame as
+    // the system command, so the frame keeps its show state and the
+    // "FrameMaximize" setting. The frame's own Show then asks the window for
+    // the state it already has, which the window ignores.
+    if (ev.type == gfx::InputType::kWindowMinimized || ev.type == gfx::InputType::kWindowMaximized ||
+        ev.type == gfx::InputType::kWindowRestored) {
+      const std::uintptr_t command = ev.type == gfx::InputType::kWindowMinimized   ? SC_MINIMIZE
+                                     : ev.type == gfx::InputType::kWindowMaximized ? SC_MAXIMIZE
+                                                                                   : SC_RESTORE;
+      m_frame->PostMessage(WM_SYSCOMMAND, command, 0);
       continue;
     }
     // Pause stops the scene's time; no other key has a meaning of its own
