@@ -4,6 +4,11 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "catalogue/stdio_file_ex.h"
 #include "catalogue/song_record.h"
@@ -17,16 +22,22 @@ constexpr char16_t kByteOrderMark = 0xFEFF;
 constexpr std::size_t kCountsPrefixUnits = 3;
 
 // A file's bytes as UTF-16 units, read straight into a buffer of its size
-// (the index files are UTF-16LE; this host is little-endian).
-bool ReadUnits(const std::string& path, std::unique_ptr<char16_t[]>* buffer, std::size_t* units) {
+// (the index files are UTF-16LE; this host is little-endian). A buffer of
+// *capacity units (one more is kept for a terminator) is used again when the
+// file fits in it.
+bool ReadUnits(const std::string& path, std::unique_ptr<char16_t[]>* buffer, std::size_t* capacity_units,
+               std::size_t* units) {
   platform::Env* env = platform::CurrentEnv();
   std::unique_ptr<platform::File> file = env->OpenFile(path, platform::OpenMode::kRead);
   if (!file) return false;
   const std::int64_t size = file->Seek(0, platform::SeekOrigin::kEnd);
   if (size < 0 || file->Seek(0, platform::SeekOrigin::kBegin) != 0) return false;
   const std::size_t capacity = static_cast<std::size_t>(size) / 2;
-  buffer->reset(new (std::nothrow) char16_t[capacity + 1]);
-  if (!*buffer) return false;
+  if (!*buffer || *capacity_units < capacity) {
+    buffer->reset(new (std::nothrow) char16_t[capacity + 1]);
+    if (!*buffer) return false;
+    *capacity_units = capacity;
+  }
   std::size_t got = 0;
   char* bytes = reinterpret_cast<char*>(buffer->get());
   const std::size_t want = capacity * 2;
@@ -40,24 +51,42 @@ bool ReadUnits(const std::string& path, std::unique_ptr<char16_t[]>* buffer, std
   return true;
 }
 
+bool ReadUnits(const std::string& path, std::unique_ptr<char16_t[]>* buffer, std::size_t* units) {
+  std::size_t capacity = 0;
+  buffer->reset();
+  return ReadUnits(path, buffer, &capacity, units);
+}
+
+// The first CR or LF in p[0, n); n when there is none.
+std::size_t FindLineEnd(const char16_t* p, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi16(u'\r');
+  const __m128i lf = _mm_set1_epi16(u'\n');
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+  }
+#endif
+  for (; i < n; ++i) {
+    if (p[i] == u'\r' || p[i] == u'\n') return i;
+  }
+  return n;
+}
+
 std::int64_t FileBytes(const std::string& path) { return platform::CurrentEnv()->FileSize(path); }
 
 template <typename PlaceLine>
 void SplitUnits(const char16_t* p, std::size_t n, PlaceLine&& place) {
   std::size_t i = 0;
   if (n > 0 && p[0] == kByteOrderMark) i = 1;
-  std::size_t start = i;
   while (i < n) {
-    const char16_t c = p[i];
-    if (c == u'\n' || c == u'\r') {
-      place(std::u16string_view(p + start, i - start));
-      i += (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
+    const std::size_t end = i + FindLineEnd(p + i, n - i);
+    place(std::u16string_view(p + i, end - i));
+    if (end == n) return;
+    i = end + ((p[end] == u'\r' && end + 1 < n && p[end + 1] == u'\n') ? 2 : 1);
   }
-  if (start < n) place(std::u16string_view(p + start, n - start));
 }
 
 bool EqualNoCaseAscii(std::u16string_view a, std::u16string_view b) {
@@ -108,32 +137,162 @@ bool ReadWholeFile(const std::string& path, TextLineList* list, std::int64_t siz
 
 bool ReadWholeFile(const std::string& path, const std::shared_ptr<RecordStore>& store, RecordRefList* list,
                    std::int64_t size) {
-  list->SetStore(store);
+  RecordFileReader reader(store);
+  return reader.Read(path, list, size);
+}
+
+// The records of a store that hold no line end, found by a line's first
+// kKeyUnits units (or all of a shorter line) and its length class. Records
+// with a CR or LF inside can never equal a line and are left out.
+class RecordFileReader::Matcher {
+ public:
+  static constexpr std::size_t kKeyUnits = 16;
+
+  explicit Matcher(const RecordStore& store) : store_(store) {
+    std::size_t slots = 1024;
+    while (slots < store.size() * 2) slots *= 2;
+    slots_.assign(slots, Slot{kFree, 0});
+    for (std::uint32_t id = 0; id < store.size(); ++id) {
+      const std::u16string_view text = store.Get(id);
+      if (FindLineEnd(text.data(), text.size()) == text.size()) Insert(id);
+    }
+  }
+
+  void Reserve(std::size_t more) {
+    if ((count_ + more) * 2 > slots_.size()) Grow(count_ + more);
+  }
+
+  // A record without CR or LF.
+  void Insert(std::uint32_t id) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow(count_ + 1);
+    const std::u16string_view text = store_.Get(id);
+    RawInsert(id, KeyHash(text.data(), std::min(text.size(), kKeyUnits)));
+  }
+
+  // The line that begins at p and ends at the first CR, LF or end: its
+  // record, or kNotFound. *units is the line's length when found; key_units
+  // (the units looked at, at most kKeyUnits) in any case.
+  std::uint32_t Match(const char16_t* p, std::size_t available, std::size_t* units, std::size_t* key_units) const {
+    const std::size_t limit = std::min(available, kKeyUnits);
+    const std::size_t k = FindLineEnd(p, limit);
+    *key_units = k;
+    const std::uint64_t hash = KeyHash(p, k);
+    const std::uint32_t tag = static_cast<std::uint32_t>(hash >> 32);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = static_cast<std::size_t>(hash) & mask; slots_[slot].id != kFree; slot = (slot + 1) & mask) {
+      if (slots_[slot].tag != tag) continue;
+      const std::u16string_view text = store_.Get(slots_[slot].id);
+      const std::size_t n = text.size();
+      if (k < kKeyUnits || k == available) {
+        // The whole line was looked at.
+        if (n != k || std::memcmp(text.data(), p, n * sizeof(char16_t)) != 0) continue;
+      } else {
+        if (n < kKeyUnits || n > available || std::memcmp(text.data(), p, n * sizeof(char16_t)) != 0) continue;
+        if (n < available && p[n] != u'\r' && p[n] != u'\n') continue;
+      }
+      *units = n;
+      return slots_[slot].id;
+    }
+    return RecordStore::kNotFound;
+  }
+
+ private:
+  static constexpr std::uint32_t kFree = UINT32_MAX;
+  struct Slot {
+    std::uint32_t id;
+    std::uint32_t tag;
+  };
+
+  static std::uint64_t KeyHash(const char16_t* p, std::size_t k) {
+    // k (at most kKeyUnits) goes in first, so that a short line and a longer
+    // one with the same start differ.
+    std::uint64_t h = 0x9E3779B97F4A7C15ull * (k + 1);
+    std::size_t i = 0;
+    for (; i + 4 <= k; i += 4) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, sizeof word);
+      h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    std::uint64_t tail = 0;
+    for (; i < k; ++i) tail = (tail << 16) | p[i];
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 29);
+  }
+
+  void RawInsert(std::uint32_t id, std::uint64_t hash) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = static_cast<std::size_t>(hash) & mask;
+    while (slots_[slot].id != kFree) slot = (slot + 1) & mask;
+    slots_[slot] = Slot{id, static_cast<std::uint32_t>(hash >> 32)};
+    ++count_;
+  }
+
+  void Grow(std::size_t at_least) {
+    std::size_t slots = slots_.size();
+    while (slots < at_least * 2) slots *= 2;
+    std::vector<Slot> old(slots, Slot{kFree, 0});
+    old.swap(slots_);
+    count_ = 0;
+    for (const Slot& s : old) {
+      if (s.id == kFree) continue;
+      const std::u16string_view text = store_.Get(s.id);
+      RawInsert(s.id, KeyHash(text.data(), std::min(text.size(), kKeyUnits)));
+    }
+  }
+
+  const RecordStore& store_;
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+};
+
+RecordFileReader::RecordFileReader(std::shared_ptr<RecordStore> store) : store_(std::move(store)) {}
+
+RecordFileReader::~RecordFileReader() = default;
+
+bool RecordFileReader::Read(const std::string& path, RecordRefList* list, std::int64_t size) {
+  list->SetStore(store_);
   std::vector<std::uint32_t>& ids = list->ids();
   ids.clear();
-  std::unique_ptr<char16_t[]> buffer;
   std::size_t units = 0;
-  if (!ReadUnits(path, &buffer, &units)) return false;
+  if (!ReadUnits(path, &scratch_, &scratch_units_, &units)) return false;
   ids.assign(BoundedRecordListSize(size, static_cast<std::int64_t>(units) * 2), RecordRefList::kEmptyEntry);
+  if (!matcher_) matcher_ = std::make_unique<Matcher>(*store_);
 
-  // Lines already in the store refer to it. When the store is empty or most
-  // lines are new, the file's buffer itself becomes part of the store and new
-  // records are views into it; otherwise new lines are copied.
-  store->EnableIndex(ids.size());
-  const bool adopt = store->size() == 0;
-  const char16_t* base = adopt ? store->AdoptBuffer(std::move(buffer), units + 1) : buffer.get();
+  // Lines already in the store refer to it. When the store is empty the
+  // file's buffer itself becomes part of the store and new records are views
+  // into it; otherwise new lines are copied and the buffer is kept for the
+  // next file.
+  const bool adopt = store_->size() == 0;
+  const char16_t* p = scratch_.get();
+  if (adopt) {
+    p = store_->AdoptBuffer(std::move(scratch_), scratch_units_ + 1);
+    scratch_units_ = 0;
+  }
+  matcher_->Reserve(ids.size());
   std::size_t i = 0;
-  SplitUnits(base, units, [&](std::u16string_view line) {
-    const std::uint64_t hash = RecordStore::Hash(line);
-    std::uint32_t id = store->Find(line, hash);
-    if (id == RecordStore::kNotFound) id = adopt ? store->AddView(line) : store->Add(line);
+  std::size_t at = (units > 0 && p[0] == kByteOrderMark) ? 1 : 0;
+  while (at < units) {
+    const std::size_t available = units - at;
+    std::size_t length = 0;
+    std::size_t key_units = 0;
+    std::uint32_t id = matcher_->Match(p + at, available, &length, &key_units);
+    if (id == RecordStore::kNotFound) {
+      length = key_units + FindLineEnd(p + at + key_units, available - key_units);
+      const std::u16string_view line(p + at, length);
+      id = adopt ? store_->AddView(line) : store_->Add(line);
+      if (id != RecordStore::kNotFound) matcher_->Insert(id);
+    }
     if (i < ids.size()) {
       ids[i] = id;
     } else {
       ids.push_back(id);
     }
     ++i;
-  });
+    const std::size_t end = at + length;
+    if (end >= units) break;
+    at = end + ((p[end] == u'\r' && end + 1 < units && p[end + 1] == u'\n') ? 2 : 1);
+  }
   return true;
 }
 

@@ -39,6 +39,29 @@ bool ReadWholeFile(const std::string& path, TextLineList* list, std::int64_t siz
 bool ReadWholeFile(const std::string& path, const std::shared_ptr<RecordStore>& store, RecordRefList* list,
                    std::int64_t size);
 
+// Record files read one after another into lists of one store, as
+// ReadWholeFile above reads each: the lookup of lines in the store is made
+// once for them all, a line is matched against a record by its first units
+// and then compared whole, and the buffer of a file whose lines were all
+// found is used again for the next file.
+class RecordFileReader {
+ public:
+  explicit RecordFileReader(std::shared_ptr<RecordStore> store);
+  ~RecordFileReader();
+  RecordFileReader(const RecordFileReader&) = delete;
+  RecordFileReader& operator=(const RecordFileReader&) = delete;
+
+  // ReadWholeFile(path, store, list, size).
+  bool Read(const std::string& path, RecordRefList* list, std::int64_t size);
+
+ private:
+  class Matcher;
+  std::shared_ptr<RecordStore> store_;
+  std::unique_ptr<Matcher> matcher_;
+  std::unique_ptr<char16_t[]> scratch_;
+  std::size_t scratch_units_ = 0;
+};
+
 // Line reader (CStdioFileEx, any encoding): sizing and placing as above.
 bool ReadLines(const std::string& path, TextLineList* list, std::int64_t size);
 

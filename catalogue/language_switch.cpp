@@ -49,11 +49,14 @@ void LoadLanguageFileSet(CCatalogueLists* lists, const std::string& temp_folder,
     return counts[kCountIndex] == 0 ? 0 : counts[static_cast<std::size_t>(slot)];
   };
   auto file = [&](std::string_view suffix) { return JoinPath(temp_folder, name + std::string(suffix)); };
-  ReadWholeFile(file(kIndexSuffix), lists->store, &lists->index, size(kCountIndex));
-  lists->main = lists->index;
-  ReadWholeFile(file(kTitleSuffix), lists->store, &lists->title, size(kCountTitle));
-  ReadWholeFile(file(kArtistSuffix), lists->store, &lists->artist, size(kCountArtist));
-  ReadWholeFile(file(kAlbumSuffix), lists->store, &lists->album, size(kCountAlbum));
+  {
+    RecordFileReader records(lists->store);
+    records.Read(file(kIndexSuffix), &lists->index, size(kCountIndex));
+    lists->main = lists->index;
+    records.Read(file(kTitleSuffix), &lists->title, size(kCountTitle));
+    records.Read(file(kArtistSuffix), &lists->artist, size(kCountArtist));
+    records.Read(file(kAlbumSuffix), &lists->album, size(kCountAlbum));
+  }
   ReadWholeFile(file(kArtistGroupSuffix), &lists->artistGroups, size(kCountArtistGroups));
   ReadWholeFile(file(kAlbumGroupSuffix), &lists->albumGroups, size(kCountAlbumGroups));
   ReadLines(file(kIndexJumpSuffix), &lists->indexJumps, size(kCountIndexJumps));
