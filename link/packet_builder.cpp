@@ -4,33 +4,22 @@
 
 namespace {
 
-// A zeroed packet of kPacketHeaderSize + length bytes with its header written.
-std::string ZeroedPacket(std::uint32_t code, std::uint32_t length, std::uint32_t parameter) {
-  PacketHeader header;
-  header.code = code;
-  header.length = length;
-  header.parameter = parameter;
-  std::string bytes = EncodePacketHeader(header);
-  bytes.resize(kPacketHeaderSize + length, '\0');
-  return bytes;
-}
-
 std::string ListPart(std::uint32_t code, std::uint32_t next_index, std::uint32_t list_total) {
-  std::string bytes = ZeroedPacket(code, kListPartLength, 0);
+  std::string bytes = EncodeZeroedPacket(code, kListPartLength, 0);
   byte_io::PutU32(&bytes, 16, next_index);
   byte_io::PutU32(&bytes, 20, list_total);
   return bytes;
 }
 
 std::string FavName(std::uint32_t code, std::u16string_view name) {
-  std::string bytes = ZeroedPacket(code, kFavNameLength, 0);
+  std::string bytes = EncodeZeroedPacket(code, kFavNameLength, 0);
   byte_io::PutFixedText(&bytes, 16, name, kNameUnits);
   return bytes;
 }
 
 }  // namespace
 
-std::string BuildListInfo() { return ZeroedPacket(PKT_LIST_INFO, 0, 0); }
+std::string BuildListInfo() { return EncodeZeroedPacket(PKT_LIST_INFO, 0, 0); }
 
 std::string BuildListPart1(std::uint32_t next_index, std::uint32_t list_total) {
   return ListPart(PKT_LIST_PART1, next_index, list_total);
@@ -42,7 +31,7 @@ std::string BuildListPart2(std::uint32_t next_index, std::uint32_t list_total) {
 
 std::string BuildReserve(std::uint32_t song, std::int32_t pitch, std::int32_t tempo,
                          std::u16string_view name) {
-  std::string bytes = ZeroedPacket(PKT_RESERVE, kReserveLength, 0);
+  std::string bytes = EncodeZeroedPacket(PKT_RESERVE, kReserveLength, 0);
   byte_io::PutU32(&bytes, 16, song);
   byte_io::PutI32(&bytes, 20, pitch);
   byte_io::PutI32(&bytes, 24, tempo);
@@ -51,7 +40,7 @@ std::string BuildReserve(std::uint32_t song, std::int32_t pitch, std::int32_t te
 }
 
 std::string BuildQueueEdit(std::int32_t song, std::int32_t position, std::int32_t operation) {
-  std::string bytes = ZeroedPacket(PKT_QUEUE_EDIT, kQueueEditLength, 0);
+  std::string bytes = EncodeZeroedPacket(PKT_QUEUE_EDIT, kQueueEditLength, 0);
   byte_io::PutI32(&bytes, 16, song);
   byte_io::PutI32(&bytes, 20, position);
   byte_io::PutI32(&bytes, 24, operation);
@@ -63,7 +52,7 @@ std::string BuildFavLoad(std::u16string_view name) { return FavName(PKT_FAV_LOAD
 std::string BuildFavCreate(std::u16string_view name) { return FavName(PKT_FAV_CREATE, name); }
 
 std::string BuildFavSave(std::u16string_view name, std::span<const std::uint32_t> songs) {
-  std::string bytes = ZeroedPacket(PKT_FAV_SAVE, kFavSaveLength, 0);
+  std::string bytes = EncodeZeroedPacket(PKT_FAV_SAVE, kFavSaveLength, 0);
   byte_io::PutFixedText(&bytes, 16, name, kNameUnits);
   const std::size_t count = songs.size() < kFavSlotsShort ? songs.size() : kFavSlotsShort;
   for (std::size_t i = 0; i < count; ++i) byte_io::PutU32(&bytes, 56 + 4 * i, songs[i]);
@@ -73,13 +62,13 @@ std::string BuildFavSave(std::u16string_view name, std::span<const std::uint32_t
 std::string BuildStatus(bool staff_call) {
   // The marker is the first parameter byte (+12), the high byte of the
   // big-endian parameter.
-  return ZeroedPacket(PKT_STATUS, 0, staff_call ? 0x01000000u : 0u);
+  return EncodeZeroedPacket(PKT_STATUS, 0, staff_call ? 0x01000000u : 0u);
 }
 
-std::string BuildMixer() { return ZeroedPacket(PKT_MIXER, 0, 0); }
+std::string BuildMixer() { return EncodeZeroedPacket(PKT_MIXER, 0, 0); }
 
 std::string BuildPlayerCmd(std::uint16_t command, std::uint16_t argument) {
-  return ZeroedPacket(PKT_PLAYER_CMD, 0, (std::uint32_t{argument} << 16) | command);
+  return EncodeZeroedPacket(PKT_PLAYER_CMD, 0, (std::uint32_t{argument} << 16) | command);
 }
 
-std::string BuildQueue() { return ZeroedPacket(PKT_QUEUE, 0, kQueueRequestParameter); }
+std::string BuildQueue() { return EncodeZeroedPacket(PKT_QUEUE, 0, kQueueRequestParameter); }

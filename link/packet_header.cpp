@@ -38,6 +38,16 @@ std::string EncodePacket(std::uint32_t code, std::uint32_t parameter, std::strin
   return bytes;
 }
 
+std::string EncodeZeroedPacket(std::uint32_t code, std::uint32_t length, std::uint32_t parameter) {
+  PacketHeader header;
+  header.code = code;
+  header.length = length;
+  header.parameter = parameter;
+  std::string bytes = EncodePacketHeader(header);
+  bytes.resize(kPacketHeaderSize + length, '\0');
+  return bytes;
+}
+
 const char* PacketCodeName(std::uint32_t code) {
   switch (code) {
     case PKT_LIST_INFO: return "PKT_LIST_INFO";

@@ -134,6 +134,10 @@ std::string EncodePacketHeader(const PacketHeader& header);
 // payload.
 std::string EncodePacket(std::uint32_t code, std::uint32_t parameter, std::string_view payload);
 
+// A packet of kPacketHeaderSize + length bytes, its header written and every
+// payload byte zero: what the builders fill in field by field.
+std::string EncodeZeroedPacket(std::uint32_t code, std::uint32_t length, std::uint32_t parameter);
+
 // The name of a message code in either direction ("PKT_RESERVE"), or "" for a
 // code this link does not know; for logs and records.
 const char* PacketCodeName(std::uint32_t code);

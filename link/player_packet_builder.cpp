@@ -6,23 +6,13 @@
 
 namespace {
 
-std::string ZeroedPacket(std::uint32_t code, std::uint32_t length, std::uint32_t parameter) {
-  PacketHeader header;
-  header.code = code;
-  header.length = length;
-  header.parameter = parameter;
-  std::string bytes = EncodePacketHeader(header);
-  bytes.resize(kPacketHeaderSize + length, '\0');
-  return bytes;
-}
-
 std::u16string_view Counted(const std::u16string& text) {
   return byte_io::CutUnits(text, kCountedTextMaxUnits);
 }
 
 std::string Numbers(std::uint32_t code, std::uint32_t result, std::span<const std::uint32_t> songs,
                     std::size_t slots) {
-  std::string bytes = ZeroedPacket(code, static_cast<std::uint32_t>(4 * slots), result);
+  std::string bytes = EncodeZeroedPacket(code, static_cast<std::uint32_t>(4 * slots), result);
   const std::size_t count = std::min(songs.size(), slots);
   for (std::size_t i = 0; i < count; ++i) byte_io::PutU32(&bytes, 16 + 4 * i, songs[i]);
   return bytes;
@@ -51,7 +41,7 @@ void WriteLevels(std::string* bytes, std::size_t offset, const std::vector<std::
 }  // namespace
 
 std::string BuildListInfoReply(const ListInfoReply& reply, std::string_view trailer) {
-  std::string bytes = ZeroedPacket(PKT_LIST_INFO_REPLY, kListInfoReplyLength, 0);
+  std::string bytes = EncodeZeroedPacket(PKT_LIST_INFO_REPLY, kListInfoReplyLength, 0);
   byte_io::PutU32(&bytes, 16, reply.list_total);
   byte_io::PutU64(&bytes, 20, reply.timestamp);
   for (std::size_t i = 0; i < kListOptionCount; ++i) {
@@ -104,19 +94,19 @@ std::string BuildFavLoadLongReply(std::uint32_t result, std::span<const std::uin
 }
 
 std::string BuildFavCreateReply(std::uint32_t result) {
-  return ZeroedPacket(PKT_FAV_CREATE_REPLY, 0, result);
+  return EncodeZeroedPacket(PKT_FAV_CREATE_REPLY, 0, result);
 }
 
 std::string BuildFavSaveReply(std::uint32_t result) {
-  return ZeroedPacket(PKT_FAV_SAVE_REPLY, 0, result);
+  return EncodeZeroedPacket(PKT_FAV_SAVE_REPLY, 0, result);
 }
 
 std::string BuildFavSaveLongReply(std::uint32_t result) {
-  return ZeroedPacket(PKT_FAV_SAVE_LONG_REPLY, 0, result);
+  return EncodeZeroedPacket(PKT_FAV_SAVE_LONG_REPLY, 0, result);
 }
 
 std::string BuildStatusReply(const StatusReply& s) {
-  std::string bytes = ZeroedPacket(PKT_STATUS_REPLY, s.length, 0);
+  std::string bytes = EncodeZeroedPacket(PKT_STATUS_REPLY, s.length, 0);
   // PutU8 and PutBytes refuse fields that do not fit, so a short length keeps
   // the fields that fit.
   byte_io::PutU8(&bytes, 16, s.lock_code_present ? 1 : 0);
@@ -147,7 +137,7 @@ std::string BuildStatusReply(const StatusReply& s) {
 }
 
 std::string BuildMixerReply(const MixerReply& m) {
-  std::string bytes = ZeroedPacket(PKT_MIXER_REPLY, m.length, 0);
+  std::string bytes = EncodeZeroedPacket(PKT_MIXER_REPLY, m.length, 0);
   if (m.length == kMixerLength19) {
     byte_io::PutU8(&bytes, 16, static_cast<std::uint8_t>(m.selection));
     WriteLevels(&bytes, 17, m.levels, kMixerLevels19);
@@ -192,13 +182,13 @@ QueueReply QueueReplyFromEntries(std::span<const QueueEntry> entries) {
 }
 
 std::string BuildNotice(std::u16string_view text) {
-  std::string bytes = ZeroedPacket(PKT_NOTICE, kNoticeLength, 0);
+  std::string bytes = EncodeZeroedPacket(PKT_NOTICE, kNoticeLength, 0);
   byte_io::PutFixedText(&bytes, 16, text, kNoticeUnits);
   return bytes;
 }
 
 std::string BuildTimeoutNotice(const TimeoutNotice& notice) {
-  std::string bytes = ZeroedPacket(PKT_TIMEOUT_NOTICE, kTimeoutNoticeLength, 0);
+  std::string bytes = EncodeZeroedPacket(PKT_TIMEOUT_NOTICE, kTimeoutNoticeLength, 0);
   byte_io::PutFixedText(&bytes, 16, notice.text, kTimeoutTextUnits);
   byte_io::PutFixedText(&bytes, 144, notice.name, kTimeoutNameUnits);
   byte_io::PutU32(&bytes, 204, notice.time_ms);
