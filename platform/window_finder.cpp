@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "platform/ascii_case.h"
 #include "platform/env.h"
 #include "platform/process.h"
 
@@ -14,17 +15,6 @@ namespace {
 constexpr int kXUtilityTimeLimitMs = 5000;
 // Enough for any property listing; more is not an X utility's answer.
 constexpr std::size_t kMaxUtilityOutput = 1 << 20;
-
-bool EqualsIgnoreAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool IsHexId(const std::string& s) {
   if (s.size() < 3 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) return false;

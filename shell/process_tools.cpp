@@ -3,22 +3,12 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/process.h"
 #include "platform/window_finder.h"
 #include "shell/log.h"
 
 namespace {
-
-bool EqualsIgnoreAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string BaseName(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -30,14 +20,14 @@ std::optional<std::string> MatchingName(const platform::ProcessInfo& process, co
   std::vector<std::string> asked{module_name};
   const std::string exe = ".exe";
   if (module_name.size() > exe.size() &&
-      EqualsIgnoreAsciiCase(module_name.substr(module_name.size() - exe.size()), exe)) {
+      platform::EqualsIgnoreAsciiCase(module_name.substr(module_name.size() - exe.size()), exe)) {
     asked.push_back(module_name.substr(0, module_name.size() - exe.size()));
   }
   std::vector<std::string> names{process.name};
   if (!process.cmdline.empty()) names.push_back(BaseName(process.cmdline[0]));
   for (const std::string& name : names) {
     for (const std::string& wanted : asked) {
-      if (!name.empty() && EqualsIgnoreAsciiCase(name, wanted)) return name;
+      if (!name.empty() && platform::EqualsIgnoreAsciiCase(name, wanted)) return name;
     }
   }
   return std::nullopt;
