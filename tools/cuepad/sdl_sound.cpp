@@ -37,12 +37,12 @@ class SdlSoundDevice : public platform::SoundDevice {
     if (!platform::CurrentEnv()->ReadFile(path, &bytes) || bytes.empty()) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (rw == nullptr) return nullptr;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav_format{};
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV_RW(rw, 1, &spec, &samples, &length) == nullptr) return nullptr;
-    spec.callback = nullptr;
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+    if (SDL_LoadWAV_RW(rw, 1, &wav_format, &samples, &length) == nullptr) return nullptr;
+    wav_format.callback = nullptr;
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wav_format, nullptr, 0);
     if (device == 0) {
       SDL_FreeWAV(samples);
       return nullptr;
