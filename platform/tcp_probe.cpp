@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -116,6 +118,32 @@ bool SplitHostPort(const std::string& text, std::string* host, std::uint16_t* po
     *port = static_cast<std::uint16_t>(value);
   }
   return true;
+}
+
+bool ParseBoundedNumber(const std::string& text, long min, long max, long* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || v < min || v > max) return false;
+  *value = v;
+  return true;
+}
+
+ProbeRun ProbeTcpRepeatedly(const std::string& host, std::uint16_t port, int timeout_ms, long count,
+                            int interval_ms, const std::function<void(const ProbeResult&)>& report) {
+  ProbeRun run;
+  for (long attempt = 0; attempt < count; ++attempt) {
+    if (attempt > 0 && interval_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(interval_ms));
+    const ProbeResult r = ProbeTcp(host, port, timeout_ms);
+    if (r.outcome == ProbeOutcome::kUnresolved) {
+      run.unresolved = true;
+      return run;
+    }
+    ++run.attempts;
+    if (r.outcome == ProbeOutcome::kOpen) ++run.open;
+    report(r);
+  }
+  return run;
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -31,5 +32,22 @@ ProbeResult ProbeTcp(const std::string& host, std::uint16_t port, int timeout_ms
 // several ':' is all host). *port is left as it is when the text names none.
 // False when the port part is not a number from 1 to 65535 or the host is empty.
 bool SplitHostPort(const std::string& text, std::string* host, std::uint16_t* port);
+
+// A decimal number from min to max with nothing after it (a tool's option
+// value). False, *value untouched, for anything else.
+bool ParseBoundedNumber(const std::string& text, long min, long max, long* value);
+
+// What a run of probes came to.
+struct ProbeRun {
+  long attempts = 0;        // probes made
+  long open = 0;            // of them, accepted
+  bool unresolved = false;  // the name could not be looked up: the run ended there
+};
+
+// The reachability tools' run: count probes of host on port, interval_ms
+// apart (no wait before the first), each handed to report as it ends. A name
+// that cannot be looked up ends the run at its first probe, unreported.
+ProbeRun ProbeTcpRepeatedly(const std::string& host, std::uint16_t port, int timeout_ms, long count,
+                            int interval_ms, const std::function<void(const ProbeResult&)>& report);
 
 }  // namespace platform

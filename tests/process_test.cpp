@@ -284,4 +284,21 @@ TEST(TcpProbeTest, SplitsHostAndPort) {
   }
 }
 
+TEST(TcpProbeTest, OptionNumbersAreWholeDecimalsInTheirRange) {
+  struct Case {
+    std::string text;
+    bool ok;
+    long value;
+  };
+  const Case cases[] = {
+      {"1", true, 1}, {"65535", true, 65535}, {"0", false, 0},  {"65536", false, 0}, {"", false, 0},
+      {"8x", false, 0}, {"-3", false, 0},    {"99999999999999999999", false, 0},
+  };
+  for (const Case& c : cases) {
+    long value = 7;
+    EXPECT_EQ(platform::ParseBoundedNumber(c.text, 1, 65535, &value), c.ok) << c.text;
+    EXPECT_EQ(value, c.ok ? c.value : 7) << c.text;
+  }
+}
+
 }  // namespace

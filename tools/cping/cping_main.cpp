@@ -17,17 +17,15 @@
 // The client reads "replied in" and the address before the first space.
 // Exit status: 0 when an attempt was answered, 1 when none was, 2 for a bad
 // command line or a host that cannot be looked up.
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform/tcp_probe.h"
 
 namespace {
 
 constexpr std::uint16_t kDefaultPort = 443;
+constexpr int kIntervalMs = 1000;
 
 void Usage() {
   std::fprintf(stderr,
@@ -37,14 +35,6 @@ void Usage() {
                "  -w:TIMEOUT_MS  time limit of one attempt (default 3000)\n"
                "  -p:PORT        port to ask on\n",
                kDefaultPort);
-}
-
-bool ParseInt(const std::string& text, long min, long max, long* value) {
-  char* end = nullptr;
-  long v = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || v < min || v > max) return false;
-  *value = v;
-  return true;
 }
 
 }  // namespace
@@ -60,11 +50,11 @@ int main(int argc, char** argv) {
     }
     bool ok = true;
     if (arg.rfind("-n:", 0) == 0) {
-      ok = ParseInt(arg.substr(3), 1, 1000, &count);
+      ok = platform::ParseBoundedNumber(arg.substr(3), 1, 1000, &count);
     } else if (arg.rfind("-w:", 0) == 0) {
-      ok = ParseInt(arg.substr(3), 1, 600000, &timeout_ms);
+      ok = platform::ParseBoundedNumber(arg.substr(3), 1, 600000, &timeout_ms);
     } else if (arg.rfind("-p:", 0) == 0) {
-      ok = ParseInt(arg.substr(3), 1, 65535, &port_value);
+      ok = platform::ParseBoundedNumber(arg.substr(3), 1, 65535, &port_value);
     } else if (!arg.empty() && arg[0] != '-' && target.empty()) {
       target = arg;
     } else {
@@ -84,26 +74,26 @@ int main(int argc, char** argv) {
   }
   if (port_value != 0) port = static_cast<std::uint16_t>(port_value);
 
-  long replies = 0;
-  for (long attempt = 0; attempt < count; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
-    platform::ProbeResult r = platform::ProbeTcp(host, port, static_cast<int>(timeout_ms));
-    switch (r.outcome) {
-      case platform::ProbeOutcome::kUnresolved:
-        std::printf("Cannot resolve %s\n", host.c_str());
-        return 2;
-      case platform::ProbeOutcome::kOpen:
-        ++replies;
-        std::printf("%s replied in %.2f ms (port %u)\n", r.address.c_str(), r.elapsed_ms, port);
-        break;
-      case platform::ProbeOutcome::kRefused:
-        std::printf("No reply from %s (port %u): connection refused\n", r.address.c_str(), port);
-        break;
-      case platform::ProbeOutcome::kNoResponse:
-        std::printf("No reply from %s (port %u) within %ld ms\n", r.address.c_str(), port, timeout_ms);
-        break;
-    }
-    std::fflush(stdout);
+  const platform::ProbeRun run = platform::ProbeTcpRepeatedly(
+      host, port, static_cast<int>(timeout_ms), count, kIntervalMs, [&](const platform::ProbeResult& r) {
+        switch (r.outcome) {
+          case platform::ProbeOutcome::kOpen:
+            std::printf("%s replied in %.2f ms (port %u)\n", r.address.c_str(), r.elapsed_ms, port);
+            break;
+          case platform::ProbeOutcome::kRefused:
+            std::printf("No reply from %s (port %u): connection refused\n", r.address.c_str(), port);
+            break;
+          case platform::ProbeOutcome::kNoResponse:
+            std::printf("No reply from %s (port %u) within %ld ms\n", r.address.c_str(), port, timeout_ms);
+            break;
+          case platform::ProbeOutcome::kUnresolved:  // ends the run unreported
+            break;
+        }
+        std::fflush(stdout);
+      });
+  if (run.unresolved) {
+    std::printf("Cannot resolve %s\n", host.c_str());
+    return 2;
   }
-  return replies > 0 ? 0 : 1;
+  return run.open > 0 ? 0 : 1;
 }

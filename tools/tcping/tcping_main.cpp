@@ -19,11 +19,8 @@
 // The client reads "Port is open" and the address after "Ping statistics for ".
 // Exit status: 0 when an attempt succeeded, 1 when none did, 2 for a bad
 // command line or a host that cannot be looked up.
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform/tcp_probe.h"
 
@@ -39,14 +36,6 @@ void Usage() {
                "  -w TIMEOUT_MS  time limit of one attempt (default 2000)\n"
                "  -i INTERVAL_S  seconds between attempts (default 1)\n",
                kDefaultPort);
-}
-
-bool ParseInt(const char* text, long min, long max, long* value) {
-  char* end = nullptr;
-  long v = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || v < min || v > max) return false;
-  *value = v;
-  return true;
 }
 
 std::string Endpoint(const std::string& address, std::uint16_t port) {
@@ -68,7 +57,7 @@ int main(int argc, char** argv) {
     long* option = arg == "-n" ? &count : arg == "-w" ? &timeout_ms : arg == "-i" ? &interval_s : nullptr;
     if (option != nullptr) {
       long max = option == &timeout_ms ? 600000 : 1000;
-      if (i + 1 >= argc || !ParseInt(argv[i + 1], option == &interval_s ? 0 : 1, max, option)) {
+      if (i + 1 >= argc || !platform::ParseBoundedNumber(argv[i + 1], option == &interval_s ? 0 : 1, max, option)) {
         Usage();
         return 2;
       }
@@ -94,30 +83,29 @@ int main(int argc, char** argv) {
   }
   if (!port_arg.empty()) {
     long value = 0;
-    if (!ParseInt(port_arg.c_str(), 1, 65535, &value)) {
+    if (!platform::ParseBoundedNumber(port_arg, 1, 65535, &value)) {
       Usage();
       return 2;
     }
     port = static_cast<std::uint16_t>(value);
   }
 
-  long successes = 0;
   std::string shown = host;
-  for (long attempt = 0; attempt < count; ++attempt) {
-    if (attempt > 0 && interval_s > 0) std::this_thread::sleep_for(std::chrono::seconds(interval_s));
-    platform::ProbeResult r = platform::ProbeTcp(host, port, static_cast<int>(timeout_ms));
-    if (r.outcome == platform::ProbeOutcome::kUnresolved) {
-      std::printf("Cannot resolve %s\n", host.c_str());
-      return 2;
-    }
-    shown = r.address;
-    const char* what = r.outcome == platform::ProbeOutcome::kOpen      ? "Port is open"
-                       : r.outcome == platform::ProbeOutcome::kRefused ? "Port is closed"
-                                                                       : "No response";
-    if (r.outcome == platform::ProbeOutcome::kOpen) ++successes;
-    std::printf("Probing %s/tcp - %s - time=%.3fms\n", Endpoint(r.address, port).c_str(), what, r.elapsed_ms);
-    std::fflush(stdout);
+  const platform::ProbeRun run = platform::ProbeTcpRepeatedly(
+      host, port, static_cast<int>(timeout_ms), count, static_cast<int>(interval_s * 1000),
+      [&](const platform::ProbeResult& r) {
+        shown = r.address;
+        const char* what = r.outcome == platform::ProbeOutcome::kOpen      ? "Port is open"
+                           : r.outcome == platform::ProbeOutcome::kRefused ? "Port is closed"
+                                                                           : "No response";
+        std::printf("Probing %s/tcp - %s - time=%.3fms\n", Endpoint(r.address, port).c_str(), what, r.elapsed_ms);
+        std::fflush(stdout);
+      });
+  if (run.unresolved) {
+    std::printf("Cannot resolve %s\n", host.c_str());
+    return 2;
   }
+  const long successes = run.open;
   long failed = count - successes;
   std::printf("\nPing statistics for %s\n", Endpoint(shown, port).c_str());
   std::printf("     %ld probes sent.\n", count);
