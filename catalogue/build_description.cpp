@@ -1,17 +1,9 @@
 #include "catalogue/build_description.h"
 
+#include "catalogue/song_record.h"
 #include "catalogue/stdio_file_ex.h"
 
 namespace {
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
-std::u16string Trim(std::u16string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return std::u16string(s.substr(b, e - b));
-}
 
 bool ParseHex(std::u16string_view text, std::uint32_t* out) {
   if (text.size() >= 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) text.remove_prefix(2);
@@ -39,7 +31,7 @@ BuildDescription ParseBuildDescription(const std::vector<std::u16string>& lines)
   }
   if (line.empty()) return out;
   out.found = true;
-  line = Trim(line);
+  line = std::u16string(song_record::Trim(line));
   for (char16_t& c : line) {
     if (c == u'\t') c = u' ';
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "catalogue/line_list.h"
+#include "catalogue/song_record.h"
 #include "catalogue/stdio_file_ex.h"
 #include "link/server_link.h"
 #include "platform/code_page.h"
@@ -27,13 +28,6 @@ std::u16string Text(const char* format, std::u16string_view name, int count = -1
 }
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
-std::u16string Trim(std::u16string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return std::u16string(s.substr(b, e - b));
-}
 
 std::vector<std::u16string> Split(std::u16string_view s, char16_t sep) {
   std::vector<std::u16string> out;
@@ -131,7 +125,7 @@ void CFavouritesStore::Save(std::u16string_view name) {
 
 void CFavouritesStore::Add(std::u16string_view song_line, std::u16string_view reservation) {
   m_added.push_back(LeadingSongNumber(song_line));
-  std::u16string r = Trim(reservation);
+  std::u16string r(song_record::Trim(reservation));
   if (!r.empty() && r.front() == u'(') r.erase(0, 1);
   if (!r.empty() && r.back() == u')') r.pop_back();
   const std::vector<std::u16string> parts = Split(r, u',');
@@ -227,7 +221,7 @@ void CServerLink::LoadSharedFavourites() {
     if (!file.Open(local, CStdioFileEx::modeRead | CStdioFileEx::typeText)) return;
     std::u16string line;
     while (file.ReadString(line)) {
-      std::u16string t = Trim(line);
+      std::u16string t(song_record::Trim(line));
       if (!t.empty()) lines.push_back(std::move(t));
     }
   }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "catalogue/song_record.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
 #include "platform/internet_state.h"
@@ -19,13 +20,6 @@ constexpr char16_t kPortIsOpen[] = u"Port is open";
 constexpr char16_t kPingStatisticsFor[] = u"Ping statistics for ";  // 20 characters
 constexpr char16_t kRepliedIn[] = u"replied in";
 
-std::u16string Trim(std::u16string_view text) {
-  auto is_space = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return std::u16string(text);
-}
-
 }  // namespace
 
 int TcpingReachable(const std::u16string& output, std::u16string* detail) {
@@ -37,7 +31,7 @@ int TcpingReachable(const std::u16string& output, std::u16string* detail) {
   std::size_t stats = output.find(kPingStatisticsFor);
   if (stats != std::u16string::npos) {
     std::u16string_view rest = std::u16string_view(output).substr(stats + std::char_traits<char16_t>::length(kPingStatisticsFor));
-    *detail = Trim(rest.substr(0, rest.find(u' ')));
+    *detail = song_record::Trim(rest.substr(0, rest.find(u' ')));
   }
   return 1;
 }
