@@ -86,6 +86,9 @@ inline constexpr IntSetting kCodePage{kSettingsSection, "CodePage", platform::kD
 // window system does not tell the keyboard's language, so whoever makes the
 // IME edit boxes hands this to CDXUTIMEEditBox::SetInputLanguage.
 inline constexpr IntSetting kInputLanguage{kSettingsSection, "InputLanguage", 0x0409};
+// Seconds an outside-program run may take before the program is ended
+// (shell/console_runner.h).
+inline constexpr IntSetting kRunTimeLimitSeconds{kSettingsSection, "RunTimeLimitSeconds", 60};
 }  // namespace settings
 
 // The keys of Quillon.ini, section [Quillon]; read through UpdateServerName()

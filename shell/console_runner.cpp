@@ -9,6 +9,7 @@
 #include "platform/code_page.h"
 #include "platform/env.h"
 #include "platform/process.h"
+#include "shell/app_settings.h"
 #include "shell/log.h"
 
 namespace {

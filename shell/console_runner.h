@@ -10,10 +10,10 @@
 // text, so characters such as ; | & $ ` < > * are passed to the program as they
 // stand and cannot start anything else.
 //
-// A run has a time limit, the setting "RunTimeLimitSeconds" (default 60): a
-// program that has not closed its output and ended by then (one that hangs, or
-// one that left a child holding the pipe) is ended, with everything in its
-// process group, and the run fails. The kiosk never waits longer than that.
+// A run has a time limit, the setting "RunTimeLimitSeconds" (default 60, in
+// shell/app_settings.h): a program that has not closed its output and ended by
+// then (one that hangs, or one that left a child holding the pipe) is ended,
+// with everything in its process group, and the run fails. The kiosk never waits longer than that.
 // A run that prints more than kMaxConsoleOutput bytes is ended and fails too.
 //
 // Output is decoded from the system ANSI code page (platform::kAnsiCodePage).
@@ -27,13 +27,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "shell/app_settings.h"
-
-namespace settings {
-// Seconds an outside-program run may take before the program is ended.
-inline constexpr IntSetting kRunTimeLimitSeconds{kSettingsSection, "RunTimeLimitSeconds", 60};
-}  // namespace settings
 
 // The most output one run keeps. A program that prints more is ended and the
 // run fails, so a runaway program cannot exhaust the kiosk's memory.
