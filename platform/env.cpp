@@ -17,4 +17,16 @@ Env* CurrentEnv() {
 
 void SetCurrentEnv(Env* env) { g_current_env.store(env, std::memory_order_release); }
 
+LocalTime LocalTimeFromCalendar(const std::tm& tm, unsigned milliseconds) {
+  LocalTime out;
+  out.year = static_cast<unsigned>(tm.tm_year + 1900);
+  out.month = static_cast<unsigned>(tm.tm_mon + 1);
+  out.day = static_cast<unsigned>(tm.tm_mday);
+  out.hour = static_cast<unsigned>(tm.tm_hour);
+  out.minute = static_cast<unsigned>(tm.tm_min);
+  out.second = static_cast<unsigned>(tm.tm_sec);
+  out.milliseconds = milliseconds;
+  return out;
+}
+
 }  // namespace platform

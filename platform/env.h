@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ struct LocalTime {
   unsigned year = 0, month = 0, day = 0;  // month and day from 1
   unsigned hour = 0, minute = 0, second = 0, milliseconds = 0;
 };
+
+// The fields of a broken-down time (as localtime_r or gmtime_r give it) with
+// the milliseconds added: what every Env's GetLocalTime returns.
+LocalTime LocalTimeFromCalendar(const std::tm& tm, unsigned milliseconds);
 
 struct DirEntry {
   std::string name;  // no folder part

@@ -341,15 +341,7 @@ LocalTime FakeEnv::GetLocalTime() {
   time_t seconds = static_cast<time_t>(ms / kMsPerSecond);
   struct tm tm = {};
   ::gmtime_r(&seconds, &tm);
-  LocalTime out;
-  out.year = static_cast<unsigned>(tm.tm_year + 1900);
-  out.month = static_cast<unsigned>(tm.tm_mon + 1);
-  out.day = static_cast<unsigned>(tm.tm_mday);
-  out.hour = static_cast<unsigned>(tm.tm_hour);
-  out.minute = static_cast<unsigned>(tm.tm_min);
-  out.second = static_cast<unsigned>(tm.tm_sec);
-  out.milliseconds = static_cast<unsigned>(ms % kMsPerSecond);
-  return out;
+  return LocalTimeFromCalendar(tm, static_cast<unsigned>(ms % kMsPerSecond));
 }
 
 void FakeEnv::SleepMs(std::uint32_t ms) { Advance(ms); }

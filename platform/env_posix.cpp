@@ -327,17 +327,9 @@ class PosixEnv final : public Env {
     struct timespec ts;
     ::clock_gettime(CLOCK_REALTIME, &ts);
     struct tm tm;
-    LocalTime out;
     time_t seconds = ts.tv_sec;
-    if (::localtime_r(&seconds, &tm) == nullptr) return out;
-    out.year = static_cast<unsigned>(tm.tm_year + 1900);
-    out.month = static_cast<unsigned>(tm.tm_mon + 1);
-    out.day = static_cast<unsigned>(tm.tm_mday);
-    out.hour = static_cast<unsigned>(tm.tm_hour);
-    out.minute = static_cast<unsigned>(tm.tm_min);
-    out.second = static_cast<unsigned>(tm.tm_sec);
-    out.milliseconds = static_cast<unsigned>(ts.tv_nsec / 1000000);
-    return out;
+    if (::localtime_r(&seconds, &tm) == nullptr) return LocalTime();
+    return LocalTimeFromCalendar(tm, static_cast<unsigned>(ts.tv_nsec / 1000000));
   }
 
   void SleepMs(std::uint32_t ms) override {
