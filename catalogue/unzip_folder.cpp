@@ -3,8 +3,8 @@
 #include <minizip/unzip.h>
 
 #include <algorithm>
-#include <cstring>
 
+#include "catalogue/zip_env_streams.h"
 #include "platform/env.h"
 #include "shell/folders.h"
 #include "shell/log.h"
@@ -13,44 +13,6 @@ namespace {
 
 constexpr std::size_t kEntryNameMax = 4096;
 constexpr std::size_t kReadPiece = 64 * 1024;
-
-struct MemoryArchive {
-  const std::string* bytes = nullptr;
-  std::size_t pos = 0;
-};
-
-voidpf ZCALLBACK MemOpen(voidpf opaque, const char*, int) { return opaque; }
-
-uLong ZCALLBACK MemRead(voidpf, voidpf stream, void* buf, uLong size) {
-  auto* m = static_cast<MemoryArchive*>(stream);
-  const std::size_t left = m->bytes->size() - std::min(m->pos, m->bytes->size());
-  const std::size_t n = std::min<std::size_t>(left, size);
-  std::memcpy(buf, m->bytes->data() + m->pos, n);
-  m->pos += n;
-  return static_cast<uLong>(n);
-}
-
-uLong ZCALLBACK MemWrite(voidpf, voidpf, const void*, uLong) { return 0; }
-
-long ZCALLBACK MemTell(voidpf, voidpf stream) { return static_cast<long>(static_cast<MemoryArchive*>(stream)->pos); }
-
-long ZCALLBACK MemSeek(voidpf, voidpf stream, uLong offset, int origin) {
-  auto* m = static_cast<MemoryArchive*>(stream);
-  std::size_t base = 0;
-  switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: base = m->pos; break;
-    case ZLIB_FILEFUNC_SEEK_END: base = m->bytes->size(); break;
-    default: return -1;
-  }
-  const std::size_t target = base + offset;
-  if (target > m->bytes->size()) return -1;
-  m->pos = target;
-  return 0;
-}
-
-int ZCALLBACK MemClose(voidpf, voidpf) { return 0; }
-int ZCALLBACK MemError(voidpf, voidpf) { return 0; }
 
 }  // namespace
 
@@ -81,19 +43,8 @@ bool SafeEntryName(const std::string& name, std::string* relative) {
 UnzipResult Unzip2Folder(const std::string& archive_path, const std::string& folder) {
   UnzipResult result;
   platform::Env* env = platform::CurrentEnv();
-  std::string bytes;
-  if (!env->ReadFile(archive_path, &bytes)) return result;
-  MemoryArchive archive{&bytes, 0};
-  zlib_filefunc_def funcs{};
-  funcs.zopen_file = MemOpen;
-  funcs.zread_file = MemRead;
-  funcs.zwrite_file = MemWrite;
-  funcs.ztell_file = MemTell;
-  funcs.zseek_file = MemSeek;
-  funcs.zclose_file = MemClose;
-  funcs.zerror_file = MemError;
-  funcs.opaque = &archive;
-  unzFile zip = unzOpen2("memory", &funcs);
+  zlib_filefunc64_def funcs = EnvZipFileFuncs();
+  unzFile zip = unzOpen2_64(archive_path.c_str(), &funcs);
   if (zip == nullptr) return result;
   result.opened = true;
   env->CreateFolder(folder);
