@@ -50,16 +50,6 @@ enum class Path { kLink, kHttp };
 
 const char* PathName(Path path) { return path == Path::kLink ? "link" : "http"; }
 
-struct Router : platform::WindowMessageHandler {
-  CServerLink* link = nullptr;
-  void OnMessage(const platform::WindowMessage& m) override {
-    if (link != nullptr) link->OnMessage(m);
-  }
-  void OnTimer(unsigned id) override {
-    if (link != nullptr) link->OnTimer(id);
-  }
-};
-
 struct RunResult {
   bool ok = false;
   double seconds = 0;
@@ -117,7 +107,7 @@ RunResult RefreshOnce(Path path, const test_support::PlayerSim& sim, std::size_t
   platform::WindowLoop loop;
   test_support::RecordingLinkHost host;
   LinkViewState view;
-  Router router;
+  test_support::LinkRouter router;
   loop.SetHandler(&router);
   CServerLink link(&loop, &host, &view);
   router.link = &link;

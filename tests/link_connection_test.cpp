@@ -49,19 +49,13 @@ class LinkTest : public ::testing::Test {
     Turn();
   }
 
-  struct Router : platform::WindowMessageHandler {
-    CServerLink* link = nullptr;
-    void OnMessage(const platform::WindowMessage& m) override { link->OnMessage(m); }
-    void OnTimer(unsigned id) override { link->OnTimer(id); }
-  };
-
   test_support::LinkSandbox box;
   platform::WindowLoop loop;
   test_support::RecordingLinkHost host;
   LinkViewState view;
   std::shared_ptr<FakeLinkSocket::Shared> shared;
   CServerLink link;
-  Router router;
+  test_support::LinkRouter router;
 };
 
 TEST(ServerAddress, FirstLineRules) {

@@ -68,21 +68,11 @@ class LinkE2eTest : public ::testing::Test {
     EXPECT_EQ(numbers.size(), songs);
   }
 
-  struct Router : platform::WindowMessageHandler {
-    CServerLink* link = nullptr;
-    void OnMessage(const platform::WindowMessage& m) override {
-      if (link != nullptr) link->OnMessage(m);
-    }
-    void OnTimer(unsigned id) override {
-      if (link != nullptr) link->OnTimer(id);
-    }
-  };
-
   test_support::LinkSandbox box;
   platform::WindowLoop loop;
   test_support::RecordingLinkHost host;
   LinkViewState view;
-  Router router;
+  test_support::LinkRouter router;
   std::unique_ptr<test_support::PlayerSim> sim;
   std::unique_ptr<CServerLink> link;
 };

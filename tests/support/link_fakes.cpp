@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "link/server_link.h"
 #include "link/stream_reassembler.h"
 #include "shell/app_settings.h"
 #include "shell/folders.h"
@@ -74,6 +75,15 @@ std::vector<std::uint32_t> SentCodes(const FakeLinkSocket::Shared& shared) {
   std::vector<std::uint32_t> codes;
   for (const Packet& p : shared.sent) codes.push_back(p.header.code);
   return codes;
+}
+
+void LinkRouter::OnMessage(const platform::WindowMessage& m) {
+  seen.push_back(m);
+  if (link != nullptr) link->OnMessage(m);
+}
+
+void LinkRouter::OnTimer(unsigned id) {
+  if (link != nullptr) link->OnTimer(id);
 }
 
 }  // namespace test_support

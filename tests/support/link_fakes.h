@@ -13,8 +13,11 @@
 #include "link/link_host.h"
 #include "link/packet_header.h"
 #include "platform/env.h"
+#include "platform/window_loop.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/var_env.h"
+
+class CServerLink;
 
 namespace test_support {
 
@@ -122,6 +125,18 @@ class RecordingLinkHost : public LinkHostBase {
   std::vector<std::string> builds;
   std::vector<std::string> doorbells;
   VectorLineList catalogue;
+};
+
+// The window loop's handler for a test or bench that runs a link alone:
+// every message and timer goes to the link (none while link is null), and
+// the messages are kept in the order they came.
+class LinkRouter : public platform::WindowMessageHandler {
+ public:
+  void OnMessage(const platform::WindowMessage& m) override;
+  void OnTimer(unsigned id) override;
+
+  CServerLink* link = nullptr;
+  std::vector<platform::WindowMessage> seen;
 };
 
 }  // namespace test_support

@@ -45,23 +45,13 @@ class LinkTestBase : public ::testing::Test {
     Turns();
   }
 
-  struct Router : platform::WindowMessageHandler {
-    CServerLink* link = nullptr;
-    std::vector<platform::WindowMessage> seen;
-    void OnMessage(const platform::WindowMessage& m) override {
-      seen.push_back(m);
-      link->OnMessage(m);
-    }
-    void OnTimer(unsigned id) override { link->OnTimer(id); }
-  };
-
   LinkSandbox box;
   platform::WindowLoop loop;
   RecordingLinkHost host;
   LinkViewState view;
   std::shared_ptr<FakeLinkSocket::Shared> shared;
   CServerLink link;
-  Router router;
+  LinkRouter router;
 };
 
 }  // namespace test_support
