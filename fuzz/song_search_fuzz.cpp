@@ -14,32 +14,11 @@
 #include "catalogue/phonetic_tables.h"
 #include "catalogue/song_search.h"
 #include "catalogue/song_search_index.h"
-#include "platform/env.h"
-#include "platform/env_fake.h"
+#include "fuzz/support/fuzz_support.h"
 
 namespace {
 
-constexpr const char* kDictPath = "/dict-zi.js";
-constexpr const char* kCjstPath = "/cjst.js";
 constexpr const char* kDataFolder = "/data";
-
-constexpr char kDict[] =
-    "dict[0x4e2d] = \"zh\xC5\x8Dng,zh\xC3\xB2ng\";\n"   // 中
-    "dict[0x56fd] = \"gu\xC3\xB3\";\n"                  // 国
-    "dict[0x4eba] = \"r\xC3\xA9n\";\n"                  // 人
-    "dict[0x5973] = \"n\xC7\x9A\";\n";                  // 女
-constexpr char kCjst[] =
-    "var p = {\n"
-    "guo:'\xE3\x84\x8D\xE3\x84\xA8\xE3\x84\x9B',\n"
-    "n\xC3\xBC:'\xE3\x84\x8B\xE3\x84\xA9',\n"
-    "ren:'\xE3\x84\x96\xE3\x84\xA3',\n"
-    "zhong:'\xE3\x84\x93\xE3\x84\xA8\xE3\x84\xA5',\n"
-    "};\n"
-    "var t = {\n"
-    "\"\xC3\xB2\":\"o4\",\n\"\xC3\xB3\":\"o2\",\n\"\xC3\xA9\":\"e2\",\n"
-    "\"\xC5\x8D\":\"o1\",\n\"\xC7\x9A\":\"\xC3\xBC" "3\",\n"
-    "};\n"
-    "var __zhuyinTones = '  \xCB\x8A\xCB\x87\xCB\x8B\xCB\x99';\n";
 
 const std::u16string_view kRecords[] = {
     u"000001|中国|A|f.mp3|p|Al|c|i|lang=chi|ZHONG1 GUO2",
@@ -51,28 +30,17 @@ const std::u16string_view kRecords[] = {
     u"000007|ㅅㄹ ㄓ|C|f.mp3|p|Al|c|i|lang= ko",
 };
 
-platform::FakeEnv* Env() {
-  static platform::FakeEnv* env = [] {
-    auto* e = new platform::FakeEnv();
-    platform::SetCurrentEnv(e);
+const CPhoneticTables& Tables() {
+  static const bool data_folder_ready = [] {
+    platform::FakeEnv* e = fuzz_support::Env();
     // The log line of every search has nowhere to go: nothing piles up.
     e->SetEnvVar("CUEPAD_DATA_DIR", kDataFolder);
     e->CreateFolder(kDataFolder);
     e->SetReadOnly(kDataFolder, true);
-    return e;
+    return true;
   }();
-  return env;
-}
-
-const CPhoneticTables& Tables() {
-  static const CPhoneticTables* tables = [] {
-    auto* t = new CPhoneticTables();
-    Env()->SetFile(kDictPath, kDict);
-    Env()->SetFile(kCjstPath, kCjst);
-    if (!LoadPhoneticTables(*t, kDictPath, kCjstPath)) __builtin_trap();
-    return t;
-  }();
-  return *tables;
+  (void)data_folder_ready;
+  return fuzz_support::SmallPhoneticTables();
 }
 
 class Panel : public ISongSearchPanel {
@@ -95,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const CPhoneticTables& tables = Tables();
   const std::uint8_t flags = data[0];
-  std::u16string units;
-  for (std::size_t i = 1; i + 1 < size; i += 2) units += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+  const std::u16string units = fuzz_support::Utf16LeUnits(data + 1, size - 1);
   const std::size_t nul = units.find(u'\0');
   const std::u16string keyword = units.substr(0, nul);
   const std::u16string extra = nul == std::u16string::npos ? std::u16string() : units.substr(nul + 1);

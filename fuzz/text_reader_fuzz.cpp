@@ -9,25 +9,15 @@
 
 #include "catalogue/stdio_file_ex.h"
 #include "platform/code_page.h"
-#include "platform/env.h"
-#include "platform/env_fake.h"
+#include "fuzz/support/fuzz_support.h"
 
 namespace {
 
 constexpr const char* kPath = "/in.txt";
 constexpr const char* kOutPath = "/out.txt";
 
-platform::FakeEnv* Env() {
-  static platform::FakeEnv* env = [] {
-    auto* e = new platform::FakeEnv();
-    platform::SetCurrentEnv(e);
-    return e;
-  }();
-  return env;
-}
-
 void ReadThrough(const std::string& bytes, int code_page, std::size_t max_line) {
-  Env()->SetFile(kPath, bytes);
+  fuzz_support::Env()->SetFile(kPath, bytes);
   CStdioFileEx in;
   in.SetCodePage(code_page);
   if (!in.Open(kPath, CStdioFileEx::modeRead)) __builtin_trap();
@@ -60,7 +50,7 @@ void ReadThrough(const std::string& bytes, int code_page, std::size_t max_line) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Env();
+  fuzz_support::Env();
   platform::SetAnsiCodePage(platform::kDefaultAnsiCodePage);
   const std::string raw(reinterpret_cast<const char*>(data), size);
   const std::size_t unlimited = static_cast<std::size_t>(-1);
