@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_summary.h"
 #include "catalogue/playlist.h"
 #include "catalogue/sample_catalogue.h"
 #include "catalogue/sortable_string_array.h"
@@ -137,34 +138,6 @@ void BM_ArraySort(benchmark::State& state, int key) {
   }
 }
 
-// Keeps the time per iteration of every run, by name, and prints as usual.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-      seconds_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  // Milliseconds per iteration, or a negative number when the run is missing.
-  double Ms(const std::string& name) const {
-    auto it = seconds_.find(name);
-    return it == seconds_.end() ? -1.0 : it->second * 1e3;
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
-
-void PrintRatio(const char* label, double ms, double base_ms) {
-  if (ms < 0 || base_ms <= 0) {
-    std::printf("  %-28s %10s %10s %8s\n", label, "-", "-", "-");
-    return;
-  }
-  std::printf("  %-28s %10.1f %10.1f %7.2fx\n", label, ms, base_ms, ms / base_ms);
-}
-
 void Register() {
   for (const Encoding& e : kEncodings) {
     benchmark::RegisterBenchmark((std::string("RawRead/") + e.name).c_str(), BM_RawRead, e.name)
@@ -186,23 +159,24 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Register();
   TheCorpus();  // the files are made before any timing
-  RecordingReporter reporter;
+  bench_support::RecordingReporter reporter;
+  const bench_support::RatioTable summary{28, 1};
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   const Corpus& corpus = TheCorpus();
   std::printf("\nSummary: %zu records (ratio = measured / baseline; lower is better)\n", corpus.records.size());
-  std::printf("  %-28s %10s %10s %8s\n", "reading (file size)", "ms", "raw ms", "ratio");
+  summary.Heading("reading (file size)", "ms", "raw ms");
   for (const Encoding& e : kEncodings) {
     char label[64];
     std::snprintf(label, sizeof label, "%s (%.1f MB)", e.name, static_cast<double>(corpus.sizes.at(e.name)) / 1e6);
-    PrintRatio(label, reporter.Ms(std::string("PlaylistRead/") + e.name + "/real_time"),
-               reporter.Ms(std::string("RawRead/") + e.name + "/real_time"));
+    summary.Row(label, reporter.Ms(std::string("PlaylistRead/") + e.name + "/real_time"),
+                reporter.Ms(std::string("RawRead/") + e.name + "/real_time"));
   }
-  std::printf("  %-28s %10s %10s %8s\n", "sorting", "ms", "std ms", "ratio");
+  summary.Heading("sorting", "ms", "std ms");
   for (int key : kSortKeys) {
     std::string label = "CSortableStringArray key " + std::to_string(key);
-    PrintRatio(label.c_str(), reporter.Ms("ArraySort/key" + std::to_string(key) + "/real_time"),
-               reporter.Ms("StdSort/plain/real_time"));
+    summary.Row(label.c_str(), reporter.Ms("ArraySort/key" + std::to_string(key) + "/real_time"),
+                reporter.Ms("StdSort/plain/real_time"));
   }
   benchmark::Shutdown();
   return 0;

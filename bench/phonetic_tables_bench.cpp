@@ -10,11 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_summary.h"
 #include "catalogue/phonetic_keys.h"
 #include "catalogue/phonetic_tables.h"
 #include "platform/env.h"
@@ -122,33 +122,6 @@ void BM_Titles(benchmark::State& state, Kind kind) {
   }
 }
 
-// Keeps the time per iteration of every run, by name, and prints as usual.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-      seconds_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Ms(const std::string& name) const {
-    auto it = seconds_.find(name);
-    return it == seconds_.end() ? -1.0 : it->second * 1e3;
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
-
-void PrintRatio(const char* label, double ms, double base_ms) {
-  if (ms < 0 || base_ms <= 0) {
-    std::printf("  %-34s %10s %10s %8s\n", label, "-", "-", "-");
-    return;
-  }
-  std::printf("  %-34s %10.2f %10.2f %7.2fx\n", label, ms, base_ms, ms / base_ms);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,16 +137,17 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(name, BM_Titles, kind)->Unit(benchmark::kMillisecond)->UseRealTime();
   }
   TheCorpus();  // tables and titles are made before any timing
-  RecordingReporter reporter;
+  bench_support::RecordingReporter reporter;
+  const bench_support::RatioTable summary{34, 2};
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   std::printf("\nSummary (ratio = measured / baseline; lower is better)\n");
-  std::printf("  %-34s %10s %10s %8s\n", "loading", "ms", "raw ms", "ratio");
-  PrintRatio("LoadPhoneticTables", reporter.Ms("Load/tables/real_time"), reporter.Ms("RawRead/tables/real_time"));
-  std::printf("  %-34s %10s %10s %8s\n", "100 000 titles", "ms", "copy ms", "ratio");
-  PrintRatio("ChineseReading", reporter.Ms("Titles/chinese/real_time"), reporter.Ms("Titles/copy/real_time"));
-  PrintRatio("ZhuyinReading", reporter.Ms("Titles/zhuyin/real_time"), reporter.Ms("Titles/copy/real_time"));
-  PrintRatio("KoreanInitials", reporter.Ms("Titles/korean/real_time"), reporter.Ms("Titles/copy/real_time"));
+  summary.Heading("loading", "ms", "raw ms");
+  summary.Row("LoadPhoneticTables", reporter.Ms("Load/tables/real_time"), reporter.Ms("RawRead/tables/real_time"));
+  summary.Heading("100 000 titles", "ms", "copy ms");
+  summary.Row("ChineseReading", reporter.Ms("Titles/chinese/real_time"), reporter.Ms("Titles/copy/real_time"));
+  summary.Row("ZhuyinReading", reporter.Ms("Titles/zhuyin/real_time"), reporter.Ms("Titles/copy/real_time"));
+  summary.Row("KoreanInitials", reporter.Ms("Titles/korean/real_time"), reporter.Ms("Titles/copy/real_time"));
   benchmark::Shutdown();
   return 0;
 }
