@@ -31,12 +31,14 @@ class LineAccumulator {
   LineAccumulator& operator=(const LineAccumulator&) = delete;
 
   bool Push(Unit u) {
+    if (size_ >= limit_) return false;
     if (size_ == capacity_ && !Grow(size_ + 1)) return false;
     data_[size_++] = u;
     return true;
   }
 
   bool Append(const Unit* p, std::size_t n) {
+    if (n > limit_ - std::min(size_, limit_)) return false;
     if (n > capacity_ - size_ && !Grow(size_ + n)) return false;
     std::memcpy(data_ + size_, p, n * sizeof(Unit));
     size_ += n;

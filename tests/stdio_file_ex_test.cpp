@@ -182,6 +182,15 @@ TEST_F(StdioFileExTest, RefusedLineBufferEndsReadingLikeEndOfFile) {
   f.SetMaxLineUnits(static_cast<std::size_t>(-1));
   f.Seek(0, SeekOrigin::kBegin);
   EXPECT_EQ(ReadAll(f).size(), 3u);
+
+  // The limit holds for lines that would fit the member buffer too.
+  f.Seek(0, SeekOrigin::kBegin);
+  f.SetMaxLineUnits(4);
+  EXPECT_FALSE(f.ReadString(line));
+  f.SetMaxLineUnits(5);
+  f.Seek(0, SeekOrigin::kBegin);
+  ASSERT_TRUE(f.ReadString(line));
+  EXPECT_EQ(line, u"short");
 }
 
 TEST_F(StdioFileExTest, InvalidUtf8BecomesReplacementCharacters) {
