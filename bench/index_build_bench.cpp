@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <memory>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -36,6 +38,7 @@ namespace {
 
 constexpr std::size_t kSongs = 200000;
 constexpr int kRuns = 3;
+constexpr int kSwitchRuns = 7;
 const char* const kSixLanguages[] = {"eng", "chi", "kor", "jpn", "fra", "spa"};
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -104,15 +107,45 @@ double SqliteImport(const std::string& playlist, const std::string& db_path) {
   return Seconds(start);
 }
 
-double RawRead(const std::string& folder) {
+const std::string_view kAllSuffixes[] = {kIndexSuffix, kIndexJumpSuffix, kTitleSuffix, kTitleJumpSuffix,
+                                        kArtistSuffix, kArtistGroupSuffix, kArtistGroupJumpSuffix, kAlbumSuffix,
+                                        kAlbumGroupSuffix, kAlbumGroupJumpSuffix};
+
+// The first baseline: each file read into a fresh string. Its time swings
+// with the heap (fresh pages are faulted in, or freed ones reused).
+double RawReadFresh(const std::string& folder) {
   const auto start = std::chrono::steady_clock::now();
   std::size_t total = 0;
-  for (std::string_view suffix : {kIndexSuffix, kIndexJumpSuffix, kTitleSuffix, kTitleJumpSuffix, kArtistSuffix,
-                                  kArtistGroupSuffix, kArtistGroupJumpSuffix, kAlbumSuffix, kAlbumGroupSuffix,
-                                  kAlbumGroupJumpSuffix}) {
+  for (std::string_view suffix : kAllSuffixes) {
     std::string bytes;
     platform::DefaultEnv()->ReadFile(JoinPath(folder, "all" + std::string(suffix)), &bytes);
     total += bytes.size();
+  }
+  const double seconds = Seconds(start);
+  if (total == 0) std::printf("raw read found no files\n");
+  return seconds;
+}
+
+// The fair baseline: the same bytes read into one buffer kept across runs
+// (its pages already mapped), so that only the reading is timed.
+double RawReadReused(const std::string& folder, std::vector<char>* buffer) {
+  platform::Env* env = platform::DefaultEnv();
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t total = 0;
+  for (std::string_view suffix : kAllSuffixes) {
+    std::unique_ptr<platform::File> file = env->OpenFile(JoinPath(folder, "all" + std::string(suffix)),
+                                                         platform::OpenMode::kRead);
+    if (!file) continue;
+    const std::int64_t size = file->Seek(0, platform::SeekOrigin::kEnd);
+    if (size <= 0 || file->Seek(0, platform::SeekOrigin::kBegin) != 0) continue;
+    if (buffer->size() < static_cast<std::size_t>(size)) buffer->resize(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    while (got < static_cast<std::size_t>(size)) {
+      const std::int64_t n = file->Read(buffer->data() + got, static_cast<std::size_t>(size) - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    total += got;
   }
   const double seconds = Seconds(start);
   if (total == 0) std::printf("raw read found no files\n");
@@ -179,9 +212,14 @@ int main(int argc, char** argv) {
     sqlite = std::min(sqlite, SqliteImport(playlist, root + "/songs.db"));
   }
 
-  double load = 1e9, raw = 1e9;
-  for (int run = 0; run < kRuns; ++run) {
-    raw = std::min(raw, RawRead(in.temp_folder));
+  // The page cache is warm from the builds; one untimed read of each kind
+  // first, then the best of kSwitchRuns.
+  double load = 1e9, raw_fresh = 1e9, raw = 1e9;
+  std::vector<char> reused;
+  RawReadReused(in.temp_folder, &reused);
+  for (int run = 0; run < kSwitchRuns; ++run) {
+    raw_fresh = std::min(raw_fresh, RawReadFresh(in.temp_folder));
+    raw = std::min(raw, RawReadReused(in.temp_folder, &reused));
     CCatalogueLists lists;
     const auto start = std::chrono::steady_clock::now();
     LoadLanguageFileSet(&lists, in.temp_folder, u"all");
@@ -198,7 +236,9 @@ int main(int argc, char** argv) {
               record_bytes / 1e6);
   std::printf("full build %.3f s, sqlite3 import + 3 indexes %.3f s: ratio %.2f (goal <= 0.5)\n", build, sqlite,
               build / sqlite);
-  std::printf("switch to all %.3f s, raw read %.3f s: ratio %.2f (goal <= 2)\n", load, raw, load / raw);
+  std::printf("switch to all %.3f s, raw read %.3f s (reused buffer): ratio %.2f (goal <= 2)\n", load, raw,
+              load / raw);
+  std::printf("  (raw read into fresh strings %.3f s: ratio %.2f)\n", raw_fresh, load / raw_fresh);
   std::printf("loaded catalogue: resident +%.1f MB, counted %.1f MB; ratio %.2f (counted %.2f) (goal <= 2)\n",
               resident / 1e6, held / 1e6, static_cast<double>(resident) / record_bytes,
               static_cast<double>(held) / record_bytes);

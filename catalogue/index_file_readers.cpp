@@ -100,6 +100,20 @@ bool EqualNoCaseAscii(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+// A line of a record file being read: where it starts, its length, and its
+// Matcher::LineHash.
+struct FileLine {
+  std::size_t at;
+  std::size_t units;
+  std::uint64_t hash;
+};
+
+// Lines matched against the store in batches of this many, the slots and
+// records of lines ahead asked for early.
+constexpr std::size_t kBatchLines = 2048;
+constexpr std::size_t kSlotAhead = 16;
+constexpr std::size_t kTextAhead = 6;
+
 }  // namespace
 
 void SplitWholeFileLines(std::u16string_view text, const std::function<void(std::u16string_view)>& line) {
@@ -147,11 +161,13 @@ bool ReadWholeFile(const std::string& path, const std::shared_ptr<RecordStore>& 
 class RecordFileReader::Matcher {
  public:
   static constexpr std::size_t kKeyUnits = 16;
+  static constexpr std::size_t kCacheLine = 64;
+  static constexpr std::size_t kPrefetchBytes = 512;
 
   explicit Matcher(const RecordStore& store) : store_(store) {
     std::size_t slots = 1024;
     while (slots < store.size() * 2) slots *= 2;
-    slots_.assign(slots, Slot{kFree, 0});
+    slots_.assign(slots, Slot{});
     for (std::uint32_t id = 0; id < store.size(); ++id) {
       const std::u16string_view text = store.Get(id);
       if (FindLineEnd(text.data(), text.size()) == text.size()) Insert(id);
@@ -169,38 +185,73 @@ class RecordFileReader::Matcher {
     RawInsert(id, KeyHash(text.data(), std::min(text.size(), kKeyUnits)));
   }
 
-  // The line that begins at p and ends at the first CR, LF or end: its
-  // record, or kNotFound. *units is the line's length when found; key_units
-  // (the units looked at, at most kKeyUnits) in any case.
-  std::uint32_t Match(const char16_t* p, std::size_t available, std::size_t* units, std::size_t* key_units) const {
-    const std::size_t limit = std::min(available, kKeyUnits);
-    const std::size_t k = FindLineEnd(p, limit);
-    *key_units = k;
-    const std::uint64_t hash = KeyHash(p, k);
+  // The hash Match uses for a line of n units (no CR or LF in it).
+  static std::uint64_t LineHash(const char16_t* p, std::size_t n) { return KeyHash(p, std::min(n, kKeyUnits)); }
+
+  // Match for a whole line p[0, n) that holds no CR or LF, its LineHash
+  // given: the same record Match finds for it.
+  std::uint32_t MatchLine(const char16_t* p, std::size_t n, std::uint64_t hash) const {
     const std::uint32_t tag = static_cast<std::uint32_t>(hash >> 32);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = static_cast<std::size_t>(hash) & mask; slots_[slot].id != kFree; slot = (slot + 1) & mask) {
-      if (slots_[slot].tag != tag) continue;
-      const std::u16string_view text = store_.Get(slots_[slot].id);
-      const std::size_t n = text.size();
-      if (k < kKeyUnits || k == available) {
-        // The whole line was looked at.
-        if (n != k || std::memcmp(text.data(), p, n * sizeof(char16_t)) != 0) continue;
-      } else {
-        if (n < kKeyUnits || n > available || std::memcmp(text.data(), p, n * sizeof(char16_t)) != 0) continue;
-        if (n < available && p[n] != u'\r' && p[n] != u'\n') continue;
-      }
-      *units = n;
-      return slots_[slot].id;
+      const Slot& s = slots_[slot];
+      if (s.tag != tag || s.units != n) continue;
+      if (std::memcmp(s.text, p, n * sizeof(char16_t)) == 0) return s.id;
     }
     return RecordStore::kNotFound;
   }
 
+  // Hints for a line that will be matched soon: its first slot, and the text
+  // of the record that slot names. Nothing is changed.
+  void PrefetchSlot(std::uint64_t hash) const {
+    __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]);
+  }
+  void PrefetchCandidate(std::uint64_t hash) const {
+    const Slot& s = slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)];
+    if (s.id == kFree || s.tag != static_cast<std::uint32_t>(hash >> 32)) return;
+    const char* bytes = reinterpret_cast<const char*>(s.text);
+    const std::size_t n = std::min(s.units * sizeof(char16_t), kPrefetchBytes);
+    for (std::size_t at = 0; at < n; at += kCacheLine) __builtin_prefetch(bytes + at);
+    if (n > 0) __builtin_prefetch(bytes + n - 1);
+  }
+
+  // Each line of lines (text at p + at) in turn: its record, or a new one
+  // from add(line) that is then looked for as well; ids[*placed] is set to
+  // it, or it is appended, and *placed counts on. The same ids as Match and
+  // Insert line by line give.
+  template <typename AddLine>
+  void PlaceLines(const char16_t* p, const std::vector<FileLine>& lines, AddLine&& add,
+                  std::vector<std::uint32_t>* ids, std::size_t* placed) {
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      if (l + kSlotAhead < lines.size()) PrefetchSlot(lines[l + kSlotAhead].hash);
+      if (l + kTextAhead < lines.size()) PrefetchCandidate(lines[l + kTextAhead].hash);
+      const FileLine& line = lines[l];
+      std::uint32_t id = MatchLine(p + line.at, line.units, line.hash);
+      if (id == RecordStore::kNotFound) {
+        id = add(std::u16string_view(p + line.at, line.units));
+        if (id != RecordStore::kNotFound) {
+          if ((count_ + 1) * 2 > slots_.size()) Grow(count_ + 1);
+          RawInsert(id, line.hash);
+        }
+      }
+      if (*placed < ids->size()) {
+        (*ids)[*placed] = id;
+      } else {
+        ids->push_back(id);
+      }
+      ++*placed;
+    }
+  }
+
  private:
   static constexpr std::uint32_t kFree = UINT32_MAX;
+  // The record's text is kept beside its id, so that a lookup reads the
+  // slot and the text and nothing of the store.
   struct Slot {
-    std::uint32_t id;
-    std::uint32_t tag;
+    const char16_t* text = nullptr;
+    std::size_t units = 0;
+    std::uint32_t id = kFree;
+    std::uint32_t tag = 0;
   };
 
   static std::uint64_t KeyHash(const char16_t* p, std::size_t k) {
@@ -224,20 +275,20 @@ class RecordFileReader::Matcher {
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = static_cast<std::size_t>(hash) & mask;
     while (slots_[slot].id != kFree) slot = (slot + 1) & mask;
-    slots_[slot] = Slot{id, static_cast<std::uint32_t>(hash >> 32)};
+    const std::u16string_view text = store_.Get(id);
+    slots_[slot] = Slot{text.data(), text.size(), id, static_cast<std::uint32_t>(hash >> 32)};
     ++count_;
   }
 
   void Grow(std::size_t at_least) {
     std::size_t slots = slots_.size();
     while (slots < at_least * 2) slots *= 2;
-    std::vector<Slot> old(slots, Slot{kFree, 0});
+    std::vector<Slot> old(slots, Slot{});
     old.swap(slots_);
     count_ = 0;
     for (const Slot& s : old) {
       if (s.id == kFree) continue;
-      const std::u16string_view text = store_.Get(s.id);
-      RawInsert(s.id, KeyHash(text.data(), std::min(text.size(), kKeyUnits)));
+      RawInsert(s.id, KeyHash(s.text, std::min(s.units, kKeyUnits)));
     }
   }
 
@@ -252,46 +303,139 @@ RecordFileReader::~RecordFileReader() = default;
 
 bool RecordFileReader::Read(const std::string& path, RecordRefList* list, std::int64_t size) {
   list->SetStore(store_);
+  list->ids().clear();
+  // Into an empty store the file's buffer is taken over whole; otherwise the
+  // file is matched block by block.
+  if (store_->size() == 0) return ReadAdopting(path, list, size);
+  return ReadMatching(path, list, size);
+}
+
+bool RecordFileReader::ReadAdopting(const std::string& path, RecordRefList* list, std::int64_t size) {
   std::vector<std::uint32_t>& ids = list->ids();
-  ids.clear();
   std::size_t units = 0;
   if (!ReadUnits(path, &scratch_, &scratch_units_, &units)) return false;
   ids.assign(BoundedRecordListSize(size, static_cast<std::int64_t>(units) * 2), RecordRefList::kEmptyEntry);
   if (!matcher_) matcher_ = std::make_unique<Matcher>(*store_);
 
-  // Lines already in the store refer to it. When the store is empty the
-  // file's buffer itself becomes part of the store and new records are views
-  // into it; otherwise new lines are copied and the buffer is kept for the
-  // next file.
-  const bool adopt = store_->size() == 0;
-  const char16_t* p = scratch_.get();
-  if (adopt) {
-    p = store_->AdoptBuffer(std::move(scratch_), scratch_units_ + 1);
-    scratch_units_ = 0;
-  }
+  // The store is empty: the file's buffer itself becomes part of it and new
+  // records are views into it. Lines end as SplitWholeFileLines ends them.
+  const char16_t* p = store_->AdoptBuffer(std::move(scratch_), scratch_units_ + 1);
+  scratch_units_ = 0;
   matcher_->Reserve(ids.size());
+  std::vector<FileLine> lines;
+  lines.reserve(kBatchLines);
   std::size_t i = 0;
   std::size_t at = (units > 0 && p[0] == kByteOrderMark) ? 1 : 0;
+  auto add = [this](std::u16string_view line) { return store_->AddView(line); };
   while (at < units) {
-    const std::size_t available = units - at;
-    std::size_t length = 0;
-    std::size_t key_units = 0;
-    std::uint32_t id = matcher_->Match(p + at, available, &length, &key_units);
-    if (id == RecordStore::kNotFound) {
-      length = key_units + FindLineEnd(p + at + key_units, available - key_units);
-      const std::u16string_view line(p + at, length);
-      id = adopt ? store_->AddView(line) : store_->Add(line);
-      if (id != RecordStore::kNotFound) matcher_->Insert(id);
+    lines.clear();
+    while (at < units && lines.size() < kBatchLines) {
+      const std::size_t end = at + FindLineEnd(p + at, units - at);
+      lines.push_back(FileLine{at, end - at, Matcher::LineHash(p + at, end - at)});
+      if (end == units) {
+        at = units;
+        break;
+      }
+      at = end + ((p[end] == u'\r' && end + 1 < units && p[end + 1] == u'\n') ? 2 : 1);
     }
-    if (i < ids.size()) {
-      ids[i] = id;
+    matcher_->PlaceLines(p, lines, add, &ids, &i);
+  }
+  return true;
+}
+
+// Later files are read block by block through one buffer kept for them all.
+// A line is taken once its line end (and the unit after a CR) was read, so
+// that lines end as a read of the whole file ends them; a line that does not
+// fit makes the buffer grow. New lines are copied into the store.
+bool RecordFileReader::ReadMatching(const std::string& path, RecordRefList* list, std::int64_t size) {
+  constexpr std::size_t kBlockUnits = std::size_t{1} << 17;
+  std::vector<std::uint32_t>& ids = list->ids();
+  std::unique_ptr<platform::File> file = platform::CurrentEnv()->OpenFile(path, platform::OpenMode::kRead);
+  if (!file) return false;
+  const std::int64_t file_bytes = file->Seek(0, platform::SeekOrigin::kEnd);
+  if (file_bytes < 0 || file->Seek(0, platform::SeekOrigin::kBegin) != 0) return false;
+  // A trailing odd byte is no unit and is not read.
+  const std::size_t want = static_cast<std::size_t>(file_bytes) / 2 * 2;
+  ids.assign(BoundedRecordListSize(size, static_cast<std::int64_t>(want)), RecordRefList::kEmptyEntry);
+  if (!matcher_) matcher_ = std::make_unique<Matcher>(*store_);
+  matcher_->Reserve(ids.size());
+  if (!scratch_ || scratch_units_ < kBlockUnits) {
+    scratch_.reset(new (std::nothrow) char16_t[kBlockUnits + 1]);
+    scratch_units_ = scratch_ ? kBlockUnits : 0;
+    if (!scratch_) {
+      ids.clear();
+      return false;
+    }
+  }
+  std::vector<FileLine> lines;
+  lines.reserve(kBatchLines);
+  auto add = [this](std::u16string_view line) { return store_->Add(line); };
+  std::size_t got = 0;         // bytes read from the file
+  std::size_t have_bytes = 0;  // bytes in the buffer
+  std::size_t i = 0;           // lines placed
+  bool first = true;
+  for (;;) {
+    char* bytes = reinterpret_cast<char*>(scratch_.get());
+    const std::size_t buffer_bytes = scratch_units_ * 2;
+    while (got < want && have_bytes < buffer_bytes) {
+      const std::int64_t n = file->Read(bytes + have_bytes, std::min(buffer_bytes - have_bytes, want - got));
+      if (n < 0) {
+        ids.clear();
+        return false;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+      have_bytes += static_cast<std::size_t>(n);
+    }
+    const bool end_of_file = got == want || have_bytes < buffer_bytes;
+    const char16_t* p = scratch_.get();
+    const std::size_t units = have_bytes / 2;
+    std::size_t at = 0;
+    if (first) {
+      if (units > 0 && p[0] == kByteOrderMark) at = 1;
+      first = false;
+    }
+    bool whole = true;  // every line of the buffer placed
+    while (at < units) {
+      lines.clear();
+      while (at < units && lines.size() < kBatchLines) {
+        const std::size_t end = at + FindLineEnd(p + at, units - at);
+        if ((end == units || (end + 1 == units && p[end] == u'\r')) && !end_of_file) {
+          whole = false;
+          break;
+        }
+        lines.push_back(FileLine{at, end - at, Matcher::LineHash(p + at, end - at)});
+        if (end == units) {
+          at = units;
+          break;
+        }
+        at = end + ((p[end] == u'\r' && end + 1 < units && p[end + 1] == u'\n') ? 2 : 1);
+      }
+      matcher_->PlaceLines(p, lines, add, &ids, &i);
+      if (!whole) break;
+    }
+    if (end_of_file) break;
+    // The part line (and an odd byte) moves to the front; a line longer than
+    // the buffer makes it grow.
+    const std::size_t keep = have_bytes - at * 2;
+    if (at == 0) {
+      std::unique_ptr<char16_t[]> bigger(new (std::nothrow) char16_t[scratch_units_ * 2 + 1]);
+      if (!bigger) {
+        ids.clear();
+        return false;
+      }
+      std::memcpy(bigger.get(), scratch_.get(), have_bytes);
+      scratch_ = std::move(bigger);
+      scratch_units_ *= 2;
     } else {
-      ids.push_back(id);
+      std::memmove(bytes, bytes + at * 2, keep);
     }
-    ++i;
-    const std::size_t end = at + length;
-    if (end >= units) break;
-    at = end + ((p[end] == u'\r' && end + 1 < units && p[end + 1] == u'\n') ? 2 : 1);
+    have_bytes = keep;
+  }
+  // A file that came out shorter than its size: sized as a read of what it
+  // held would size it.
+  if (got < want) {
+    ids.resize(std::max(i, BoundedRecordListSize(size, static_cast<std::int64_t>(got / 2 * 2))));
   }
   return true;
 }

@@ -42,8 +42,8 @@ bool ReadWholeFile(const std::string& path, const std::shared_ptr<RecordStore>& 
 // Record files read one after another into lists of one store, as
 // ReadWholeFile above reads each: the lookup of lines in the store is made
 // once for them all, a line is matched against a record by its first units
-// and then compared whole, and the buffer of a file whose lines were all
-// found is used again for the next file.
+// and then compared whole. The first file read into an empty store becomes
+// the store's text; later ones are read block by block through one buffer.
 class RecordFileReader {
  public:
   explicit RecordFileReader(std::shared_ptr<RecordStore> store);
@@ -56,6 +56,8 @@ class RecordFileReader {
 
  private:
   class Matcher;
+  bool ReadAdopting(const std::string& path, RecordRefList* list, std::int64_t size);
+  bool ReadMatching(const std::string& path, RecordRefList* list, std::int64_t size);
   std::shared_ptr<RecordStore> store_;
   std::unique_ptr<Matcher> matcher_;
   std::unique_ptr<char16_t[]> scratch_;
