@@ -27,14 +27,22 @@ bool EqualUpperAscii(std::u16string_view a, std::u16string_view b) {
 
 }  // namespace
 
-std::u16string_view GroupName(std::u16string_view record, GroupKind kind, int album_key_code) {
-  if (kind == GroupKind::kArtist) {
-    return song_record::StripSortPrefix(song_record::Field(record, song_record::kArtist));
-  }
+int GroupNameField(GroupKind kind, int album_key_code) {
+  if (kind == GroupKind::kArtist) return song_record::kArtist;
+  return album_key_code < 0 ? -1 : (album_key_code & kFieldMask);
+}
+
+std::u16string_view GroupNameOfField(std::u16string_view field, GroupKind kind, int album_key_code) {
+  if (kind == GroupKind::kArtist) return song_record::StripSortPrefix(field);
   if (album_key_code < 0) return {};
-  std::u16string_view text = song_record::Field(record, album_key_code & kFieldMask);
-  if (album_key_code > kFieldMask) text = song_record::SubField(text, album_key_code >> kSubFieldShift);
-  return text;
+  if (album_key_code > kFieldMask) return song_record::SubField(field, album_key_code >> kSubFieldShift);
+  return field;
+}
+
+std::u16string_view GroupName(std::u16string_view record, GroupKind kind, int album_key_code) {
+  const int field = GroupNameField(kind, album_key_code);
+  if (field < 0) return {};
+  return GroupNameOfField(song_record::Field(record, field), kind, album_key_code);
 }
 
 std::u16string FormatGroupLine(std::size_t count, std::u16string_view name, std::size_t first) {

@@ -21,6 +21,11 @@ enum class GroupKind { kArtist, kAlbum };
 
 // The group name of a record (before upper-casing).
 std::u16string_view GroupName(std::u16string_view record, GroupKind kind, int album_key_code);
+// The field GroupName looks at (-1 for none) and the name from that field's
+// text: GroupName(record, ...) is GroupNameOfField(Field(record,
+// GroupNameField(...)), ...).
+int GroupNameField(GroupKind kind, int album_key_code);
+std::u16string_view GroupNameOfField(std::u16string_view field, GroupKind kind, int album_key_code);
 
 // Walks list (sorted by the group key), appends one group line per group to
 // groups and sorts each group of two or more records by title.

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "catalogue/jump_table.h"
 #include "catalogue/record_order.h"
 #include "catalogue/song_record.h"
@@ -115,7 +119,12 @@ const RecordKeyCache::CodeKeys& RecordKeyCache::KeysFor(int key_code) {
   const std::size_t n = store_->size();
   std::vector<RecordSortKey> sort_keys;
   sort_keys.reserve(n);
-  for (std::uint32_t id = 0; id < n; ++id) sort_keys.push_back(MakeRecordSortKey(store_->Get(id), key_code));
+  const int field = key_code % kFieldCount;
+  for (std::uint32_t id = 0; id < n; ++id) {
+    sort_keys.push_back(MakeRecordSortKey(store_->Get(id), field == song_record::kLang ? std::u16string_view()
+                                                                                       : FieldOf(id, field),
+                                          key_code));
+  }
 
   // Rank the values: ordered by the text comparison, equal values one rank.
   // Equal values are found first, so that only distinct ones are sorted. The
@@ -220,27 +229,72 @@ bool RecordKeyCache::AllRecords(const std::vector<std::uint32_t>& ids, std::size
   return true;
 }
 
-const std::vector<std::uint32_t>& RecordKeyCache::GroupClassesFor(GroupKind kind, int album_key_code) {
+const RecordKeyCache::GroupClasses& RecordKeyCache::GroupClassesFor(GroupKind kind, int album_key_code) {
   for (const auto& g : groups_) {
-    if (g->kind == kind && (kind == GroupKind::kArtist || g->album_key_code == album_key_code)) return g->class_of;
+    if (g->kind == kind && (kind == GroupKind::kArtist || g->album_key_code == album_key_code)) return *g;
   }
   auto g = std::make_unique<GroupClasses>();
   g->kind = kind;
   g->album_key_code = album_key_code;
+  const std::size_t n = store_->size();
+  const int field = GroupNameField(kind, album_key_code);
+  g->name.resize(n);
+  if (field >= 0) {
+    for (std::uint32_t id = 0; id < n; ++id) g->name[id] = GroupNameOfField(FieldOf(id, field), kind, album_key_code);
+  }
   std::vector<std::uint32_t> first_of_class;
-  g->class_of = EqualTextClasses(
-      store_->size(),
-      [&](std::size_t id) { return GroupName(store_->Get(static_cast<std::uint32_t>(id)), kind, album_key_code); },
-      true, &first_of_class);
+  g->class_of = EqualTextClasses(n, [&](std::size_t id) { return g->name[id]; }, true, &first_of_class);
   groups_.push_back(std::move(g));
-  return groups_.back()->class_of;
+  return *groups_.back();
+}
+
+std::u16string_view RecordKeyCache::FieldOf(std::uint32_t id, int n) {
+  const std::u16string_view text = store_->Get(id);
+  if (n < 0 || n >= kTableSeparators || text.size() >= kNoSeparator) return song_record::Field(text, n);
+  if (separators_.size() != store_->size() * kTableSeparators) FindSeparators();
+  const std::uint32_t* at = &separators_[static_cast<std::size_t>(id) * kTableSeparators];
+  std::size_t start = 0;
+  if (n > 0) {
+    if (at[n - 1] == kNoSeparator) return {};
+    start = at[n - 1] + 1;
+  }
+  const std::size_t end = at[n] == kNoSeparator ? text.size() : at[n];
+  return text.substr(start, end - start);
+}
+
+void RecordKeyCache::FindSeparators() {
+  const std::size_t n = store_->size();
+  separators_.assign(n * kTableSeparators, kNoSeparator);
+  for (std::uint32_t id = 0; id < n; ++id) {
+    const std::u16string_view text = store_->Get(id);
+    if (text.size() >= kNoSeparator) continue;
+    std::uint32_t* at = &separators_[static_cast<std::size_t>(id) * kTableSeparators];
+    int found = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i bar = _mm_set1_epi16(static_cast<short>(song_record::kSeparator));
+    for (; i + 8 <= text.size() && found < kTableSeparators; i += 8) {
+      unsigned mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i)), bar)));
+      while (mask != 0 && found < kTableSeparators) {
+        at[found++] = static_cast<std::uint32_t>(i + (static_cast<unsigned>(__builtin_ctz(mask)) >> 1));
+        mask &= mask - 1;
+        mask &= mask - 1;  // both bytes of the unit
+      }
+    }
+#endif
+    for (; i < text.size() && found < kTableSeparators; ++i) {
+      if (text[i] == song_record::kSeparator) at[found++] = static_cast<std::uint32_t>(i);
+    }
+  }
 }
 
 bool RecordKeyCache::BuildGroups(RecordRefList* list, GroupKind kind, int album_key_code, TextLineList* groups) {
   const std::vector<std::uint32_t>& ids = list->ids();
   const std::size_t n = ids.size();
   if (!AllRecords(ids, 0, n)) return false;
-  const std::vector<std::uint32_t>& class_of = GroupClassesFor(kind, album_key_code);
+  const GroupClasses& classes = GroupClassesFor(kind, album_key_code);
+  const std::vector<std::uint32_t>& class_of = classes.class_of;
   std::vector<std::size_t> starts;
   for (std::size_t i = 0; i < n; ++i) {
     if (i == 0 || class_of[ids[i]] != class_of[ids[i - 1]]) starts.push_back(i);
@@ -248,7 +302,7 @@ bool RecordKeyCache::BuildGroups(RecordRefList* list, GroupKind kind, int album_
   for (std::size_t g = 0; g < starts.size(); ++g) {
     const std::size_t first = starts[g];
     const std::size_t count = (g + 1 < starts.size() ? starts[g + 1] : n) - first;
-    groups->Add(FormatGroupLine(count, GroupName(list->at(first), kind, album_key_code), first));
+    groups->Add(FormatGroupLine(count, classes.name[ids[first]], first));
   }
   for (std::size_t g = 0; g < starts.size(); ++g) {
     const std::size_t first = starts[g];
@@ -264,7 +318,7 @@ bool RecordKeyCache::BuildInitialsJumpTable(const RecordRefList& list, TextLineL
   if (title_initials_.size() != store_->size()) {
     title_initials_.resize(store_->size());
     for (std::uint32_t id = 0; id < store_->size(); ++id) {
-      title_initials_[id] = JumpInitial(song_record::Field(store_->Get(id), song_record::kTitle));
+      title_initials_[id] = JumpInitial(FieldOf(id, song_record::kTitle));
     }
   }
   char16_t previous = 0;

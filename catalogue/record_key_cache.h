@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/line_list.h"
@@ -64,9 +65,18 @@ class RecordKeyCache {
   struct GroupClasses {
     GroupKind kind;
     int album_key_code;
-    std::vector<std::uint32_t> class_of;  // per record id
+    std::vector<std::uint32_t> class_of;   // per record id
+    std::vector<std::u16string_view> name;  // per record id: GroupName
   };
-  const std::vector<std::uint32_t>& GroupClassesFor(GroupKind kind, int album_key_code);
+  const GroupClasses& GroupClassesFor(GroupKind kind, int album_key_code);
+
+  // Field n of record id, as song_record::Field cuts it, from the places of
+  // the first separators of every record, found in one pass on first use.
+  std::u16string_view FieldOf(std::uint32_t id, int n);
+  static constexpr int kTableSeparators = 10;
+  static constexpr std::uint32_t kNoSeparator = UINT32_MAX;
+  void FindSeparators();
+  std::vector<std::uint32_t> separators_;  // kTableSeparators per record id, kNoSeparator past the last
   std::vector<std::unique_ptr<GroupClasses>> groups_;
   std::vector<char16_t> title_initials_;  // per record id, found on first use
 

@@ -52,11 +52,18 @@ bool FoldsCase(int field) {
 }  // namespace
 
 RecordSortKey MakeRecordSortKey(std::u16string_view record, int key_code) {
+  const int field = key_code % kFieldCount;  // negative codes name no field
+  return MakeRecordSortKey(record,
+                           field == song_record::kLang ? std::u16string_view() : song_record::Field(record, field),
+                           key_code);
+}
+
+RecordSortKey MakeRecordSortKey(std::u16string_view record, std::u16string_view field_value, int key_code) {
   using namespace song_record;
   RecordSortKey key;
   const int field = key_code % kFieldCount;  // negative codes name no field
   const int sub = key_code / kFieldCount;
-  std::u16string_view value = field == kLang ? std::u16string_view() : Field(record, field);
+  std::u16string_view value = field == kLang ? std::u16string_view() : field_value;
   switch (field) {
     case kTitle:
     case kArtist:

@@ -55,6 +55,9 @@ struct RecordSortKey {
 };
 
 RecordSortKey MakeRecordSortKey(std::u16string_view record, int key_code);
+// The same, with the record's field of key_code (song_record::Field of its
+// low four bits) already cut out; field_value is not looked at for "lang".
+RecordSortKey MakeRecordSortKey(std::u16string_view record, std::u16string_view field_value, int key_code);
 int CompareSortKeys(const RecordSortKey& a, const RecordSortKey& b, int key_code, bool ascending);
 // The text part of that comparison alone (ascending), which decides whenever
 // the two are not both prefixed: a total order of the transformed values, so
