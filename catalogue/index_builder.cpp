@@ -60,10 +60,18 @@ class FileSetWriter {
 // character code, mapped), found once per build.
 std::vector<std::uint32_t> LanguageLines(const CCatalogueLists& lists) {
   std::vector<std::uint32_t> line_of(lists.raw.size(), UINT32_MAX);
-  std::u16string last;
+  // song_record::LanguageCode(record, true), as a view into the record (or
+  // the mapped code); records stay in the store for the whole build.
+  auto code_of = [](std::u16string_view record) -> std::u16string_view {
+    const std::u16string_view code = song_record::KeyText(record, song_record::kKeyLanguage);
+    if (code == u"zho") return u"chi";
+    if (code == u"fre") return u"fra";
+    return code;
+  };
+  std::u16string_view last;
   std::uint32_t last_line = UINT32_MAX;
   for (std::size_t i = 0; i < lists.raw.size(); ++i) {
-    std::u16string code = song_record::LanguageCode(lists.raw.at(i), true);
+    const std::u16string_view code = code_of(lists.raw.at(i));
     if (code != last || last_line == UINT32_MAX) {
       last_line = UINT32_MAX;
       for (std::size_t l = 0; l < lists.languages.size(); ++l) {
@@ -72,7 +80,7 @@ std::vector<std::uint32_t> LanguageLines(const CCatalogueLists& lists) {
           break;
         }
       }
-      last = std::move(code);
+      last = code;
     }
     line_of[i] = last_line;
   }
