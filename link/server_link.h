@@ -27,6 +27,7 @@
 #include "link/link_host.h"
 #include "link/link_state.h"
 #include "link/link_view_state.h"
+#include "link/player_commands.h"
 #include "link/server_address.h"
 #include "link/stream_reassembler.h"
 #include "platform/window_loop.h"
@@ -41,16 +42,6 @@ inline constexpr char kDoorbellFileName[] = "Doorbell.wav";
 inline constexpr char16_t kCallPrefix[] = u"[Call]";
 inline constexpr std::size_t kCallPrefixUnits = 6;
 
-// Player commands (PKT_PLAYER_CMD).
-inline constexpr std::uint16_t kCmdPlay = 0x101;
-inline constexpr std::uint16_t kCmdStop = 0x102;
-inline constexpr std::uint16_t kCmdNext = 0x103;
-inline constexpr std::uint16_t kCmdPitchUp = 0x105;
-inline constexpr std::uint16_t kCmdPitchDown = 0x106;
-inline constexpr std::uint16_t kCmdTempoUp = 0x107;
-inline constexpr std::uint16_t kCmdTempoDown = 0x108;
-inline constexpr std::uint16_t kCmdPause = 0x10b;
-inline constexpr std::uint16_t kCmdVocal = 0x10c;
 
 // A slider moved to new_value while the player last reported `reported`: the
 // command and its step count. False when they are equal (nothing to send).

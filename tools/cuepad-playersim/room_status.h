@@ -22,20 +22,12 @@
 
 #include "link/packet_header.h"
 #include "link/packet_messages.h"
+#include "link/player_commands.h"
 
 namespace playersim {
 
-// Player commands (low 16 bits of the PKT_PLAYER_CMD parameter) that change
-// what the status reports.
-inline constexpr std::uint16_t kCmdPlay = 0x101;
-inline constexpr std::uint16_t kCmdStop = 0x102;
-inline constexpr std::uint16_t kCmdNext = 0x103;
-inline constexpr std::uint16_t kCmdPitchUp = 0x105;
-inline constexpr std::uint16_t kCmdPitchDown = 0x106;
-inline constexpr std::uint16_t kCmdTempoUp = 0x107;
-inline constexpr std::uint16_t kCmdTempoDown = 0x108;
-inline constexpr std::uint16_t kCmdPause = 0x10b;
-inline constexpr std::uint16_t kCmdVocal = 0x10c;
+// Player commands beyond link/player_commands.h that change what the status
+// or the mixer reports.
 inline constexpr std::uint16_t kCmdMixerReset = 0x271;
 inline constexpr std::uint16_t kCmdSourceBgm = 0x247;
 inline constexpr std::uint16_t kCmdSourceIn2 = 0x249;
