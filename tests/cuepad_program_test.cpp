@@ -9,12 +9,12 @@
 #include "platform/env.h"
 #include "platform/process.h"
 #include "tests/support/playersim_process.h"
+#include "tests/support/cuepad_client.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_display.h"
 
 namespace {
 
-const std::string kCuepad = std::string(CUEPAD_BINARY_DIR) + "/cuepad";
 
 class CuepadProgramTest : public ::testing::Test {
  protected:
@@ -34,15 +34,7 @@ class CuepadProgramTest : public ::testing::Test {
   // The client with its folders in the TempDir, always on loopback.
   std::unique_ptr<platform::ChildProcess> Start(std::vector<std::string> args,
                                                 std::vector<std::string> vars = {}) {
-    std::vector<std::string> argv = {"/usr/bin/env",
-                                     "CUEPAD_DATA_DIR=" + dir.Join("data") + "/",
-                                     "CUEPAD_CONFIG_DIR=" + dir.Join("config"),
-                                     "CUEPAD_PROGRAM_DIR=" + std::string(CUEPAD_BINARY_DIR) + "/lib/cuepad-client",
-                                     "XDG_RUNTIME_DIR=" + dir.Join("run"),
-                                     "CUEPAD_DEBUG_OUTPUT=0"};
-    argv.insert(argv.end(), vars.begin(), vars.end());
-    argv.push_back(kCuepad);
-    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> argv = test_support::CuepadClientArgv(dir.path(), args, vars);
     return platform::DefaultProcessRunner()->Start(argv);
   }
 

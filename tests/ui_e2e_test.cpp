@@ -16,6 +16,7 @@
 #include "platform/env.h"
 #include "platform/process.h"
 #include "tests/support/playersim_process.h"
+#include "tests/support/cuepad_client.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_display.h"
 #include "ui/control_ids.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-const std::string kCuepad = std::string(CUEPAD_BINARY_DIR) + "/cuepad";
 const std::string kOutput = std::string(CUEPAD_BINARY_DIR) + "/test-output/ui_e2e";
 constexpr int kExitAutomationFailedCode = 3;  // kExitAutomationFailed
 
@@ -132,15 +132,7 @@ class CuepadE2eTest : public ::testing::Test {
   // The client with its folders in the TempDir, always on loopback; its exit
   // code once it ended (-1 when it did not within timeout_ms).
   int Run(std::vector<std::string> args, std::vector<std::string> vars, int timeout_ms, std::string* output) {
-    std::vector<std::string> argv = {"/usr/bin/env",
-                                     "CUEPAD_DATA_DIR=" + dir.Join("data") + "/",
-                                     "CUEPAD_CONFIG_DIR=" + dir.Join("config"),
-                                     "CUEPAD_PROGRAM_DIR=" + std::string(CUEPAD_BINARY_DIR) + "/lib/cuepad-client",
-                                     "XDG_RUNTIME_DIR=" + dir.Join("run"),
-                                     "CUEPAD_DEBUG_OUTPUT=0"};
-    argv.insert(argv.end(), vars.begin(), vars.end());
-    argv.push_back(kCuepad);
-    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> argv = test_support::CuepadClientArgv(dir.path(), args, vars);
     auto child = platform::DefaultProcessRunner()->Start(argv);
     if (!child) return -1;
     char buf[4096];

@@ -1,0 +1,15 @@
+// The command line that starts the built cuepad program with its data,
+// settings and runtime folders inside a test's folder, always on loopback.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// /usr/bin/env with the folder variables, then extra `vars` (NAME=value),
+// then the cuepad program and its `args`.
+std::vector<std::string> CuepadClientArgv(const std::string& folder, const std::vector<std::string>& args,
+                                          const std::vector<std::string>& vars = {});
+
+}  // namespace test_support
