@@ -82,12 +82,19 @@ FrameRect CScreenWindow::WindowRect() const {
 // reaches the frame's OnSize).
 void CScreenWindow::SetSize(int width, int height) { m_window->SetSize(width, height); }
 
+// Maximized is the kiosk's state: the window covers the whole display, with or
+// without a window manager to maximize it (a kiosk often runs none). Normal
+// leaves full screen again, framed for development.
 void CScreenWindow::Show(FrameShow state) {
   m_window->Show(true);
   switch (state) {
     case FrameShow::kMinimized: m_window->Minimize(); break;
-    case FrameShow::kMaximized: m_window->Maximize(); break;
+    case FrameShow::kMaximized:
+      m_window->Maximize();
+      m_window->SetFullscreen(true);
+      break;
     case FrameShow::kNormal:
+      if (m_window->IsFullscreen()) m_window->SetFullscreen(false);
       if (m_window->GetShowState() != gfx::ShowState::kNormal) m_window->Restore();
       break;
   }
