@@ -18,17 +18,10 @@ namespace {
 
 class CuepadProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::Env* env = platform::DefaultEnv();
-    ASSERT_TRUE(env->CreateFolder(dir.Join("data")));
-    ASSERT_TRUE(env->CreateFolder(dir.Join("run")));
-    ASSERT_TRUE(env->CreateFolder(dir.Join("config/Orvane Multimedia Inc.")));
-  }
+  void SetUp() override { ASSERT_TRUE(test_support::MakeClientFolders(dir.path())); }
 
   void PointAt(const test_support::PlayerSimProcess& sim) {
-    const std::string ini = "[Settings]\r\nPlayerPort=" + std::to_string(sim.tcp_port()) +
-                            "\r\nPlayerHttpPort=" + std::to_string(sim.http_port()) + "\r\n";
-    ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(dir.Join("config/Orvane Multimedia Inc./Cuepad.ini"), ini));
+    ASSERT_TRUE(test_support::WriteClientPlayerPorts(dir.path(), sim.tcp_port(), sim.http_port()));
   }
 
   // The client with its folders in the TempDir, always on loopback.

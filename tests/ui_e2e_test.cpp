@@ -92,10 +92,8 @@ class CuepadE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::Env* env = platform::DefaultEnv();
-    ASSERT_TRUE(env->CreateFolder(dir.Join("data")));
+    ASSERT_TRUE(test_support::MakeClientFolders(dir.path()));
     ASSERT_TRUE(env->CreateFolder(dir.Join("data/media")));
-    ASSERT_TRUE(env->CreateFolder(dir.Join("run")));
-    ASSERT_TRUE(env->CreateFolder(dir.Join("config/Orvane Multimedia Inc.")));
     ASSERT_TRUE(env->CreateFolder(std::string(CUEPAD_BINARY_DIR) + "/test-output"));
     ASSERT_TRUE(env->CreateFolder(kOutput));
     for (const auto& [from, to] :
@@ -118,9 +116,7 @@ class CuepadE2eTest : public ::testing::Test {
   }
 
   void PointAt(const test_support::PlayerSimProcess& sim) {
-    const std::string ini = "[Settings]\r\nPlayerPort=" + std::to_string(sim.tcp_port()) +
-                            "\r\nPlayerHttpPort=" + std::to_string(sim.http_port()) + "\r\n";
-    ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(dir.Join("config/Orvane Multimedia Inc./Cuepad.ini"), ini));
+    ASSERT_TRUE(test_support::WriteClientPlayerPorts(dir.path(), sim.tcp_port(), sim.http_port()));
   }
 
   std::string WriteScript(const std::string& name, const std::string& text) {

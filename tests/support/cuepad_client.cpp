@@ -1,6 +1,20 @@
 #include "tests/support/cuepad_client.h"
 
+#include "platform/env.h"
+
 namespace test_support {
+
+bool MakeClientFolders(const std::string& folder) {
+  platform::Env* env = platform::DefaultEnv();
+  return env->CreateFolder(folder + "/data") && env->CreateFolder(folder + "/run") &&
+         env->CreateFolder(folder + "/config/Orvane Multimedia Inc.");
+}
+
+bool WriteClientPlayerPorts(const std::string& folder, int tcp_port, int http_port) {
+  const std::string ini = "[Settings]\r\nPlayerPort=" + std::to_string(tcp_port) +
+                          "\r\nPlayerHttpPort=" + std::to_string(http_port) + "\r\n";
+  return platform::DefaultEnv()->WriteFileAtomic(folder + "/config/Orvane Multimedia Inc./Cuepad.ini", ini);
+}
 
 std::vector<std::string> CuepadClientArgv(const std::string& folder, const std::vector<std::string>& args,
                                           const std::vector<std::string>& vars) {

@@ -7,6 +7,12 @@
 
 namespace test_support {
 
+// Makes the client's data, runtime and settings folders inside `folder`.
+bool MakeClientFolders(const std::string& folder);
+
+// Writes the client's settings so that it reaches the player at these ports.
+bool WriteClientPlayerPorts(const std::string& folder, int tcp_port, int http_port);
+
 // /usr/bin/env with the folder variables, then extra `vars` (NAME=value),
 // then the cuepad program and its `args`.
 std::vector<std::string> CuepadClientArgv(const std::string& folder, const std::vector<std::string>& args,
