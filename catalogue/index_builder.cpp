@@ -11,10 +11,14 @@
 #include "catalogue/record_key_cache.h"
 #include "catalogue/record_groups.h"
 #include "catalogue/song_record.h"
+#include "catalogue/work_threads.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
 #include "shell/folders.h"
 #include "shell/log.h"
+
+#include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -23,21 +27,38 @@ using song_record::kKeyNumber;
 using song_record::kKeyTitle;
 
 // Writes the index files of one build and keeps "LanguageCount.txt" up to date
-// after every set.
+// as sets are done. Sets are built at once on several threads; their counts
+// lines keep the order of building (languages in list order, then "all"): a
+// set's line goes in once every set before it is in.
 class FileSetWriter {
  public:
   FileSetWriter(const std::string& folder, IndexBuildOutcome* out) : folder_(folder), out_(out) {}
 
+  // Thread-safe.
   void Write(const std::string& prefix, std::string_view suffix, const LineList& lines) {
     const std::string path = JoinPath(folder_, prefix + std::string(suffix));
     if (!WriteLinesFile(path, lines)) Failed(path);
   }
 
-  void AppendCounts(std::u16string_view prefix, const LanguageCounts& counts) {
-    counts_text_ += FormatLanguageCountsLine(prefix, counts);
-    counts_text_ += u"\r\n";
+  // The counts lines to come, one per set in order.
+  void ExpectSets(std::size_t sets) {
+    std::lock_guard<std::mutex> lock(mu_);
+    pending_.assign(sets, std::u16string());
+    done_.assign(sets, false);
+    next_ = 0;
+  }
+
+  // Set number `set` is done (thread-safe).
+  void SetDone(std::size_t set, std::u16string_view prefix, const LanguageCounts& counts) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (set >= pending_.size()) return;
+    pending_[set] = FormatLanguageCountsLine(prefix, counts);
+    pending_[set] += u"\r\n";
+    done_[set] = true;
+    if (set != next_) return;
+    while (next_ < done_.size() && done_[next_]) counts_text_ += pending_[next_++];
     const std::string path = JoinPath(folder_, kLanguageCountFileName);
-    if (!WriteAnsiFile(path, counts_text_)) Failed(path);
+    if (!WriteAnsiFile(path, counts_text_)) FailedLocked(path);
   }
 
   void WriteLanguageList(const std::string& name, const LineList& lines) {
@@ -47,13 +68,21 @@ class FileSetWriter {
 
  private:
   void Failed(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mu_);
+    FailedLocked(path);
+  }
+  void FailedLocked(const std::string& path) {
     Log("Index file %s could not be written\n", path.c_str());
     out_->write_failures.push_back(path);
   }
 
   std::string folder_;
-  std::u16string counts_text_;
   IndexBuildOutcome* out_;
+  std::mutex mu_;
+  std::u16string counts_text_;
+  std::vector<std::u16string> pending_;
+  std::vector<bool> done_;
+  std::size_t next_ = 0;
 };
 
 // The line of the language list each raw record belongs to (its three
@@ -111,8 +140,9 @@ void TitleJumps(const RecordRefList& list, RecordKeyCache* cache, TextLineList* 
 }
 
 // One language's file set, from its records in raw order.
-void WriteLanguageFileSet(const std::string& prefix, RecordRefList s, int index_key_code, int album_key_code,
-                          const std::shared_ptr<RecordKeyCache>& cache, FileSetWriter* writer) {
+LanguageCounts WriteLanguageFileSet(const std::string& prefix, RecordRefList s, int index_key_code,
+                                    int album_key_code, const std::shared_ptr<RecordKeyCache>& cache,
+                                    FileSetWriter* writer) {
   LanguageCounts counts{};
   s.SetKeyCache(cache);
   TextLineList lines;
@@ -154,22 +184,26 @@ void WriteLanguageFileSet(const std::string& prefix, RecordRefList s, int index_
   counts[kCountAlbumGroups] = static_cast<std::int64_t>(groups.size());
   counts[kCountAlbum] = static_cast<std::int64_t>(s.size());
   counts[kCountAlbumGroupJumps] = static_cast<std::int64_t>(lines.size());
-
-  writer->AppendCounts(platform::Utf8ToUtf16(prefix), counts);
+  return counts;
 }
 
-// A list ordered by key; in a multi-language build grouped by language in the
-// order of the language list, each language sorted on its own.
+// A list ordered by key: the main list as the index orders it, sorted by
+// key; in a multi-language build grouped by language in the order of the
+// language list, each language sorted on its own from playlist order.
 void OrderedList(const CCatalogueLists& lists, const std::vector<std::uint32_t>& line_of, bool multi_language,
                  int key_code, const std::shared_ptr<RecordKeyCache>& cache, RecordRefList* out) {
   out->SetStore(lists.store);
   out->SetKeyCache(cache);
   if (!multi_language) {
+    // The index's sort is made here again, so that this list need not wait
+    // for the index to be done.
     out->ids() = lists.main.ids();
+    out->Sort(lists.indexKeyCode, true);
     out->Sort(key_code, true);
     return;
   }
   out->Clear();
+  out->ids().reserve(lists.main.size());
   RecordRefList part;
   part.SetKeyCache(cache);
   for (std::size_t i = 0; i < lists.languages.size(); ++i) {
@@ -179,40 +213,56 @@ void OrderedList(const CCatalogueLists& lists, const std::vector<std::uint32_t>&
   }
 }
 
-void WriteAllFileSet(CCatalogueLists& lists, const std::vector<std::uint32_t>& line_of, bool multi_language,
-                     const std::shared_ptr<RecordKeyCache>& cache, FileSetWriter* writer) {
+// The "all" set: its index, title, artist and album lists are made and
+// written at once on several threads (four parts, run by RunAllPart). Its
+// counts are given when the last part is done.
+enum class AllPart { kTitle, kArtist, kAlbum, kIndex };
+constexpr std::size_t kAllParts = 4;
+
+void RunAllPart(AllPart part, CCatalogueLists& lists, const std::vector<std::uint32_t>& line_of,
+                bool multi_language, const std::shared_ptr<RecordKeyCache>& cache, FileSetWriter* writer) {
   const std::string prefix(kAllPrefix);
-  LanguageCounts counts{};
   const std::size_t n = lists.main.size();
-  for (RecordRefList* list : {&lists.index, &lists.title, &lists.artist, &lists.album}) list->ids().reserve(n);
+  switch (part) {
+    case AllPart::kIndex:
+      lists.index.SetStore(lists.store);
+      lists.index.SetKeyCache(cache);
+      lists.index.ids() = lists.main.ids();
+      lists.index.Sort(lists.indexKeyCode, true);
+      BuildJumpTable(lists.index, JumpTableMode::kIndex, 0, n, lists.indexKeyCode, &lists.indexJumps);
+      writer->Write(prefix, kIndexSuffix, lists.index);
+      writer->Write(prefix, kIndexJumpSuffix, lists.indexJumps);
+      break;
+    case AllPart::kTitle:
+      OrderedList(lists, line_of, multi_language, kKeyTitle, cache, &lists.title);
+      TitleJumps(lists.title, cache.get(), &lists.titleJumps);
+      writer->Write(prefix, kTitleSuffix, lists.title);
+      writer->Write(prefix, kTitleJumpSuffix, lists.titleJumps);
+      break;
+    case AllPart::kArtist:
+      OrderedList(lists, line_of, multi_language, kKeyArtist, cache, &lists.artist);
+      Groups(&lists.artist, GroupKind::kArtist, lists.albumKeyCode, cache.get(), &lists.artistGroups);
+      BuildJumpTable(lists.artistGroups, JumpTableMode::kInitials, 0, lists.artistGroups.size(), 0,
+                     &lists.artistGroupJumps);
+      writer->Write(prefix, kArtistGroupSuffix, lists.artistGroups);
+      writer->Write(prefix, kArtistGroupJumpSuffix, lists.artistGroupJumps);
+      writer->Write(prefix, kArtistSuffix, lists.artist);
+      break;
+    case AllPart::kAlbum: {
+      OrderedList(lists, line_of, false, lists.albumKeyCode, cache, &lists.album);
+      Groups(&lists.album, GroupKind::kAlbum, lists.albumKeyCode, cache.get(), &lists.albumGroups);
+      BuildJumpTable(lists.albumGroups, JumpTableMode::kInitials, 0, lists.albumGroups.size(), 0,
+                     &lists.albumGroupJumps);
+      writer->Write(prefix, kAlbumGroupSuffix, lists.albumGroups);
+      writer->Write(prefix, kAlbumGroupJumpSuffix, lists.albumGroupJumps);
+      writer->Write(prefix, kAlbumSuffix, lists.album);
+      break;
+    }
+  }
+}
 
-  lists.main.Sort(lists.indexKeyCode, true);
-  lists.index.ids() = lists.main.ids();
-  BuildJumpTable(lists.index, JumpTableMode::kIndex, 0, n, lists.indexKeyCode, &lists.indexJumps);
-  writer->Write(prefix, kIndexSuffix, lists.index);
-  writer->Write(prefix, kIndexJumpSuffix, lists.indexJumps);
-
-  OrderedList(lists, line_of, multi_language, kKeyTitle, cache, &lists.title);
-  TitleJumps(lists.title, cache.get(), &lists.titleJumps);
-  writer->Write(prefix, kTitleSuffix, lists.title);
-  writer->Write(prefix, kTitleJumpSuffix, lists.titleJumps);
-
-  OrderedList(lists, line_of, multi_language, kKeyArtist, cache, &lists.artist);
-  Groups(&lists.artist, GroupKind::kArtist, lists.albumKeyCode, cache.get(), &lists.artistGroups);
-  BuildJumpTable(lists.artistGroups, JumpTableMode::kInitials, 0, lists.artistGroups.size(), 0,
-                 &lists.artistGroupJumps);
-  writer->Write(prefix, kArtistGroupSuffix, lists.artistGroups);
-  writer->Write(prefix, kArtistGroupJumpSuffix, lists.artistGroupJumps);
-  writer->Write(prefix, kArtistSuffix, lists.artist);
-
-  OrderedList(lists, line_of, false, lists.albumKeyCode, cache, &lists.album);
-  Groups(&lists.album, GroupKind::kAlbum, lists.albumKeyCode, cache.get(), &lists.albumGroups);
-  BuildJumpTable(lists.albumGroups, JumpTableMode::kInitials, 0, lists.albumGroups.size(), 0,
-                 &lists.albumGroupJumps);
-  writer->Write(prefix, kAlbumGroupSuffix, lists.albumGroups);
-  writer->Write(prefix, kAlbumGroupJumpSuffix, lists.albumGroupJumps);
-  writer->Write(prefix, kAlbumSuffix, lists.album);
-
+LanguageCounts AllSetCounts(const CCatalogueLists& lists) {
+  LanguageCounts counts{};
   counts[kCountIndex] = static_cast<std::int64_t>(lists.index.size());
   counts[kCountIndexJumps] = static_cast<std::int64_t>(lists.indexJumps.size());
   counts[kCountTitle] = static_cast<std::int64_t>(lists.title.size());
@@ -223,7 +273,7 @@ void WriteAllFileSet(CCatalogueLists& lists, const std::vector<std::uint32_t>& l
   counts[kCountAlbumGroups] = static_cast<std::int64_t>(lists.albumGroups.size());
   counts[kCountAlbum] = static_cast<std::int64_t>(lists.album.size());
   counts[kCountAlbumGroupJumps] = static_cast<std::int64_t>(lists.albumGroupJumps.size());
-  writer->AppendCounts(u"all", counts);
+  return counts;
 }
 
 void ApplyIndexMode(CCatalogueLists& lists, int mode) {
@@ -326,20 +376,6 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
     MakeLanguageList(lists.raw, &lists.languages);
     line_of = LanguageLines(lists);
     if (lists.languages.size() >= 2) AddPickerItems(in, out);
-    RecordRefList s;
-    for (std::size_t i = 0; i < lists.languages.size(); ++i) {
-      const std::u16string_view code = LanguageLineCode(lists.languages.at(i));
-      const std::string prefix = platform::Utf16ToUtf8(code);
-      // A code comes from the playlist: one that could name a file elsewhere
-      // ("../") gets no file set.
-      if (!IsPlainFileName(prefix)) {
-        Log("Language %s: not a file name, no index files\n", prefix.c_str());
-        continue;
-      }
-      TakeLanguage(lists.raw, line_of, i, &s);
-      WriteLanguageFileSet(prefix, std::move(s), in.previous_index_key_code, in.previous_album_key_code, cache,
-                           &writer);
-    }
   }
 
   const int k = in.selected_language;
@@ -353,13 +389,55 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
     lists.main.ids() = lists.raw.ids();
     multi_language = lists.languages.size() >= 2;
   }
-
   ApplyIndexMode(lists, in.index_mode);
-  if (lists.main.empty()) return;
 
+  // The sets to write: each language with a code that is a plain file name
+  // (a code comes from the playlist: one that could name a file elsewhere,
+  // "../", gets no file set), then "all" when the main list has records.
+  struct LanguageSet {
+    std::size_t line;
+    std::string prefix;
+  };
+  std::vector<LanguageSet> language_sets;
+  for (std::size_t i = 0; i < lists.languages.size(); ++i) {
+    std::string prefix = platform::Utf16ToUtf8(LanguageLineCode(lists.languages.at(i)));
+    if (!IsPlainFileName(prefix)) {
+      Log("Language %s: not a file name, no index files\n", prefix.c_str());
+      continue;
+    }
+    language_sets.push_back(LanguageSet{i, std::move(prefix)});
+  }
+  const bool all_set = !lists.main.empty();
+  writer.ExpectSets(language_sets.size() + (all_set ? 1 : 0));
+
+  // Keys for every sort of the build, found at once.
+  const int key_codes[] = {kKeyNumber, kKeyTitle, kKeyArtist, in.previous_album_key_code, lists.indexKeyCode,
+                           lists.albumKeyCode};
+  const int album_key_codes[] = {in.previous_album_key_code, lists.albumKeyCode};
+  if (!lists.raw.empty()) cache->Prepare(key_codes, album_key_codes);
+
+  // The four parts of "all" first (the longest), then the languages.
+  const std::size_t all_parts = all_set ? kAllParts : 0;
+  std::atomic<std::size_t> all_parts_left{all_parts};
+  ParallelFor(all_parts + language_sets.size(), [&](std::size_t task) {
+    if (task < all_parts) {
+      RunAllPart(static_cast<AllPart>(task), lists, line_of, multi_language, cache, &writer);
+      if (all_parts_left.fetch_sub(1) == 1) writer.SetDone(language_sets.size(), u"all", AllSetCounts(lists));
+      return;
+    }
+    const LanguageSet& set = language_sets[task - all_parts];
+    RecordRefList s;
+    TakeLanguage(lists.raw, line_of, set.line, &s);
+    const LanguageCounts counts = WriteLanguageFileSet(set.prefix, std::move(s), in.previous_index_key_code,
+                                                       in.previous_album_key_code, cache, &writer);
+    writer.SetDone(task - all_parts, platform::Utf8ToUtf16(set.prefix), counts);
+  });
+
+  if (!all_set) return;
   out->all_set_written = true;
-  WriteAllFileSet(lists, line_of, multi_language, cache, &writer);
   writer.WriteLanguageList(list_file_name, lists.languages);
+  // The main list ends by song number, from the order of the index.
+  lists.main.ids() = lists.index.ids();
   lists.main.Sort(kKeyNumber, true);
 }
 

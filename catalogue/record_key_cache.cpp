@@ -9,6 +9,7 @@
 #include "catalogue/jump_table.h"
 #include "catalogue/record_order.h"
 #include "catalogue/song_record.h"
+#include "catalogue/work_threads.h"
 
 namespace {
 
@@ -110,10 +111,43 @@ void RadixSortByRank(std::vector<Item>* items, std::uint32_t max_rank) {
 
 RecordKeyCache::RecordKeyCache(std::shared_ptr<const RecordStore> store) : store_(std::move(store)) {}
 
+void RecordKeyCache::Prepare(std::span<const int> key_codes, std::span<const int> album_key_codes) {
+  std::call_once(separators_once_, [this] { FindSeparators(); });
+  const std::size_t codes = key_codes.size();
+  ParallelFor(codes + 1 + album_key_codes.size() + 1, [&](std::size_t i) {
+    if (i < codes) {
+      KeysFor(key_codes[i]);
+    } else if (i == codes) {
+      GroupClassesFor(GroupKind::kArtist, 0);
+    } else if (i - codes - 1 < album_key_codes.size()) {
+      GroupClassesFor(GroupKind::kAlbum, album_key_codes[i - codes - 1]);
+    } else {
+      TitleInitials();
+    }
+  });
+}
+
 const RecordKeyCache::CodeKeys& RecordKeyCache::KeysFor(int key_code) {
-  for (const auto& keys : codes_) {
-    if (keys->key_code == key_code) return *keys;
+  auto find = [&]() -> const CodeKeys* {
+    for (const auto& keys : codes_) {
+      if (keys->key_code == key_code) return keys.get();
+    }
+    return nullptr;
+  };
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (const CodeKeys* keys = find()) return *keys;
   }
+  // Found without the lock, so that other key codes are found meanwhile; a
+  // thread that found the same one first wins.
+  std::unique_ptr<CodeKeys> made = MakeKeys(key_code);
+  std::lock_guard<std::mutex> lock(mu_);
+  if (const CodeKeys* keys = find()) return *keys;
+  codes_.push_back(std::move(made));
+  return *codes_.back();
+}
+
+std::unique_ptr<RecordKeyCache::CodeKeys> RecordKeyCache::MakeKeys(int key_code) {
   auto keys = std::make_unique<CodeKeys>();
   keys->key_code = key_code;
   const std::size_t n = store_->size();
@@ -176,8 +210,7 @@ const RecordKeyCache::CodeKeys& RecordKeyCache::KeysFor(int key_code) {
     }
     if (any) keys->number = std::move(number);
   }
-  codes_.push_back(std::move(keys));
-  return *codes_.back();
+  return keys;
 }
 
 bool RecordKeyCache::SortRange(std::vector<std::uint32_t>* ids, std::size_t first, std::size_t count, int key_code,
@@ -186,8 +219,13 @@ bool RecordKeyCache::SortRange(std::vector<std::uint32_t>* ids, std::size_t firs
   count = std::min(count, ids->size() - first);
   if (count < 2) return true;
   if (!AllRecords(*ids, first, count)) return false;
+  SortWithKeys(KeysFor(key_code), ids, first, count, ascending);
+  return true;
+}
+
+void RecordKeyCache::SortWithKeys(const CodeKeys& keys, std::vector<std::uint32_t>* ids, std::size_t first,
+                                  std::size_t count, bool ascending) {
   const auto begin = ids->begin() + static_cast<std::ptrdiff_t>(first);
-  const CodeKeys& keys = KeysFor(key_code);
   std::vector<Item> items(count);
   bool any_prefixed = false;
   std::uint32_t max_rank = 0;
@@ -218,7 +256,6 @@ bool RecordKeyCache::SortRange(std::vector<std::uint32_t>* ids, std::size_t firs
     });
   }
   for (std::size_t i = 0; i < count; ++i) begin[static_cast<std::ptrdiff_t>(i)] = items[i].id;
-  return true;
 }
 
 bool RecordKeyCache::AllRecords(const std::vector<std::uint32_t>& ids, std::size_t first, std::size_t count) const {
@@ -230,9 +267,24 @@ bool RecordKeyCache::AllRecords(const std::vector<std::uint32_t>& ids, std::size
 }
 
 const RecordKeyCache::GroupClasses& RecordKeyCache::GroupClassesFor(GroupKind kind, int album_key_code) {
-  for (const auto& g : groups_) {
-    if (g->kind == kind && (kind == GroupKind::kArtist || g->album_key_code == album_key_code)) return *g;
+  auto find = [&]() -> const GroupClasses* {
+    for (const auto& g : groups_) {
+      if (g->kind == kind && (kind == GroupKind::kArtist || g->album_key_code == album_key_code)) return g.get();
+    }
+    return nullptr;
+  };
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (const GroupClasses* g = find()) return *g;
   }
+  std::unique_ptr<GroupClasses> made = MakeGroupClasses(kind, album_key_code);
+  std::lock_guard<std::mutex> lock(mu_);
+  if (const GroupClasses* g = find()) return *g;
+  groups_.push_back(std::move(made));
+  return *groups_.back();
+}
+
+std::unique_ptr<RecordKeyCache::GroupClasses> RecordKeyCache::MakeGroupClasses(GroupKind kind, int album_key_code) {
   auto g = std::make_unique<GroupClasses>();
   g->kind = kind;
   g->album_key_code = album_key_code;
@@ -244,14 +296,13 @@ const RecordKeyCache::GroupClasses& RecordKeyCache::GroupClassesFor(GroupKind ki
   }
   std::vector<std::uint32_t> first_of_class;
   g->class_of = EqualTextClasses(n, [&](std::size_t id) { return g->name[id]; }, true, &first_of_class);
-  groups_.push_back(std::move(g));
-  return *groups_.back();
+  return g;
 }
 
 std::u16string_view RecordKeyCache::FieldOf(std::uint32_t id, int n) {
   const std::u16string_view text = store_->Get(id);
   if (n < 0 || n >= kTableSeparators || text.size() >= kNoSeparator) return song_record::Field(text, n);
-  if (separators_.size() != store_->size() * kTableSeparators) FindSeparators();
+  std::call_once(separators_once_, [this] { FindSeparators(); });
   const std::uint32_t* at = &separators_[static_cast<std::size_t>(id) * kTableSeparators];
   std::size_t start = 0;
   if (n > 0) {
@@ -294,6 +345,7 @@ bool RecordKeyCache::BuildGroups(RecordRefList* list, GroupKind kind, int album_
   const std::size_t n = ids.size();
   if (!AllRecords(ids, 0, n)) return false;
   const GroupClasses& classes = GroupClassesFor(kind, album_key_code);
+  const CodeKeys& title_keys = KeysFor(song_record::kKeyTitle);
   const std::vector<std::uint32_t>& class_of = classes.class_of;
   std::vector<std::size_t> starts;
   for (std::size_t i = 0; i < n; ++i) {
@@ -307,7 +359,7 @@ bool RecordKeyCache::BuildGroups(RecordRefList* list, GroupKind kind, int album_
   for (std::size_t g = 0; g < starts.size(); ++g) {
     const std::size_t first = starts[g];
     const std::size_t count = (g + 1 < starts.size() ? starts[g + 1] : n) - first;
-    if (count >= 2) list->SortRange(first, count, song_record::kKeyTitle, true);
+    if (count >= 2) SortWithKeys(title_keys, &list->ids(), first, count, true);
   }
   return true;
 }
@@ -315,17 +367,22 @@ bool RecordKeyCache::BuildGroups(RecordRefList* list, GroupKind kind, int album_
 bool RecordKeyCache::BuildInitialsJumpTable(const RecordRefList& list, TextLineList* target) {
   const std::vector<std::uint32_t>& ids = list.ids();
   if (!AllRecords(ids, 0, ids.size())) return false;
-  if (title_initials_.size() != store_->size()) {
-    title_initials_.resize(store_->size());
-    for (std::uint32_t id = 0; id < store_->size(); ++id) {
-      title_initials_[id] = JumpInitial(FieldOf(id, song_record::kTitle));
-    }
-  }
+  const std::vector<char16_t>& initials = TitleInitials();
   char16_t previous = 0;
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    const char16_t initial = title_initials_[ids[i]];
+    const char16_t initial = initials[ids[i]];
     if (i == 0 || initial != previous) target->Add(JumpLine(i, std::u16string_view(&initial, 1)));
     previous = initial;
   }
   return true;
+}
+
+const std::vector<char16_t>& RecordKeyCache::TitleInitials() {
+  std::call_once(initials_once_, [this] {
+    title_initials_.resize(store_->size());
+    for (std::uint32_t id = 0; id < store_->size(); ++id) {
+      title_initials_[id] = JumpInitial(FieldOf(id, song_record::kTitle));
+    }
+  });
+  return title_initials_;
 }

@@ -16,12 +16,17 @@
 // one. Where it is one (no prefixed value in the range), any stable sort gives
 // that order, and a radix sort on the ranks is used.
 //
-// Single-threaded; the store must not gain records while the cache is used.
+// Thread-safe: sorts of several lists may run at once. Keys are found on
+// first use (one thread finds them, the others wait), or ahead of the sorts
+// with Prepare, which finds several at once. The store must not gain records
+// while the cache is used.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +40,11 @@ class RecordKeyCache {
   RecordKeyCache& operator=(const RecordKeyCache&) = delete;
 
   const std::shared_ptr<const RecordStore>& store() const { return store_; }
+
+  // What the sorts of a build will ask for, found ahead on several threads:
+  // the keys of key_codes, the artist groups, the album groups of each of
+  // album_key_codes, the title initials.
+  void Prepare(std::span<const int> key_codes, std::span<const int> album_key_codes);
 
   // Sorts (*ids)[first, first + count) as RecordRefList::SortRange would.
   // False, with nothing moved, when an id in the range is not a record of the
@@ -60,6 +70,9 @@ class RecordKeyCache {
     std::vector<std::uint64_t> number;  // per record id: kPrefixed | prefix number, or 0; empty when none
   };
   const CodeKeys& KeysFor(int key_code);
+  std::unique_ptr<CodeKeys> MakeKeys(int key_code);
+  static void SortWithKeys(const CodeKeys& keys, std::vector<std::uint32_t>* ids, std::size_t first,
+                           std::size_t count, bool ascending);
   bool AllRecords(const std::vector<std::uint32_t>& ids, std::size_t first, std::size_t count) const;
 
   struct GroupClasses {
@@ -69,6 +82,8 @@ class RecordKeyCache {
     std::vector<std::u16string_view> name;  // per record id: GroupName
   };
   const GroupClasses& GroupClassesFor(GroupKind kind, int album_key_code);
+  std::unique_ptr<GroupClasses> MakeGroupClasses(GroupKind kind, int album_key_code);
+  const std::vector<char16_t>& TitleInitials();
 
   // Field n of record id, as song_record::Field cuts it, from the places of
   // the first separators of every record, found in one pass on first use.
@@ -76,10 +91,13 @@ class RecordKeyCache {
   static constexpr int kTableSeparators = 10;
   static constexpr std::uint32_t kNoSeparator = UINT32_MAX;
   void FindSeparators();
+  std::once_flag separators_once_;
   std::vector<std::uint32_t> separators_;  // kTableSeparators per record id, kNoSeparator past the last
-  std::vector<std::unique_ptr<GroupClasses>> groups_;
+  std::once_flag initials_once_;
   std::vector<char16_t> title_initials_;  // per record id, found on first use
 
   std::shared_ptr<const RecordStore> store_;
+  std::mutex mu_;  // guards codes_ and groups_ (their entries, once in, never change)
   std::vector<std::unique_ptr<CodeKeys>> codes_;
+  std::vector<std::unique_ptr<GroupClasses>> groups_;
 };

@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/index_files.h"
 #include "catalogue/jump_table.h"
 #include "catalogue/language_list.h"
+#include "catalogue/language_switch.h"
+#include "catalogue/sample_catalogue.h"
+#include "catalogue/song_record.h"
+#include "catalogue/work_threads.h"
 #include "platform/env.h"
 #include "platform/env_fake.h"
 #include "shell/folders.h"
@@ -238,6 +245,66 @@ TEST_F(IndexBuilderTest, FastPathWithABadOrMissingNameFallsBackToAFullBuild) {
     RunIndexBuild(in, &out);
     EXPECT_FALSE(out.fast_path) << name;
     EXPECT_EQ(out.lists.raw.size(), 1u) << name;
+  }
+}
+
+// Everything a build leaves in its folder, by file name.
+std::map<std::string, std::string> FolderFiles(const std::string& folder) {
+  std::vector<platform::DirEntry> entries;
+  platform::CurrentEnv()->ListFolder(folder, &entries);
+  std::map<std::string, std::string> files;
+  for (const platform::DirEntry& e : entries) files[e.name] = FileBytes(JoinPath(folder, e.name));
+  return files;
+}
+
+vector<vector<u16string>> AllLists(const CCatalogueLists& lists) {
+  vector<vector<u16string>> all;
+  for (const LineList* list :
+       std::initializer_list<const LineList*>{&lists.main, &lists.index, &lists.title, &lists.artist, &lists.album,
+                                              &lists.artistGroups, &lists.albumGroups, &lists.indexJumps,
+                                              &lists.titleJumps, &lists.artistGroupJumps, &lists.albumGroupJumps}) {
+    all.push_back(Lines(*list));
+  }
+  return all;
+}
+
+// Sets and sorts run on several threads: the files and lists must be those
+// of a build on one thread, byte for byte, and a switch must load them the
+// same on one thread or many. The sample has sort prefixes (whose order is
+// not a strict weak one), repeated artists and albums, and nine languages.
+TEST_F(IndexBuilderTest, ManyThreadsBuildAndLoadExactlyWhatOneThreadDoes) {
+  struct ThreadLimit {
+    ~ThreadLimit() { SetWorkThreadLimit(0); }
+  } restore;
+  SampleCatalogueOptions sample;
+  sample.songs = 4000;
+  sample.seed = 11;
+  ASSERT_TRUE(WriteSampleCatalogue(playlist_, sample));
+  for (const auto& [selected, mode] : {std::pair{0, 0}, std::pair{2, 0}, std::pair{0, 3}, std::pair{0, 5}}) {
+    IndexBuildInputs in = Inputs();
+    in.selected_language = selected;
+    in.index_mode = mode;
+    in.previous_album_key_code = song_record::kKeyGenre;  // the language sets use the last build's
+    SetWorkThreadLimit(1);
+    IndexBuildOutcome one;
+    RunIndexBuild(in, &one);
+    const std::map<std::string, std::string> one_files = FolderFiles(temp_);
+    ASSERT_GT(one_files.size(), 20u);
+    SetWorkThreadLimit(8);
+    IndexBuildOutcome many;
+    RunIndexBuild(in, &many);
+    EXPECT_TRUE(FolderFiles(temp_) == one_files) << "language " << selected << " mode " << mode;
+    EXPECT_TRUE(AllLists(many.lists) == AllLists(one.lists)) << "language " << selected << " mode " << mode;
+    if (selected != 0) continue;
+    // Loaded back, as a switch to "all" does.
+    for (unsigned limit : {1u, 8u}) {
+      SetWorkThreadLimit(limit);
+      CCatalogueLists loaded;
+      LoadLanguageFileSet(&loaded, temp_, u"all");
+      vector<vector<u16string>> built = AllLists(one.lists);
+      built[0] = Lines(one.lists.index);  // the loaded main list is the index as read
+      EXPECT_TRUE(AllLists(loaded) == built) << "mode " << mode << ", " << limit << " threads";
+    }
   }
 }
 
