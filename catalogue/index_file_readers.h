@@ -42,8 +42,9 @@ bool ReadWholeFile(const std::string& path, const std::shared_ptr<RecordStore>& 
 // Record files read one after another into lists of one store, as
 // ReadWholeFile above reads each: the lookup of lines in the store is made
 // once for them all, a line is matched against a record by its first units
-// and then compared whole. The first file read into an empty store becomes
-// the store's text; later ones are read block by block through one buffer.
+// and then compared whole. Each file is read whole, and its lines found and
+// matched on several threads (work_threads.h). The first file read into an
+// empty store becomes the store's text.
 class RecordFileReader {
  public:
   explicit RecordFileReader(std::shared_ptr<RecordStore> store);
@@ -55,6 +56,7 @@ class RecordFileReader {
   bool Read(const std::string& path, RecordRefList* list, std::int64_t size);
 
  private:
+  class Lines;
   class Matcher;
   bool ReadAdopting(const std::string& path, RecordRefList* list, std::int64_t size);
   bool ReadMatching(const std::string& path, RecordRefList* list, std::int64_t size);
