@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -29,6 +30,7 @@
 #include "catalogue/playlist.h"
 #include "catalogue/sample_catalogue.h"
 #include "catalogue/song_record.h"
+#include "catalogue/work_threads.h"
 #include "platform/env.h"
 #include "shell/folders.h"
 
@@ -185,6 +187,8 @@ bool RunMeasure(const std::string& folder, long* resident, std::size_t* counted)
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--load") return MeasureLoad(argv[2]);
+  // --threads N: the work threads of the build and the switch (default: the cores, at most 8).
+  if (argc == 3 && std::string(argv[1]) == "--threads") SetWorkThreadLimit(static_cast<unsigned>(std::atoi(argv[2])));
   platform::Env* env = platform::DefaultEnv();
   const std::string root = UserTempFolder() + "/cuepad-index-bench-" + std::to_string(getpid());
   env->CreateFolder(root);
@@ -231,7 +235,7 @@ int main(int argc, char** argv) {
   std::size_t held = 0;
   if (!RunMeasure(in.temp_folder, &resident, &held)) std::printf("memory measurement failed\n");
 
-  std::printf("cores: %u\n", std::thread::hardware_concurrency());
+  std::printf("cores: %u, work threads: %u\n", std::thread::hardware_concurrency(), WorkThreadCount());
   std::printf("records: %zu (%zu languages), UTF-16 size %.1f MB\n", records.size(), languages,
               record_bytes / 1e6);
   std::printf("full build %.3f s, sqlite3 import + 3 indexes %.3f s: ratio %.2f (goal <= 0.5)\n", build, sqlite,
