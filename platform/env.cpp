@@ -17,6 +17,12 @@ Env* CurrentEnv() {
 
 void SetCurrentEnv(Env* env) { g_current_env.store(env, std::memory_order_release); }
 
+std::unique_ptr<FileView> Env::ViewFile(const std::string& path) {
+  std::string bytes;
+  if (!ReadFile(path, &bytes)) return nullptr;
+  return std::make_unique<HeldFileView>(std::move(bytes));
+}
+
 LocalTime LocalTimeFromCalendar(const std::tm& tm, unsigned milliseconds) {
   LocalTime out;
   out.year = static_cast<unsigned>(tm.tm_year + 1900);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/file_view.h"
 
 namespace platform {
 
@@ -49,6 +50,10 @@ class Env {
   // Reads the whole file into *bytes. Returns false (and clears *bytes) when the
   // file cannot be read.
   virtual bool ReadFile(const std::string& path, std::string* bytes) = 0;
+
+  // The whole file as a view (file_view.h), mapped where possible; nullptr
+  // when it cannot be read. By default the file is read whole.
+  virtual std::unique_ptr<FileView> ViewFile(const std::string& path);
 
   // Replaces path with bytes as one step: writes a temporary file beside it,
   // flushes it to disk and renames it over path. On failure path is unchanged and
@@ -134,6 +139,7 @@ class EnvWrapper : public Env {
 
   std::unique_ptr<File> OpenFile(const std::string& p, OpenMode m) override { return target_->OpenFile(p, m); }
   bool ReadFile(const std::string& p, std::string* b) override { return target_->ReadFile(p, b); }
+  std::unique_ptr<FileView> ViewFile(const std::string& p) override { return target_->ViewFile(p); }
   bool WriteFileAtomic(const std::string& p, std::string_view b) override { return target_->WriteFileAtomic(p, b); }
   bool Exists(const std::string& p) override { return target_->Exists(p); }
   bool IsFolder(const std::string& p) override { return target_->IsFolder(p); }

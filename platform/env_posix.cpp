@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
@@ -139,6 +140,19 @@ bool EmptyFolderFd(int dir_fd) {
   return ok;
 }
 
+// A file mapped for reading, unmapped with the view.
+class MappedFileView final : public FileView {
+ public:
+  MappedFileView(void* at, std::size_t size) : at_(at), size_(size) {
+    bytes_ = std::string_view(static_cast<const char*>(at), size);
+  }
+  ~MappedFileView() override { ::munmap(at_, size_); }
+
+ private:
+  void* at_;
+  std::size_t size_;
+};
+
 class PosixEnv final : public Env {
  public:
   std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode) override {
@@ -182,6 +196,21 @@ class PosixEnv final : public Env {
     }
     ::close(fd);
     return true;
+  }
+
+  std::unique_ptr<FileView> ViewFile(const std::string& path) override {
+    int fd = OpenRetry(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return Env::ViewFile(path);  // not a plain file: read as it comes (or fail)
+    }
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    void* at = size == 0 ? MAP_FAILED : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (at == MAP_FAILED) return Env::ViewFile(path);
+    return std::make_unique<MappedFileView>(at, size);
   }
 
   bool WriteFileAtomic(const std::string& path, std::string_view bytes) override {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,7 +174,31 @@ TYPED_TEST_P(EnvContractTest, DeleteFolderTree) {
   EXPECT_TRUE(env->DeleteFolderTree(this->Path("gone"), true));  // nothing left to delete
 }
 
+// A view holds the file's bytes as they were when it was taken, also after
+// the file is replaced by renaming (as builds replace index files).
+TYPED_TEST_P(EnvContractTest, FileViews) {
+  auto* env = this->env();
+  const std::string file = this->Path("v.txt");
+  std::string bytes(3 << 20, 'x');
+  bytes[0] = '\0';
+  bytes.back() = 'z';
+  ASSERT_TRUE(env->WriteFileAtomic(file, bytes));
+  const std::unique_ptr<platform::FileView> view = env->ViewFile(file);
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->bytes() == bytes);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(view->bytes().data()) % alignof(std::max_align_t), 0u);
+  ASSERT_TRUE(env->WriteFileAtomic(file, "new"));
+  EXPECT_TRUE(view->bytes() == bytes);
+  ASSERT_TRUE(env->WriteFileAtomic(this->Path("empty.txt"), ""));
+  const std::unique_ptr<platform::FileView> empty = env->ViewFile(this->Path("empty.txt"));
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(empty->bytes().empty());
+  EXPECT_EQ(env->ViewFile(this->Path("missing.txt")), nullptr);
+  ASSERT_TRUE(env->CreateFolder(this->Path("folder")));
+  EXPECT_EQ(env->ViewFile(this->Path("folder")), nullptr);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(EnvContractTest, WholeFileWriteReadAndQueries, AtomicReplaceLeavesOnlyTheFile,
-                            OpenModes, FoldersListCreateRename, DeleteFolderTree);
+                            OpenModes, FoldersListCreateRename, DeleteFolderTree, FileViews);
 
 }  // namespace test_support
