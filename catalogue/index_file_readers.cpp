@@ -13,6 +13,7 @@
 #include "catalogue/stdio_file_ex.h"
 #include "catalogue/song_record.h"
 #include "platform/env.h"
+#include "platform/memory_advice.h"
 #include "catalogue/work_threads.h"
 
 namespace {
@@ -73,6 +74,7 @@ bool ReadUnitsAtOnce(const std::string& path, std::unique_ptr<char16_t[]>* buffe
       return false;
     }
     *capacity_units = capacity;
+    if (capacity * 2 >= kReadPartBytes) platform::PrepareBufferForFilling(buffer->get(), capacity * 2);
   }
   char* bytes = reinterpret_cast<char*>(buffer->get());
   const std::size_t want = capacity * 2;
@@ -293,7 +295,7 @@ class RecordFileReader::Matcher {
     });
     const std::vector<std::vector<std::uint32_t>> by_region =
         ByRegion(n, [&](std::size_t id) { return hash[id]; }, [&](std::size_t id) { return hash[id] != kSkip; });
-    ParallelFor(kRegions, [&](std::size_t r) {
+    EachRegion(n, [&](std::size_t r) {
       for (std::uint32_t id : by_region[r]) {
         const std::u16string_view text = store.Get(id);
         RawInsert(regions_[r], text.data(), text.size(), id, hash[id]);
@@ -350,9 +352,12 @@ class RecordFileReader::Matcher {
     first->resize(lines.size());
     const std::vector<std::vector<std::uint32_t>> by_region =
         ByRegion(lines.size(), [&](std::size_t l) { return lines[l].hash; }, [](std::size_t) { return true; });
-    ParallelFor(kRegions, [&](std::size_t r) {
+    EachRegion(lines.size(), [&](std::size_t r) {
       Region& region = regions_[r];
-      for (std::uint32_t l : by_region[r]) {
+      const std::vector<std::uint32_t>& mine = by_region[r];
+      for (std::size_t i = 0; i < mine.size(); ++i) {
+        if (i + kSlotAhead < mine.size()) PrefetchSlot(lines[mine[i + kSlotAhead]].hash);
+        const std::uint32_t l = mine[i];
         const FileLine& line = lines[l];
         const std::uint32_t earlier = MatchLine(p + line.at, line.units, line.hash);
         if (earlier != RecordStore::kNotFound) {
@@ -367,7 +372,7 @@ class RecordFileReader::Matcher {
 
   // Every entry put in under a line number l takes id_of_line[l].
   void Renumber(const std::vector<std::uint32_t>& id_of_line) {
-    ParallelFor(kRegions, [&](std::size_t r) {
+    EachRegion(id_of_line.size(), [&](std::size_t r) {
       for (Slot& s : regions_[r].slots) {
         if (s.id != kFree) s.id = id_of_line[s.id];
       }
@@ -389,6 +394,17 @@ class RecordFileReader::Matcher {
     std::vector<Slot> slots;
     std::size_t count = 0;
   };
+
+  // body(r) for every region: on several threads when there are items
+  // enough for that to pay.
+  static void EachRegion(std::size_t items, const std::function<void(std::size_t)>& body) {
+    constexpr std::size_t kParallelItems = 16384;
+    if (items < kParallelItems) {
+      for (std::size_t r = 0; r < kRegions; ++r) body(r);
+    } else {
+      ParallelFor(kRegions, body);
+    }
+  }
 
   static std::size_t RegionOf(std::uint64_t hash) { return static_cast<std::size_t>(hash >> (64 - kRegionBits)); }
 
@@ -548,13 +564,17 @@ bool RecordFileReader::ReadAdopting(const std::string& path, RecordRefList* list
   return true;
 }
 
-// Later files are read whole into one buffer kept for them all, and their
-// lines matched on several threads; lines that are no record yet are then
-// copied into the store in file order (a later equal line finds the copy).
+// Later files are viewed whole (platform/file_view.h), and their lines
+// matched on several threads; lines that are no record yet are then copied
+// into the store in file order (a later equal line finds the copy).
 bool RecordFileReader::ReadMatching(const std::string& path, RecordRefList* list, std::int64_t size) {
   std::size_t units = 0;
-  if (!ReadUnitsAtOnce(path, &scratch_, &scratch_units_, &units)) return false;
-  const char16_t* p = scratch_.get();
+  // Mapped, not copied: the file is only read here, and nothing writes the
+  // temp folder while a set is loaded.
+  const std::unique_ptr<platform::FileView> view = platform::CurrentEnv()->ViewFile(path);
+  if (!view) return false;
+  const char16_t* p = reinterpret_cast<const char16_t*>(view->bytes().data());
+  units = view->bytes().size() / 2;
   const Lines file(p, units);
   const std::vector<FileLine>& lines = file.lines;
   if (!matcher_) matcher_ = std::make_unique<Matcher>(*store_);
