@@ -85,22 +85,14 @@ class FileSetWriter {
   std::size_t next_ = 0;
 };
 
-// The line of the language list each raw record belongs to (its three
-// character code, mapped), found once per build.
-std::vector<std::uint32_t> LanguageLines(const CCatalogueLists& lists) {
+// The line of the language list each raw record belongs to, from each
+// record's mapped code.
+std::vector<std::uint32_t> LanguageLines(const CCatalogueLists& lists, const std::vector<std::u16string_view>& codes) {
   std::vector<std::uint32_t> line_of(lists.raw.size(), UINT32_MAX);
-  // song_record::LanguageCode(record, true), as a view into the record (or
-  // the mapped code); records stay in the store for the whole build.
-  auto code_of = [](std::u16string_view record) -> std::u16string_view {
-    const std::u16string_view code = song_record::KeyText(record, song_record::kKeyLanguage);
-    if (code == u"zho") return u"chi";
-    if (code == u"fre") return u"fra";
-    return code;
-  };
   std::u16string_view last;
   std::uint32_t last_line = UINT32_MAX;
-  for (std::size_t i = 0; i < lists.raw.size(); ++i) {
-    const std::u16string_view code = code_of(lists.raw.at(i));
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const std::u16string_view code = codes[i];
     if (code != last || last_line == UINT32_MAX) {
       last_line = UINT32_MAX;
       for (std::size_t l = 0; l < lists.languages.size(); ++l) {
@@ -347,16 +339,10 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
   out->picker_items.clear();
   if (!env->DeleteFolderTree(in.temp_folder, false)) Log("Temp folder %s not emptied\n", in.temp_folder.c_str());
   if (!env->CreateFolder(in.temp_folder)) Log("Temp folder %s cannot be created\n", in.temp_folder.c_str());
-  {
-    PlaylistContents playlist;
-    ReadPlaylistFile(in.catalogue_path, &playlist);
-    lists.highestSongNumber = playlist.highest_song_number;
-    lists.raw.ids().reserve(playlist.records.size());
-    for (std::u16string& record : playlist.records) {
-      lists.raw.ids().push_back(lists.store->Add(record));
-      std::u16string().swap(record);
-    }
-  }
+  ReadPlaylistRecords(
+      in.catalogue_path,
+      [&lists](std::u16string_view record) { lists.raw.ids().push_back(lists.store->Add(record)); },
+      &lists.highestSongNumber);
   FileSetWriter writer(in.temp_folder, out);
   std::vector<std::uint32_t> line_of;
   // Every sort of this build ranks its keys once (record_key_cache.h); the
@@ -373,8 +359,11 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
   lists.main.SetKeyCache(cache);
 
   if (!lists.raw.empty()) {
-    MakeLanguageList(lists.raw, &lists.languages);
-    line_of = LanguageLines(lists);
+    // Each record's code is found once (records stay in the store for the
+    // whole build, so the views hold).
+    const std::vector<std::u16string_view> codes = MappedLanguageCodes(lists.raw);
+    MakeLanguageListFromCodes(codes, &lists.languages);
+    line_of = LanguageLines(lists, codes);
     if (lists.languages.size() >= 2) AddPickerItems(in, out);
   }
 

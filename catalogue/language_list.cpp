@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <type_traits>
@@ -9,16 +10,20 @@
 
 #include "catalogue/song_record.h"
 #include "platform/env.h"
+#include "catalogue/work_threads.h"
 
 void MakeLanguageList(const LineList& records, TextLineList* out) {
+  MakeLanguageListFromCodes(MappedLanguageCodes(records), out);
+}
+
+void MakeLanguageListFromCodes(std::span<const std::u16string_view> record_codes, TextLineList* out) {
   // Runs of equal codes merged into the line of the code's first run: the
   // same as counting every code at its first appearance.
-  std::vector<std::u16string> codes;
+  std::vector<std::u16string_view> codes;
   std::vector<std::size_t> counts;
-  std::u16string last;
+  std::u16string_view last;
   std::size_t last_index = 0;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    std::u16string code = song_record::LanguageCode(records.at(i), true);
+  for (const std::u16string_view code : record_codes) {
     if (codes.empty() || code != last) {
       last_index = codes.size();
       for (std::size_t c = 0; c < codes.size(); ++c) {
@@ -31,17 +36,30 @@ void MakeLanguageList(const LineList& records, TextLineList* out) {
         codes.push_back(code);
         counts.push_back(0);
       }
-      last = std::move(code);
+      last = code;
     }
     ++counts[last_index];
   }
   for (std::size_t c = 0; c < codes.size(); ++c) {
-    std::u16string line = codes[c];
+    std::u16string line(codes[c]);
     line.push_back(song_record::kSeparator);
     const std::string digits = std::to_string(counts[c]);
     line.append(digits.begin(), digits.end());
     out->Add(line);
   }
+}
+
+std::vector<std::u16string_view> MappedLanguageCodes(const LineList& records) {
+  std::vector<std::u16string_view> codes(records.size());
+  constexpr std::size_t kPerPiece = 4096;
+  ParallelFor((records.size() + kPerPiece - 1) / kPerPiece, [&](std::size_t piece) {
+    const std::size_t end = std::min(records.size(), (piece + 1) * kPerPiece);
+    for (std::size_t i = piece * kPerPiece; i < end; ++i) {
+      const std::u16string_view code = song_record::KeyText(records.at(i), song_record::kKeyLanguage);
+      codes[i] = code == u"zho" ? std::u16string_view(u"chi") : code == u"fre" ? std::u16string_view(u"fra") : code;
+    }
+  });
+  return codes;
 }
 
 std::u16string_view LanguageLineCode(std::u16string_view line) { return song_record::Field(line, 0); }

@@ -9,13 +9,23 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/line_list.h"
 
 // Appends the language list of records (in their order) to out.
 void MakeLanguageList(const LineList& records, TextLineList* out);
+
+// The same from each record's code, mapped (song_record::LanguageCode with
+// aliases mapped), in record order.
+void MakeLanguageListFromCodes(std::span<const std::u16string_view> codes, TextLineList* out);
+
+// Each record's mapped code, as a view into the record (or a constant),
+// found on several threads.
+std::vector<std::u16string_view> MappedLanguageCodes(const LineList& records);
 
 // The code of a language list line (its field 0).
 std::u16string_view LanguageLineCode(std::u16string_view line);

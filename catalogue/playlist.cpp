@@ -92,50 +92,56 @@ void AppendUtf16Le(std::string* bytes, std::u16string_view text) {
 
 PlaylistLine ParsePlaylistLine(std::u16string_view raw, std::u16string_view current_lang) {
   PlaylistLine result;
+  ParsePlaylistLineInto(raw, current_lang, &result);
+  return result;
+}
+
+void ParsePlaylistLineInto(std::u16string_view raw, std::u16string_view current_lang, PlaylistLine* result) {
+  result->kind = PlaylistLineKind::kSkip;
+  result->song_number = 0;
+  result->text.clear();
   std::u16string_view line = TrimLeft(raw);
   if (!line.empty() && line.front() == u';') {
-    result.kind = PlaylistLineKind::kComment;
-    return result;
+    result->kind = PlaylistLineKind::kComment;
+    return;
   }
   if (!line.empty() && line.front() == u'#') {
     std::u16string_view code = song_record::Trim(line.substr(1));
     if (code.size() == kLanguageCodeLength) {
-      result.kind = PlaylistLineKind::kSection;
-      result.text.assign(code);
-      return result;
+      result->kind = PlaylistLineKind::kSection;
+      result->text.assign(code);
+      return;
     }
   }
   std::size_t bar = line.find(song_record::kSeparator);
-  if (line.size() < 4 || bar == std::u16string_view::npos) {
-    result.kind = PlaylistLineKind::kSkip;
-    return result;
-  }
+  if (line.size() < 4 || bar == std::u16string_view::npos) return;
   SongNumber number = ParseSongNumber(line);
-  std::u16string rest(line.substr(bar));
-  if (!current_lang.empty()) ApplySectionLanguage(&rest, current_lang);
-  result.kind = PlaylistLineKind::kRecord;
-  result.song_number = number.value;
-  result.text = std::move(number.text);
-  result.text += rest;
-  return result;
+  result->kind = PlaylistLineKind::kRecord;
+  result->song_number = number.value;
+  result->text.assign(number.text);
+  result->text.append(line.substr(bar));
+  // The number holds neither '|' nor "lang=": the language goes into the
+  // fields after it as it would into the rest alone.
+  if (!current_lang.empty()) ApplySectionLanguage(&result->text, current_lang);
 }
 
-bool ReadPlaylistFile(const std::string& path, PlaylistContents* out) {
-  out->records.clear();
-  out->highest_song_number = kMinHighestSongNumber;
+bool ReadPlaylistRecords(const std::string& path, const std::function<void(std::u16string_view)>& record,
+                         std::int64_t* highest) {
+  *highest = kMinHighestSongNumber;
   CStdioFileEx file;
   if (!file.Open(path, CStdioFileEx::modeRead | CStdioFileEx::typeText)) return false;
   std::u16string line;
   std::u16string lang;
+  PlaylistLine parsed;
   while (file.ReadString(line)) {
-    PlaylistLine parsed = ParsePlaylistLine(line, lang);
+    ParsePlaylistLineInto(line, lang, &parsed);
     switch (parsed.kind) {
       case PlaylistLineKind::kSection:
-        lang = std::move(parsed.text);
+        lang = parsed.text;
         break;
       case PlaylistLineKind::kRecord:
-        out->highest_song_number = std::max(out->highest_song_number, parsed.song_number);
-        out->records.push_back(std::move(parsed.text));
+        *highest = std::max(*highest, parsed.song_number);
+        record(parsed.text);
         break;
       case PlaylistLineKind::kComment:
       case PlaylistLineKind::kSkip:
@@ -143,6 +149,12 @@ bool ReadPlaylistFile(const std::string& path, PlaylistContents* out) {
     }
   }
   return true;
+}
+
+bool ReadPlaylistFile(const std::string& path, PlaylistContents* out) {
+  out->records.clear();
+  return ReadPlaylistRecords(
+      path, [out](std::u16string_view text) { out->records.emplace_back(text); }, &out->highest_song_number);
 }
 
 bool WritePlaylistFile(const std::string& path, std::span<const std::u16string> records) {

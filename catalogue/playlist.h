@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,6 +65,8 @@ inline constexpr std::u16string_view kPlaylistHeaderLine2 = u";";
 // Classifies one line (without its line end) and, for a record, builds it.
 // current_lang is the code of the last section line seen, empty before any.
 PlaylistLine ParsePlaylistLine(std::u16string_view line, std::u16string_view current_lang);
+// The same into *out, whose text keeps its room from line to line.
+void ParsePlaylistLineInto(std::u16string_view line, std::u16string_view current_lang, PlaylistLine* out);
 
 struct PlaylistContents {
   std::vector<std::u16string> records;  // in file order
@@ -75,6 +78,11 @@ struct PlaylistContents {
 // file cannot be opened; *out is then the empty catalogue (no records, highest
 // song number kMinHighestSongNumber).
 bool ReadPlaylistFile(const std::string& path, PlaylistContents* out);
+
+// The same, each record handed to record(text) in file order (the view is
+// valid during the call only), the highest song number into *highest.
+bool ReadPlaylistRecords(const std::string& path, const std::function<void(std::u16string_view)>& record,
+                         std::int64_t* highest);
 
 // Writes the header lines and the records to path as UTF-16LE with a
 // byte-order mark and CR LF after every line. The file is replaced in one step

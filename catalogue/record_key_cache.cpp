@@ -113,14 +113,23 @@ RecordKeyCache::RecordKeyCache(std::shared_ptr<const RecordStore> store) : store
 
 void RecordKeyCache::Prepare(std::span<const int> key_codes, std::span<const int> album_key_codes) {
   std::call_once(separators_once_, [this] { FindSeparators(); });
-  const std::size_t codes = key_codes.size();
-  ParallelFor(codes + 1 + album_key_codes.size() + 1, [&](std::size_t i) {
-    if (i < codes) {
-      KeysFor(key_codes[i]);
-    } else if (i == codes) {
+  // Each once: two threads asked for the same keys would both find them.
+  auto distinct = [](std::span<const int> in) {
+    std::vector<int> out;
+    for (int code : in) {
+      if (std::find(out.begin(), out.end(), code) == out.end()) out.push_back(code);
+    }
+    return out;
+  };
+  const std::vector<int> codes = distinct(key_codes);
+  const std::vector<int> album_codes = distinct(album_key_codes);
+  ParallelFor(codes.size() + 1 + album_codes.size() + 1, [&](std::size_t i) {
+    if (i < codes.size()) {
+      KeysFor(codes[i]);
+    } else if (i == codes.size()) {
       GroupClassesFor(GroupKind::kArtist, 0);
-    } else if (i - codes - 1 < album_key_codes.size()) {
-      GroupClassesFor(GroupKind::kAlbum, album_key_codes[i - codes - 1]);
+    } else if (i - codes.size() - 1 < album_codes.size()) {
+      GroupClassesFor(GroupKind::kAlbum, album_codes[i - codes.size() - 1]);
     } else {
       TitleInitials();
     }

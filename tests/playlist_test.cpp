@@ -57,12 +57,19 @@ TEST(PlaylistLine, Kinds) {
       {"5|T|lang=", "kor", PlaylistLineKind::kRecord, "000005|T|lang=kor", 5},
       {"5|T|lang=ab", "kor", PlaylistLineKind::kRecord, "000005|T|lang=kor", 5},
   };
+  // Each line alone, and all of them in turn into one reused line (as the
+  // file reader parses), which must keep nothing of the line before.
+  PlaylistLine reused;
   for (const LineCase& c : cases) {
     SCOPED_TRACE(std::string("line '") + c.line + "' lang '" + c.lang + "'");
     PlaylistLine got = ParsePlaylistLine(Utf8ToUtf16(c.line), Utf8ToUtf16(c.lang));
     EXPECT_EQ(got.kind, c.kind);
     EXPECT_EQ(Utf16ToUtf8(got.text), c.text);
     EXPECT_EQ(got.song_number, c.number);
+    ParsePlaylistLineInto(Utf8ToUtf16(c.line), Utf8ToUtf16(c.lang), &reused);
+    EXPECT_EQ(reused.kind, c.kind);
+    EXPECT_EQ(Utf16ToUtf8(reused.text), c.text);
+    EXPECT_EQ(reused.song_number, c.number);
   }
 }
 
