@@ -211,6 +211,27 @@ void OrderedList(const CCatalogueLists& lists, const std::vector<std::uint32_t>&
 enum class AllPart { kTitle, kArtist, kAlbum, kIndex };
 constexpr std::size_t kAllParts = 4;
 
+// The artist or album list of "all", its groups and their jump table, and
+// their files.
+struct GroupedList {
+  RecordRefList* list;
+  TextLineList* groups;
+  TextLineList* group_jumps;
+  std::string_view list_suffix, groups_suffix, group_jumps_suffix;
+};
+
+void GroupedAllList(CCatalogueLists& lists, const std::vector<std::uint32_t>& line_of, bool multi_language,
+                    int key_code, GroupKind kind, const std::shared_ptr<RecordKeyCache>& cache, GroupedList out,
+                    FileSetWriter* writer) {
+  const std::string prefix(kAllPrefix);
+  OrderedList(lists, line_of, multi_language, key_code, cache, out.list);
+  Groups(out.list, kind, lists.albumKeyCode, cache.get(), out.groups);
+  BuildJumpTable(*out.groups, JumpTableMode::kInitials, 0, out.groups->size(), 0, out.group_jumps);
+  writer->Write(prefix, out.groups_suffix, *out.groups);
+  writer->Write(prefix, out.group_jumps_suffix, *out.group_jumps);
+  writer->Write(prefix, out.list_suffix, *out.list);
+}
+
 void RunAllPart(AllPart part, CCatalogueLists& lists, const std::vector<std::uint32_t>& line_of,
                 bool multi_language, const std::shared_ptr<RecordKeyCache>& cache, FileSetWriter* writer) {
   const std::string prefix(kAllPrefix);
@@ -232,24 +253,17 @@ void RunAllPart(AllPart part, CCatalogueLists& lists, const std::vector<std::uin
       writer->Write(prefix, kTitleJumpSuffix, lists.titleJumps);
       break;
     case AllPart::kArtist:
-      OrderedList(lists, line_of, multi_language, kKeyArtist, cache, &lists.artist);
-      Groups(&lists.artist, GroupKind::kArtist, lists.albumKeyCode, cache.get(), &lists.artistGroups);
-      BuildJumpTable(lists.artistGroups, JumpTableMode::kInitials, 0, lists.artistGroups.size(), 0,
-                     &lists.artistGroupJumps);
-      writer->Write(prefix, kArtistGroupSuffix, lists.artistGroups);
-      writer->Write(prefix, kArtistGroupJumpSuffix, lists.artistGroupJumps);
-      writer->Write(prefix, kArtistSuffix, lists.artist);
+      GroupedAllList(lists, line_of, multi_language, kKeyArtist, GroupKind::kArtist, cache,
+                     {&lists.artist, &lists.artistGroups, &lists.artistGroupJumps, kArtistSuffix,
+                      kArtistGroupSuffix, kArtistGroupJumpSuffix},
+                     writer);
       break;
-    case AllPart::kAlbum: {
-      OrderedList(lists, line_of, false, lists.albumKeyCode, cache, &lists.album);
-      Groups(&lists.album, GroupKind::kAlbum, lists.albumKeyCode, cache.get(), &lists.albumGroups);
-      BuildJumpTable(lists.albumGroups, JumpTableMode::kInitials, 0, lists.albumGroups.size(), 0,
-                     &lists.albumGroupJumps);
-      writer->Write(prefix, kAlbumGroupSuffix, lists.albumGroups);
-      writer->Write(prefix, kAlbumGroupJumpSuffix, lists.albumGroupJumps);
-      writer->Write(prefix, kAlbumSuffix, lists.album);
+    case AllPart::kAlbum:
+      GroupedAllList(lists, line_of, false, lists.albumKeyCode, GroupKind::kAlbum, cache,
+                     {&lists.album, &lists.albumGroups, &lists.albumGroupJumps, kAlbumSuffix, kAlbumGroupSuffix,
+                      kAlbumGroupJumpSuffix},
+                     writer);
       break;
-    }
   }
 }
 

@@ -28,36 +28,9 @@ constexpr std::size_t kCountsPrefixUnits = 3;
 // A file's bytes as UTF-16 units, read straight into a buffer of its size
 // (the index files are UTF-16LE; this host is little-endian). A buffer of
 // *capacity units (one more is kept for a terminator) is used again when the
-// file fits in it.
-bool ReadUnits(const std::string& path, std::unique_ptr<char16_t[]>* buffer, std::size_t* capacity_units,
-               std::size_t* units) {
-  platform::Env* env = platform::CurrentEnv();
-  std::unique_ptr<platform::File> file = env->OpenFile(path, platform::OpenMode::kRead);
-  if (!file) return false;
-  const std::int64_t size = file->Seek(0, platform::SeekOrigin::kEnd);
-  if (size < 0 || file->Seek(0, platform::SeekOrigin::kBegin) != 0) return false;
-  const std::size_t capacity = static_cast<std::size_t>(size) / 2;
-  if (!*buffer || *capacity_units < capacity) {
-    buffer->reset(new (std::nothrow) char16_t[capacity + 1]);
-    if (!*buffer) return false;
-    *capacity_units = capacity;
-  }
-  std::size_t got = 0;
-  char* bytes = reinterpret_cast<char*>(buffer->get());
-  const std::size_t want = capacity * 2;
-  while (got < want) {
-    const std::int64_t n = file->Read(bytes + got, want - got);
-    if (n < 0) return false;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  *units = got / 2;
-  return true;
-}
-
-// ReadUnits, the file read in parts at once on several threads (each with
-// its own handle), so that a large file is copied and its buffer's pages
-// faulted in by several cores.
+// file fits in it. A large file is read in parts at once on several threads
+// (each with its own handle), so that it is copied, and its buffer's pages
+// made present, by several cores.
 bool ReadUnitsAtOnce(const std::string& path, std::unique_ptr<char16_t[]>* buffer, std::size_t* capacity_units,
                      std::size_t* units) {
   platform::Env* env = platform::CurrentEnv();
@@ -122,7 +95,7 @@ bool ReadUnitsAtOnce(const std::string& path, std::unique_ptr<char16_t[]>* buffe
 bool ReadUnits(const std::string& path, std::unique_ptr<char16_t[]>* buffer, std::size_t* units) {
   std::size_t capacity = 0;
   buffer->reset();
-  return ReadUnits(path, buffer, &capacity, units);
+  return ReadUnitsAtOnce(path, buffer, &capacity, units);
 }
 
 // The first CR or LF in p[0, n); n when there is none.
