@@ -25,30 +25,25 @@ constexpr char16_t kByteOrderMark = 0xFEFF;
 constexpr std::size_t kReadPartBytes = std::size_t{8} << 20;
 constexpr std::size_t kCountsPrefixUnits = 3;
 
-// A file's bytes as UTF-16 units, read straight into a buffer of its size
-// (the index files are UTF-16LE; this host is little-endian). A buffer of
-// *capacity units (one more is kept for a terminator) is used again when the
-// file fits in it. A large file is read in parts at once on several threads
-// (each with its own handle), so that it is copied, and its buffer's pages
-// made present, by several cores.
-bool ReadUnitsAtOnce(const std::string& path, std::unique_ptr<char16_t[]>* buffer, std::size_t* capacity_units,
-                     std::size_t* units) {
+// A file's bytes as UTF-16 units, read straight into a new buffer of its
+// size (the index files are UTF-16LE; this host is little-endian) of
+// *capacity_units units and one more for a terminator. A large file is read
+// in parts at once on several threads (each with its own handle), so that it
+// is copied, and its buffer's pages made present, by several cores.
+bool ReadUnits(const std::string& path, std::unique_ptr<char16_t[]>* buffer, std::size_t* capacity_units,
+               std::size_t* units) {
+  buffer->reset();
+  *capacity_units = 0;
   platform::Env* env = platform::CurrentEnv();
   std::unique_ptr<platform::File> file = env->OpenFile(path, platform::OpenMode::kRead);
   if (!file) return false;
   const std::int64_t size = file->Seek(0, platform::SeekOrigin::kEnd);
   if (size < 0 || file->Seek(0, platform::SeekOrigin::kBegin) != 0) return false;
   const std::size_t capacity = static_cast<std::size_t>(size) / 2;
-  if (!*buffer || *capacity_units < capacity) {
-    buffer->reset();
-    buffer->reset(new (std::nothrow) char16_t[capacity + 1]);
-    if (!*buffer) {
-      *capacity_units = 0;
-      return false;
-    }
-    *capacity_units = capacity;
-    if (capacity * 2 >= kReadPartBytes) platform::PrepareBufferForFilling(buffer->get(), capacity * 2);
-  }
+  buffer->reset(new (std::nothrow) char16_t[capacity + 1]);
+  if (!*buffer) return false;
+  *capacity_units = capacity;
+  if (capacity * 2 >= kReadPartBytes) platform::PrepareBufferForFilling(buffer->get(), capacity * 2);
   char* bytes = reinterpret_cast<char*>(buffer->get());
   const std::size_t want = capacity * 2;
   const std::size_t parts = std::max<std::size_t>(1, (want + kReadPartBytes - 1) / kReadPartBytes);
@@ -90,12 +85,6 @@ bool ReadUnitsAtOnce(const std::string& path, std::unique_ptr<char16_t[]>* buffe
   }
   *units = total / 2;
   return true;
-}
-
-bool ReadUnits(const std::string& path, std::unique_ptr<char16_t[]>* buffer, std::size_t* units) {
-  std::size_t capacity = 0;
-  buffer->reset();
-  return ReadUnitsAtOnce(path, buffer, &capacity, units);
 }
 
 // The first CR or LF in p[0, n); n when there is none.
@@ -469,7 +458,8 @@ bool ReadWholeFile(const std::string& path, TextLineList* list, std::int64_t siz
   list->Clear();
   std::unique_ptr<char16_t[]> buffer;
   std::size_t units = 0;
-  if (!ReadUnits(path, &buffer, &units)) return false;
+  std::size_t capacity = 0;
+  if (!ReadUnits(path, &buffer, &capacity, &units)) return false;
   list->Resize(BoundedRecordListSize(size, static_cast<std::int64_t>(units) * 2));
   list->Reserve(list->size(), units);
   std::size_t i = 0;
@@ -512,8 +502,10 @@ static void PlaceIds(std::vector<std::uint32_t> of_line, std::size_t bounded, st
 
 bool RecordFileReader::ReadAdopting(const std::string& path, RecordRefList* list, std::int64_t size) {
   std::size_t units = 0;
-  if (!ReadUnitsAtOnce(path, &scratch_, &scratch_units_, &units)) return false;
-  const char16_t* p = scratch_.get();
+  std::unique_ptr<char16_t[]> buffer;
+  std::size_t capacity = 0;
+  if (!ReadUnits(path, &buffer, &capacity, &units)) return false;
+  const char16_t* p = buffer.get();
   const Lines file(p, units);
   const std::vector<FileLine>& lines = file.lines;
   // Ids are 32 bits; a file of more lines (over 8 GB) is not read.
@@ -523,8 +515,7 @@ bool RecordFileReader::ReadAdopting(const std::string& path, RecordRefList* list
   // The store is empty: the file's buffer itself becomes part of it and new
   // records are views into it, numbered in the order their text first
   // appears; a line repeating an earlier one refers to its record.
-  store_->AdoptBuffer(std::move(scratch_), scratch_units_ + 1);
-  scratch_units_ = 0;
+  store_->AdoptBuffer(std::move(buffer), capacity + 1);
   std::vector<std::uint32_t> first;
   matcher_->PutFirstLines(p, lines, &first);
   std::vector<std::uint32_t> id_of_line(lines.size());

@@ -62,8 +62,6 @@ class RecordFileReader {
   bool ReadMatching(const std::string& path, RecordRefList* list, std::int64_t size);
   std::shared_ptr<RecordStore> store_;
   std::unique_ptr<Matcher> matcher_;
-  std::unique_ptr<char16_t[]> scratch_;
-  std::size_t scratch_units_ = 0;
 };
 
 // Line reader (CStdioFileEx, any encoding): sizing and placing as above.

@@ -12,10 +12,6 @@
 #include "platform/env.h"
 #include "catalogue/work_threads.h"
 
-void MakeLanguageList(const LineList& records, TextLineList* out) {
-  MakeLanguageListFromCodes(MappedLanguageCodes(records), out);
-}
-
 void MakeLanguageListFromCodes(std::span<const std::u16string_view> record_codes, TextLineList* out) {
   // Runs of equal codes merged into the line of the code's first run: the
   // same as counting every code at its first appearance.

@@ -16,11 +16,8 @@
 
 #include "catalogue/line_list.h"
 
-// Appends the language list of records (in their order) to out.
-void MakeLanguageList(const LineList& records, TextLineList* out);
-
-// The same from each record's code, mapped (song_record::LanguageCode with
-// aliases mapped), in record order.
+// Appends the language list of records (in their order) to out, from each
+// record's code, mapped (MappedLanguageCodes).
 void MakeLanguageListFromCodes(std::span<const std::u16string_view> codes, TextLineList* out);
 
 // Each record's mapped code, as a view into the record (or a constant),
