@@ -157,16 +157,7 @@ TEST_F(CatalogueBuildToolTest, PackThroughTheFastPathGivesTheListsOfAFullBuild) 
   ASSERT_TRUE(fast.fast_path);
   const IndexBuildOutcome full = ClientBuild(DataFolder("client"));
   EXPECT_EQ(Lines(fast.lists.languages), Lines(full.lists.languages));
-  EXPECT_EQ(Lines(fast.lists.index), Lines(full.lists.index));
-  EXPECT_EQ(Lines(fast.lists.title), Lines(full.lists.title));
-  EXPECT_EQ(Lines(fast.lists.artist), Lines(full.lists.artist));
-  EXPECT_EQ(Lines(fast.lists.album), Lines(full.lists.album));
-  EXPECT_EQ(Lines(fast.lists.artistGroups), Lines(full.lists.artistGroups));
-  EXPECT_EQ(Lines(fast.lists.albumGroups), Lines(full.lists.albumGroups));
-  EXPECT_EQ(Lines(fast.lists.indexJumps), Lines(full.lists.indexJumps));
-  EXPECT_EQ(Lines(fast.lists.titleJumps), Lines(full.lists.titleJumps));
-  EXPECT_EQ(Lines(fast.lists.artistGroupJumps), Lines(full.lists.artistGroupJumps));
-  EXPECT_EQ(Lines(fast.lists.albumGroupJumps), Lines(full.lists.albumGroupJumps));
+  EXPECT_EQ(test_support::FileSetLines(fast.lists), test_support::FileSetLines(full.lists));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -257,17 +256,6 @@ std::map<std::string, std::string> FolderFiles(const std::string& folder) {
   return files;
 }
 
-vector<vector<u16string>> AllLists(const CCatalogueLists& lists) {
-  vector<vector<u16string>> all;
-  for (const LineList* list :
-       std::initializer_list<const LineList*>{&lists.main, &lists.index, &lists.title, &lists.artist, &lists.album,
-                                              &lists.artistGroups, &lists.albumGroups, &lists.indexJumps,
-                                              &lists.titleJumps, &lists.artistGroupJumps, &lists.albumGroupJumps}) {
-    all.push_back(Lines(*list));
-  }
-  return all;
-}
-
 // Sets and sorts run on several threads: the files and lists must be those
 // of a build on one thread, byte for byte, and a switch must load them the
 // same on one thread or many. The sample has sort prefixes (whose order is
@@ -294,16 +282,19 @@ TEST_F(IndexBuilderTest, ManyThreadsBuildAndLoadExactlyWhatOneThreadDoes) {
     IndexBuildOutcome many;
     RunIndexBuild(in, &many);
     EXPECT_TRUE(FolderFiles(temp_) == one_files) << "language " << selected << " mode " << mode;
-    EXPECT_TRUE(AllLists(many.lists) == AllLists(one.lists)) << "language " << selected << " mode " << mode;
+    EXPECT_TRUE(test_support::FileSetLines(many.lists) == test_support::FileSetLines(one.lists) &&
+                Lines(many.lists.main) == Lines(one.lists.main))
+        << "language " << selected << " mode " << mode;
     if (selected != 0) continue;
     // Loaded back, as a switch to "all" does.
     for (unsigned limit : {1u, 8u}) {
       SetWorkThreadLimit(limit);
       CCatalogueLists loaded;
       LoadLanguageFileSet(&loaded, temp_, u"all");
-      vector<vector<u16string>> built = AllLists(one.lists);
-      built[0] = Lines(one.lists.index);  // the loaded main list is the index as read
-      EXPECT_TRUE(AllLists(loaded) == built) << "mode " << mode << ", " << limit << " threads";
+      // The loaded main list is the index as read.
+      EXPECT_TRUE(test_support::FileSetLines(loaded) == test_support::FileSetLines(one.lists) &&
+                  Lines(loaded.main) == Lines(one.lists.index))
+          << "mode " << mode << ", " << limit << " threads";
     }
   }
 }

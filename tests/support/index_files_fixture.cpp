@@ -67,4 +67,14 @@ std::vector<std::u16string> Lines(const LineList& list) {
   return out;
 }
 
+std::vector<std::vector<std::u16string>> FileSetLines(const CCatalogueLists& lists) {
+  const LineList* const in_order[] = {&lists.index,        &lists.indexJumps,       &lists.title,
+                                      &lists.titleJumps,   &lists.artistGroups,     &lists.artist,
+                                      &lists.artistGroupJumps, &lists.albumGroups,  &lists.album,
+                                      &lists.albumGroupJumps};
+  std::vector<std::vector<std::u16string>> all;
+  for (const LineList* list : in_order) all.push_back(Lines(*list));
+  return all;
+}
+
 }  // namespace test_support

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue_lists.h"
 #include "catalogue/line_list.h"
 
 namespace test_support {
@@ -25,6 +26,10 @@ std::vector<std::u16string> ReadIndexFile(const std::string& path);
 std::string FileBytes(const std::string& path);
 
 std::vector<std::u16string> Lines(const LineList& list);
+
+// The lines of the ten lists a file set holds (every list but main), in the
+// order of a counts line.
+std::vector<std::vector<std::u16string>> FileSetLines(const CCatalogueLists& lists);
 
 // UTF-16LE bytes of text.
 std::string Le(std::u16string_view text);
