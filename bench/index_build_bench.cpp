@@ -31,9 +31,9 @@
 #include "catalogue/playlist.h"
 #include "catalogue/sample_catalogue.h"
 #include "catalogue/song_record.h"
-#include "catalogue/work_threads.h"
+#include "base/work_threads.h"
 #include "platform/env.h"
-#include "shell/folders.h"
+#include "base/folders.h"
 
 extern char** environ;
 

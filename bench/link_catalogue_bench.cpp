@@ -31,8 +31,8 @@
 #include "link/server_link.h"
 #include "platform/env.h"
 #include "platform/window_loop.h"
-#include "shell/app_settings.h"
-#include "shell/folders.h"
+#include "base/app_settings.h"
+#include "base/folders.h"
 #include "tests/support/link_fakes.h"
 #include "tests/support/player_sim.h"
 

@@ -11,11 +11,11 @@
 #include "catalogue/record_key_cache.h"
 #include "catalogue/record_groups.h"
 #include "catalogue/song_record.h"
-#include "catalogue/work_threads.h"
+#include "base/work_threads.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "shell/folders.h"
-#include "shell/log.h"
+#include "base/folders.h"
+#include "base/log.h"
 
 #include <atomic>
 #include <mutex>

@@ -23,8 +23,8 @@
 #include "catalogue/catalogue_host.h"
 #include "catalogue/catalogue_lists.h"
 #include "catalogue/song_catalogue.h"
-#include "catalogue/stop_event.h"
-#include "catalogue/window_thread_post.h"
+#include "base/stop_event.h"
+#include "base/window_thread_post.h"
 
 // Everything a build reads, taken when it starts.
 struct IndexBuildInputs {

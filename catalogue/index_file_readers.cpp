@@ -10,11 +10,11 @@
 #include <emmintrin.h>
 #endif
 
-#include "catalogue/stdio_file_ex.h"
+#include "base/stdio_file_ex.h"
 #include "catalogue/song_record.h"
 #include "platform/env.h"
 #include "platform/memory_advice.h"
-#include "catalogue/work_threads.h"
+#include "base/work_threads.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "catalogue/song_record.h"
 #include "platform/env.h"
-#include "catalogue/work_threads.h"
+#include "base/work_threads.h"
 
 void MakeLanguageListFromCodes(std::span<const std::u16string_view> record_codes, TextLineList* out) {
   // Runs of equal codes merged into the line of the code's first run: the

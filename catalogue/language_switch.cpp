@@ -5,8 +5,8 @@
 #include "catalogue/language_list.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "shell/folders.h"
-#include "shell/log.h"
+#include "base/folders.h"
+#include "base/log.h"
 
 namespace {
 

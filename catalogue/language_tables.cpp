@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "catalogue/song_record.h"
-#include "catalogue/stdio_file_ex.h"
+#include "base/stdio_file_ex.h"
 #include "platform/env.h"
-#include "shell/folders.h"
+#include "base/folders.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "catalogue/phonetic_keys.h"
-#include "catalogue/stdio_file_ex.h"
+#include "base/stdio_file_ex.h"
 #include "platform/code_page.h"
 
 namespace {

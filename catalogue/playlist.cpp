@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/song_record.h"
-#include "catalogue/stdio_file_ex.h"
+#include "base/stdio_file_ex.h"
 #include "platform/env.h"
 
 namespace {

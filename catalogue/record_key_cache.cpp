@@ -9,7 +9,7 @@
 #include "catalogue/jump_table.h"
 #include "catalogue/record_order.h"
 #include "catalogue/song_record.h"
-#include "catalogue/work_threads.h"
+#include "base/work_threads.h"
 
 namespace {
 

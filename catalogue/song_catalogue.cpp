@@ -1,6 +1,6 @@
 #include "catalogue/song_catalogue.h"
 
-#include "shell/folders.h"
+#include "base/folders.h"
 
 CSongCatalogue::CSongCatalogue(std::string temp_folder)
     : m_tempFolder(temp_folder.empty() ? TempIndexFolder() : std::move(temp_folder)) {}

@@ -110,4 +110,15 @@ std::u16string_view Trim(std::u16string_view text) {
   return text.substr(begin, end - begin);
 }
 
+std::vector<std::u16string> SplitFields(std::u16string_view text, char16_t separator) {
+  std::vector<std::u16string> out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = text.find(separator, start);
+    out.emplace_back(text.substr(start, at == std::u16string_view::npos ? std::u16string_view::npos : at - start));
+    if (at == std::u16string_view::npos) return out;
+    start = at + 1;
+  }
+}
+
 }  // namespace song_record

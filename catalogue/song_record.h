@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace song_record {
 
@@ -56,5 +57,9 @@ std::u16string UpperAscii(std::u16string_view text);
 
 // White space trimming as the catalogue uses it (space, tab, CR, LF, VT, FF).
 std::u16string_view Trim(std::u16string_view text);
+
+// The pieces of text between the separators, in order; n separators give n + 1
+// pieces (empty ones included).
+std::vector<std::u16string> SplitFields(std::u16string_view text, char16_t separator);
 
 }  // namespace song_record

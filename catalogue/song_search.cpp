@@ -9,7 +9,7 @@
 #include "catalogue/song_record.h"
 #include "catalogue/song_search_index.h"
 #include "platform/env.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "catalogue/zip_env_streams.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "shell/folders.h"
+#include "base/folders.h"
 
 namespace {
 

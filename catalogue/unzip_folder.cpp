@@ -6,8 +6,8 @@
 
 #include "catalogue/zip_env_streams.h"
 #include "platform/env.h"
-#include "shell/folders.h"
-#include "shell/log.h"
+#include "base/folders.h"
+#include "base/log.h"
 
 namespace {
 

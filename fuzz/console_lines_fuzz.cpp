@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
-#include "shell/console_runner.h"
+#include "base/console_runner.h"
 
 namespace {
 

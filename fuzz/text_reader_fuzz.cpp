@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/stdio_file_ex.h"
+#include "base/stdio_file_ex.h"
 #include "platform/code_page.h"
 #include "fuzz/support/fuzz_support.h"
 

@@ -1,16 +1,17 @@
 #include "link/favourites_store.h"
 
+#include "link/link_state.h"
+
 #include <cstdio>
 
 #include "catalogue/line_list.h"
 #include "catalogue/song_record.h"
-#include "catalogue/stdio_file_ex.h"
-#include "link/server_link.h"
+#include "base/stdio_file_ex.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "shell/folders.h"
-#include "shell/log.h"
-#include "shell/messages.h"
+#include "base/folders.h"
+#include "base/log.h"
+#include "base/messages.h"
 
 namespace {
 
@@ -29,17 +30,6 @@ std::u16string Text(const char* format, std::u16string_view name, int count = -1
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
-std::vector<std::u16string> Split(std::u16string_view s, char16_t sep) {
-  std::vector<std::u16string> out;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t at = s.find(sep, start);
-    out.emplace_back(s.substr(start, at == std::u16string_view::npos ? std::u16string_view::npos : at - start));
-    if (at == std::u16string_view::npos) return out;
-    start = at + 1;
-  }
-}
-
 std::uint32_t LeadingSongNumber(std::u16string_view line) {
   std::uint64_t v = 0;
   std::size_t i = 0;
@@ -57,14 +47,6 @@ int CountNonZero(const std::vector<std::uint32_t>& songs) {
   return n;
 }
 
-bool IsLanguageCode(std::u16string_view code) {
-  if (code.size() != 3) return false;
-  for (char16_t c : code) {
-    if (c < u'a' || c > u'z') return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::u16string CutListName(std::u16string_view name) {
@@ -74,7 +56,7 @@ std::u16string CutListName(std::u16string_view name) {
   return std::u16string(name.substr(0, n));
 }
 
-CFavouritesStore::CFavouritesStore(CServerLink* link) : m_link(link) {}
+CFavouritesStore::CFavouritesStore(IFavouritesLink* link) : m_link(link) {}
 
 std::size_t CFavouritesStore::ListedSlots() const {
   std::size_t n = 0;
@@ -93,7 +75,7 @@ void CFavouritesStore::ShowMessage(std::u16string text) {
   m_message = std::move(text);
   m_messageExpiry = Now() + kFavouritesMessageMs;
   if (m_messageExpiry == 0) m_messageExpiry = 1;  // 0 means none
-  m_link->PostMessage(WM_LIST_NOTIFY, kListNotifyFavourites, m_link->state().link_up);
+  m_link->PostFavouritesChanged(m_link->FavouritesLinkUp() ? 1 : 0);
 }
 
 void CFavouritesStore::Load(std::u16string_view name) {
@@ -103,7 +85,7 @@ void CFavouritesStore::Load(std::u16string_view name) {
 
 void CFavouritesStore::Create(std::u16string_view name) {
   m_currentName = CutListName(name);
-  if (m_link->state().link_up == 0) return;
+  if (!m_link->FavouritesLinkUp()) return;
   if (m_currentName.empty()) {
     ShowMessage(u"Favorite '' Input Empty\n");
     return;
@@ -113,7 +95,7 @@ void CFavouritesStore::Create(std::u16string_view name) {
 
 void CFavouritesStore::Save(std::u16string_view name) {
   m_currentName = CutListName(name);
-  if (m_link->state().link_up == 0 || m_link->socket() == nullptr) return;
+  if (!m_link->FavouritesLinkUp() || !m_link->FavouritesSocketOpen()) return;
   std::size_t n = ListedSlots();
   for (std::uint32_t song : m_added) {
     if (n >= kFavouriteSlots) break;
@@ -128,12 +110,12 @@ void CFavouritesStore::Add(std::u16string_view song_line, std::u16string_view re
   std::u16string r(song_record::Trim(reservation));
   if (!r.empty() && r.front() == u'(') r.erase(0, 1);
   if (!r.empty() && r.back() == u')') r.pop_back();
-  const std::vector<std::u16string> parts = Split(r, u',');
+  const std::vector<std::u16string> parts = song_record::SplitFields(r, u',');
   const std::u16string customer = parts.size() > 2 ? parts[2] : std::u16string();
   if (!customer.empty() && CutListName(customer) != m_currentName) {
     m_link->SendFavLoad(customer);
   } else {
-    m_link->PostMessage(WM_LIST_NOTIFY, kListNotifyFavourites, 1);
+    m_link->PostFavouritesChanged(1);
   }
 }
 
@@ -190,86 +172,6 @@ void CFavouritesStore::OnSaveReply(std::uint32_t result, bool long_reply) {
 void CFavouritesStore::OnTimerTick(std::uint32_t now) {
   if (m_messageExpiry != 0 && static_cast<std::int32_t>(now - m_messageExpiry) >= 0) {
     m_messageExpiry = 0;
-    m_link->PostMessage(WM_LIST_NOTIFY, kListNotifyFavourites, m_link->state().link_up);
+    m_link->PostFavouritesChanged(m_link->FavouritesLinkUp() ? 1 : 0);
   }
-}
-
-// ---- the favourites rows and the shared favourites page -----------------------
-
-void CServerLink::RebuildFavouritesList() {
-  m_view->favourites_list.clear();
-  const LineList* catalogue = m_host->CatalogueByNumber();
-  for (std::uint32_t song : m_favourites.CombinedList()) {
-    const SongFields f = LookUpSong(catalogue, song);
-    char number[16];
-    std::snprintf(number, sizeof(number), "%06d", static_cast<int>(song));
-    m_view->favourites_list.push_back(platform::Utf8ToUtf16(number) + u"|" + f.title + u"|" + f.artist + u" - " +
-                                      f.album);
-  }
-}
-
-void CServerLink::LoadSharedFavourites() {
-  platform::Env* env = platform::CurrentEnv();
-  const std::string local = DataFolder("favorite.txt");
-  const std::u16string remote = m_http.FavouritesFileOnPlayer();
-  if (!remote.empty()) m_http.Download(remote, local);
-  if (!env->Exists(local)) return;
-
-  std::vector<std::u16string> lines;
-  {
-    CStdioFileEx file;
-    if (!file.Open(local, CStdioFileEx::modeRead | CStdioFileEx::typeText)) return;
-    std::u16string line;
-    while (file.ReadString(line)) {
-      std::u16string t(song_record::Trim(line));
-      if (!t.empty()) lines.push_back(std::move(t));
-    }
-  }
-  m_view->favourites_list.clear();
-  m_view->shared_favourites_list.clear();
-
-  for (const std::u16string& line : lines) {
-    std::vector<std::u16string> f = Split(line, u'|');
-    if (f.size() < 5) continue;
-    const std::size_t semi = f[4].find(u';');
-    if (semi != std::u16string::npos) f[4].resize(semi);
-    std::u16string lang = f[0];
-    for (char16_t& c : lang) {
-      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    }
-    // The language names an index file in the temp folder: only a plain
-    // three-letter code may, so a line never reaches outside that folder.
-    if (!IsLanguageCode(lang)) {
-      Log("Shared favourites: language '%s' refused\n", U8(lang).c_str());
-      continue;
-    }
-    const std::u16string key = f[2] + u"+" + f[3] + u"+" + f[4];
-    const std::string index_path = JoinPath(TempIndexFolder(), U8(lang) + "_index.txt");
-    CStdioFileEx index;
-    if (!index.Open(index_path, CStdioFileEx::modeRead | CStdioFileEx::typeText)) continue;
-    std::u16string record;
-    while (index.ReadString(record)) {
-      if (record.empty()) continue;
-      const std::vector<std::u16string> rf = Split(record, u'|');
-      if (rf.size() < 4) continue;
-      if (rf[1] + u"+" + rf[2] + u"+" + rf[3] == key) {
-        m_view->shared_favourites_list.push_back(record);
-        break;
-      }
-    }
-  }
-
-  const std::u16string selected = m_host->SelectedLanguageCode();
-  for (const std::u16string& record : m_view->shared_favourites_list) {
-    if (selected.empty()) {
-      m_view->favourites_list.push_back(record);
-      continue;
-    }
-    const std::vector<std::u16string> rf = Split(record, u'|');
-    if (rf.size() < 9) continue;
-    const std::size_t eq = rf[8].find(u'=');
-    if (eq != std::u16string::npos && rf[8].substr(eq + 1) == selected) m_view->favourites_list.push_back(record);
-  }
-  const LineList* catalogue = m_host->CatalogueByNumber();
-  if (catalogue != nullptr && !catalogue->empty()) m_host->ShowSharedFavourites();
 }

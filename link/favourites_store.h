@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "link/favourites_link.h"
 #include "link/packet_messages.h"
-
-class CServerLink;
 
 inline constexpr std::size_t kFavouriteSlots = 1000;
 inline constexpr std::uint32_t kFavouritesMessageMs = 5000;
@@ -27,7 +26,7 @@ std::u16string CutListName(std::u16string_view name);
 
 class CFavouritesStore {
  public:
-  explicit CFavouritesStore(CServerLink* link);
+  explicit CFavouritesStore(IFavouritesLink* link);
 
   // The favourites page's operations. Load and Save are called with a
   // non-empty name box; each sets the current list name to the (cut) name.
@@ -65,5 +64,5 @@ class CFavouritesStore {
   std::uint32_t m_messageExpiry = 0;
 
  private:
-  CServerLink* m_link;
+  IFavouritesLink* m_link;
 };

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "catalogue/stdio_file_ex.h"
+#include "base/stdio_file_ex.h"
 #include "link/link_state.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
 #include "platform/tcp_probe.h"
-#include "shell/app_settings.h"
-#include "shell/folders.h"
-#include "shell/log.h"
+#include "base/app_settings.h"
+#include "base/folders.h"
+#include "base/log.h"
 
 namespace {
 

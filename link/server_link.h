@@ -14,6 +14,11 @@
 //
 // The reconnect timer makes at most three attempts per outage: the attempt
 // counter goes back to 0 whenever a connect succeeds.
+//
+// Its methods live by concern: server_link.cpp (connection manager and
+// routing), server_link_senders.cpp, server_link_dispatch.cpp (the receive
+// dispatcher), server_link_song_list.cpp (the catalogue refresh sequence) and
+// server_link_favourites.cpp (the favourites rows and the shared page).
 #pragma once
 
 #include <cstdint>
@@ -21,8 +26,9 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/player_http.h"
+#include "link/player_http.h"
 #include "link/client_socket.h"
+#include "link/favourites_link.h"
 #include "link/favourites_store.h"
 #include "link/link_host.h"
 #include "link/link_state.h"
@@ -54,7 +60,7 @@ struct SongFields {
 };
 SongFields LookUpSong(const LineList* catalogue, std::uint32_t song);
 
-class CServerLink : public ILinkSocketOwner {
+class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
  public:
   CServerLink(platform::WindowLoop* loop, ILinkHost* host, LinkViewState* view,
               LinkSocketFactory socket_factory = {});
@@ -96,9 +102,9 @@ class CServerLink : public ILinkSocketOwner {
   int PlayerCommand(std::uint16_t command, std::uint16_t argument);
   int ReserveSong(std::uint32_t song, std::int32_t pitch, std::int32_t tempo, std::u16string_view name);
   int EditQueue(std::int32_t song, std::int32_t position, std::int32_t operation);
-  void SendFavLoad(std::u16string_view name);
-  void SendFavCreate(std::u16string_view name);
-  void SendFavSave(std::u16string_view name);
+  void SendFavLoad(std::u16string_view name) override;
+  void SendFavCreate(std::u16string_view name) override;
+  void SendFavSave(std::u16string_view name) override;
 
   // ---- receive dispatcher ---------------------------------------------------
   void Dispatch(std::string_view bytes);
@@ -127,6 +133,11 @@ class CServerLink : public ILinkSocketOwner {
   platform::WindowLoop& loop() { return *m_loop; }
 
  private:
+  // IFavouritesLink (the sends are above)
+  bool FavouritesLinkUp() const override { return m_state.link_up != 0; }
+  bool FavouritesSocketOpen() const override { return m_socket != nullptr; }
+  void PostFavouritesChanged(std::intptr_t lparam) override;
+
   // ILinkSocketOwner
   void OnSocketConnect(int error) override;
   void OnSocketReceive(std::string_view bytes) override;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shell/messages.h"
+#include "base/messages.h"
 
 inline constexpr MessageId WM_SIZE = 0x0005;
 inline constexpr MessageId WM_COPYDATA = 0x004A;

@@ -1,7 +1,7 @@
 #include "shell/headless_view.h"
 
-#include "shell/app_settings.h"
-#include "shell/log.h"
+#include "base/app_settings.h"
+#include "base/log.h"
 #include "shell/mainframe.h"
 
 CHeadlessView::CHeadlessView(CMainFrame* frame, bool cjk_keyboard)

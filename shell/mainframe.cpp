@@ -2,15 +2,15 @@
 
 #include "catalogue/song_catalogue.h"
 #include "catalogue/song_record.h"
-#include "catalogue/stdio_file_ex.h"
+#include "base/stdio_file_ex.h"
 #include "platform/env.h"
 #include "platform/runtime_folder.h"
-#include "shell/app_settings.h"
-#include "shell/folders.h"
+#include "base/app_settings.h"
+#include "base/folders.h"
 #include "shell/frame_messages.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "shell/process_tools.h"
-#include "shell/program_version.h"
+#include "base/program_version.h"
 
 namespace {
 

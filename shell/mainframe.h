@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "catalogue/phonetic_tables.h"
-#include "catalogue/window_thread_post.h"
+#include "base/window_thread_post.h"
 #include "link/server_link.h"
 #include "platform/drive_watcher.h"
 #include "platform/local_message_endpoint.h"

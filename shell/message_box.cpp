@@ -4,7 +4,7 @@
 
 #include "platform/code_page.h"
 #include "platform/standard_error.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/ascii_case.h"
 #include "platform/process.h"
 #include "platform/window_finder.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

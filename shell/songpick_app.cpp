@@ -1,15 +1,15 @@
 #include "shell/songpick_app.h"
 
 #include "catalogue/song_record.h"
-#include "catalogue/stdio_file_ex.h"
+#include "base/stdio_file_ex.h"
 #include "link/server_address.h"
 #include "platform/env.h"
 #include "platform/internet_state.h"
-#include "shell/app_settings.h"
-#include "shell/folders.h"
+#include "base/app_settings.h"
+#include "base/folders.h"
 #include "shell/frame_messages.h"
 #include "shell/headless_view.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "shell/message_box.h"
 
 namespace {

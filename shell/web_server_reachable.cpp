@@ -6,10 +6,10 @@
 #include "platform/code_page.h"
 #include "platform/env.h"
 #include "platform/internet_state.h"
-#include "shell/app_settings.h"
-#include "shell/console_runner.h"
-#include "shell/folders.h"
-#include "shell/log.h"
+#include "base/app_settings.h"
+#include "base/console_runner.h"
+#include "base/folders.h"
+#include "base/log.h"
 
 namespace {
 

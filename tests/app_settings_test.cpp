@@ -1,4 +1,4 @@
-#include "shell/app_settings.h"
+#include "base/app_settings.h"
 
 #include <gtest/gtest.h>
 

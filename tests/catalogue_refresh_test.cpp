@@ -9,14 +9,14 @@
 #include <chrono>
 
 #include "catalogue/build_description.h"
-#include "catalogue/player_http.h"
+#include "link/player_http.h"
 #include "catalogue/playlist.h"
 #include "catalogue/unzip_folder.h"
 #include "link/client_packet_parser.h"
 #include "link/player_packet_builder.h"
 #include "platform/env.h"
-#include "shell/app_settings.h"
-#include "shell/folders.h"
+#include "base/app_settings.h"
+#include "base/folders.h"
 #include "tests/support/link_test_base.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/console_runner.h"
+#include "base/console_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "platform/code_page.h"
 #include "platform/process.h"
-#include "shell/app_settings.h"
+#include "base/app_settings.h"
 #include "tests/support/shell_sandbox.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "catalogue/language_list.h"
 #include "catalogue/sample_catalogue.h"
 #include "platform/env.h"
-#include "shell/folders.h"
+#include "base/folders.h"
 #include "tests/support/index_files_fixture.h"
 #include "tests/support/shell_sandbox.h"
 

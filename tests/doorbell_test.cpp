@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/sound.h"
-#include "shell/app_settings.h"
+#include "base/app_settings.h"
 #include "shell/headless_view.h"
 #include "shell/message_box.h"
 #include "shell/songpick_app.h"

@@ -11,7 +11,7 @@
 #include "catalogue/index_file_readers.h"
 #include "catalogue/index_files.h"
 #include "platform/env.h"
-#include "shell/folders.h"
+#include "base/folders.h"
 #include "tests/support/fake_catalogue_host.h"
 #include "tests/support/index_files_fixture.h"
 #include "tests/support/shell_sandbox.h"

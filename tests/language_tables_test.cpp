@@ -9,7 +9,7 @@
 #include "catalogue/language_table_maker.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "shell/folders.h"
+#include "base/folders.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

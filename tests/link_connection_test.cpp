@@ -8,9 +8,9 @@
 #include "link/client_packet_parser.h"
 #include "link/server_link.h"
 #include "platform/env.h"
-#include "shell/app_settings.h"
-#include "shell/folders.h"
-#include "shell/messages.h"
+#include "base/app_settings.h"
+#include "base/folders.h"
+#include "base/messages.h"
 #include "tests/support/link_fakes.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/log.h"
+#include "base/log.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,7 +15,7 @@
 #include "platform/env.h"
 #include "platform/env_fake.h"
 #include "platform/tcp_client.h"
-#include "shell/folders.h"
+#include "base/folders.h"
 #include "tests/support/client_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/var_env.h"

@@ -6,7 +6,7 @@
 #include "link/packet_builder.h"
 #include "link/player_packet_builder.h"
 #include "platform/env.h"
-#include "shell/folders.h"
+#include "base/folders.h"
 #include "tests/support/link_test_base.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include "catalogue/index_file_readers.h"
 #include "catalogue/line_list.h"
-#include "catalogue/work_threads.h"
+#include "base/work_threads.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "shell/folders.h"
+#include "base/folders.h"
 #include "tests/support/index_files_fixture.h"
 #include "tests/support/shell_sandbox.h"
 

@@ -15,7 +15,7 @@
 #include "catalogue/song_record.h"
 #include "catalogue/song_search_index.h"
 #include "platform/env_fake.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "tests/support/client_env.h"
 #include "tests/support/fake_catalogue_host.h"
 #include "tests/support/phonetic_fixture.h"

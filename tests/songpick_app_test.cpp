@@ -13,7 +13,7 @@
 #include "platform/env.h"
 #include "platform/local_message_endpoint.h"
 #include "platform/process_fake.h"
-#include "shell/app_settings.h"
+#include "base/app_settings.h"
 #include "shell/frame_messages.h"
 #include "shell/headless_view.h"
 #include "shell/message_box.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/env.h"
-#include "shell/app_settings.h"
+#include "base/app_settings.h"
 #include "shell/frame_messages.h"
 #include "shell/songpick_app.h"
 #include "tests/support/shell_sandbox.h"

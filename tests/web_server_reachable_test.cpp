@@ -13,7 +13,7 @@
 #include "platform/code_page.h"
 #include "platform/env.h"
 #include "platform/process_fake.h"
-#include "shell/folders.h"
+#include "base/folders.h"
 #include "tests/support/shell_sandbox.h"
 #include "tests/support/temp_dir.h"
 

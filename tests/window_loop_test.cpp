@@ -14,7 +14,7 @@
 
 #include "platform/async_tcp_socket.h"
 #include "platform/env_fake.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Work spread over threads: every item runs once, whatever the limit.
-#include "catalogue/work_threads.h"
+#include "base/work_threads.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "platform/code_page.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "ui/gfx/press_hold.h"
 
 namespace {

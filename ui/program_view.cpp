@@ -1,6 +1,6 @@
 #include "ui/program_view.h"
 
-#include "shell/log.h"
+#include "base/log.h"
 #include "ui/gfx/window.h"
 #include "ui/view_automation.h"
 

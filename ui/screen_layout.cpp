@@ -3,8 +3,8 @@
 #include <map>
 #include <tuple>
 
-#include "shell/folders.h"
-#include "ui/captions.h"
+#include "base/folders.h"
+#include "ui/translations.h"
 #include "ui/control_ids.h"
 #include "ui/screen_grid.h"
 #include "ui/toolkit/button.h"
@@ -900,7 +900,7 @@ void PlaceKey(CDXUTDialog* keyboard, int id, double x, double y, double width, d
   for (unsigned i = 0; i < 2 && i < key->GetElementCount(); ++i) key->GetElement(i)->iFont = 1;
 }
 
-void LayoutScreen(CScreenDialogs* s, const ScreenLayoutInputs& in) {
+void PlaceScreen(CScreenDialogs* s, const ScreenLayoutInputs& in) {
   if (s == nullptr || !s->built) return;
   const ScreenGeometry g = ComputeScreenGeometry(in);
   s->inputs = in;
@@ -949,8 +949,6 @@ void LayoutScreen(CScreenDialogs* s, const ScreenLayoutInputs& in) {
   s->languageBar.SetVisible(!s->languageBar.Controls().empty());
   s->listPanel.SetVisible(false);
   s->laidOut = true;
-
-  if (s->chineseVariant) RefreshCaptions(s);
 }
 
 void RefitBarsAndPopups(CScreenDialogs* s) {

@@ -141,11 +141,11 @@ int FitFont(CDXUTDialog* dialog, unsigned index, std::u16string_view face, int s
 // of its text elements to font 1.
 void PlaceKey(CDXUTDialog* keyboard, int id, double x, double y, double width, double height);
 
-// The layout of a device reset. In the Chinese variant it ends with a caption
-// refresh (captions.h), which re-fits the bars and popups in the language's
-// manner. Keys are placed; their captions for the Caps and Shift state are
-// the keyboard's to set afterwards.
-void LayoutScreen(CScreenDialogs* screen, const ScreenLayoutInputs& in);
+// Places every dialog and control for a device reset (the caption refresh
+// that follows in the Chinese variant is LayoutScreen's, captions.h). Keys are
+// placed; their captions for the Caps and Shift state are the keyboard's to
+// set afterwards.
+void PlaceScreen(CScreenDialogs* screen, const ScreenLayoutInputs& in);
 
 // Re-fits the fonts of the four popups, the tab bar and the transport bar with
 // the interface language's face (English: start 14 and the back buffer's

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/env.h"
-#include "shell/folders.h"
-#include "shell/log.h"
+#include "base/folders.h"
+#include "base/log.h"
 #include "ui/captions.h"
 #include "ui/screen_dump.h"
 #include "ui/songlist_view.h"

@@ -1,6 +1,6 @@
 #include "ui/view_parts.h"
 
-#include "shell/log.h"
+#include "base/log.h"
 #include "ui/captions.h"
 #include "ui/control_ids.h"
 #include "ui/songlist_view.h"

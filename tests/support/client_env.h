@@ -8,9 +8,9 @@
 #pragma once
 
 #include "platform/env.h"
-#include "shell/app_settings.h"
-#include "shell/folders.h"
-#include "shell/log.h"
+#include "base/app_settings.h"
+#include "base/folders.h"
+#include "base/log.h"
 
 namespace test_support {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "catalogue/catalogue_host.h"
-#include "catalogue/window_thread_post.h"
+#include "base/window_thread_post.h"
 
 namespace test_support {
 

@@ -4,9 +4,9 @@
 
 #include "link/server_link.h"
 #include "link/stream_reassembler.h"
-#include "shell/app_settings.h"
-#include "shell/folders.h"
-#include "shell/log.h"
+#include "base/app_settings.h"
+#include "base/folders.h"
+#include "base/log.h"
 
 namespace test_support {
 

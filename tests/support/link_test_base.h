@@ -8,7 +8,7 @@
 
 #include "link/server_link.h"
 #include "platform/window_loop.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "tests/support/link_fakes.h"
 
 namespace test_support {

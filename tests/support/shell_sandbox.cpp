@@ -1,8 +1,8 @@
 #include "tests/support/shell_sandbox.h"
 
-#include "shell/app_settings.h"
-#include "shell/folders.h"
-#include "shell/log.h"
+#include "base/app_settings.h"
+#include "base/folders.h"
+#include "base/log.h"
 
 namespace test_support {
 

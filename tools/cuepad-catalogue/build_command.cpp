@@ -16,7 +16,7 @@
 #include "catalogue/sortable_zip.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "shell/folders.h"
+#include "base/folders.h"
 #include "tools/cuepad-catalogue/subcommand.h"
 
 namespace cuepad_catalogue {

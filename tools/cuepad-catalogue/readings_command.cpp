@@ -7,7 +7,7 @@
 #include "catalogue/phonetic_keys.h"
 #include "catalogue/phonetic_tables.h"
 #include "platform/code_page.h"
-#include "shell/folders.h"
+#include "base/folders.h"
 #include "tools/cuepad-catalogue/subcommand.h"
 
 namespace cuepad_catalogue {

@@ -21,7 +21,7 @@
 #include "catalogue/song_search_index.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "shell/folders.h"
+#include "base/folders.h"
 #include "tools/cuepad-catalogue/subcommand.h"
 
 namespace cuepad_catalogue {

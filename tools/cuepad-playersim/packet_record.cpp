@@ -1,6 +1,6 @@
 #include "tools/cuepad-playersim/packet_record.h"
 
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace playersim {
 

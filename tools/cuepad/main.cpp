@@ -17,7 +17,7 @@
 #include "platform/stop_signals.h"
 #include "shell/cmd_line_parser.h"
 #include "shell/frame_messages.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "shell/mainframe.h"
 #include "shell/songpick_app.h"
 #include "tools/cuepad/screen_frame.h"

@@ -1,10 +1,10 @@
-#include "shell/app_settings.h"
+#include "base/app_settings.h"
 
 #include <mutex>
 #include <optional>
 
 #include "platform/env.h"
-#include "shell/folders.h"
+#include "base/folders.h"
 
 namespace {
 

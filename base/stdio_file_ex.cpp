@@ -1,4 +1,4 @@
-#include "catalogue/stdio_file_ex.h"
+#include "base/stdio_file_ex.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "shell/console_runner.h"
+#include "base/console_runner.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -9,8 +9,8 @@
 #include "platform/code_page.h"
 #include "platform/env.h"
 #include "platform/process.h"
-#include "shell/app_settings.h"
-#include "shell/log.h"
+#include "base/app_settings.h"
+#include "base/log.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "link/server_link.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "shell/app_settings.h"
-#include "shell/folders.h"
-#include "shell/log.h"
-#include "shell/messages.h"
-#include "shell/program_version.h"
+#include "base/app_settings.h"
+#include "base/folders.h"
+#include "base/log.h"
+#include "base/messages.h"
+#include "base/program_version.h"
 
 namespace {
 

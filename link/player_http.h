@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/app_settings.h"
+#include "base/app_settings.h"
 
 namespace settings {
 inline constexpr IntSetting kCurlTimeLimitSeconds{kSettingsSection, "CurlTimeLimitSeconds", 300};

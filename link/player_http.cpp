@@ -1,16 +1,16 @@
-#include "catalogue/player_http.h"
+#include "link/player_http.h"
 
 #include <algorithm>
 #include <array>
 
-#include "catalogue/stdio_file_ex.h"
+#include "base/stdio_file_ex.h"
 #include "catalogue/unzip_folder.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
 #include "platform/process.h"
-#include "shell/console_runner.h"
-#include "shell/folders.h"
-#include "shell/log.h"
+#include "base/console_runner.h"
+#include "base/folders.h"
+#include "base/log.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "link/server_link.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "shell/folders.h"
-#include "shell/log.h"
-#include "shell/messages.h"
+#include "base/folders.h"
+#include "base/log.h"
+#include "base/messages.h"
 
 namespace {
 

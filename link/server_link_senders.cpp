@@ -7,7 +7,7 @@
 #include "link/packet_builder.h"
 #include "link/server_link.h"
 #include "platform/env.h"
-#include "shell/folders.h"
+#include "base/folders.h"
 
 namespace {
 std::uint32_t Now() { return platform::CurrentEnv()->TimeGetTime(); }

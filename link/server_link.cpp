@@ -5,10 +5,10 @@
 #include "link/server_link.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "shell/app_settings.h"
-#include "shell/folders.h"
-#include "shell/log.h"
-#include "shell/messages.h"
+#include "base/app_settings.h"
+#include "base/folders.h"
+#include "base/log.h"
+#include "base/messages.h"
 
 std::uint16_t PlayerPort() {
   const int port = ReadSetting(settings::kPlayerPort);
@@ -124,6 +124,8 @@ void CServerLink::ApplyAddressFromSettings(const std::u16string& text) {
 void CServerLink::PostMessage(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
   m_loop->PostMessage(message, wparam, lparam);
 }
+
+void CServerLink::PostFavouritesChanged(std::intptr_t lparam) { PostMessage(WM_LIST_NOTIFY, kListNotifyFavourites, lparam); }
 
 void CServerLink::OnSocketConnect(int error) {
   const int connected = error == 0 ? 1 : 0;

@@ -1,4 +1,4 @@
-#include "shell/log.h"
+#include "base/log.h"
 
 #include <cstdio>
 #include <memory>
@@ -9,7 +9,7 @@
 #include "platform/env.h"
 #include "platform/file.h"
 #include "platform/tcp_client.h"
-#include "shell/folders.h"
+#include "base/folders.h"
 
 namespace {
 
