@@ -1,6 +1,8 @@
-// What the catalogue code asks of the view and the main frame: the language
-// picker, the tabs, the list panel's scroll bar and title button, the queue.
-// The view and the frame implement it; tests use a fake that records calls.
+// What the catalogue code needs of its host: browsing on or off, the language
+// choices, the list's caption, title and position, the other row lists, and
+// showing the queue. It names no control: the host (the view, or the headless
+// view) maps each need to its own controls. Tests use a fake that records
+// calls.
 //
 // Every call is made on the window thread (the builder posts its steps there,
 // window_thread_post.h).
@@ -16,25 +18,25 @@ class ICatalogueHost {
  public:
   virtual ~ICatalogueHost() = default;
 
-  // Tabs 6, 7, 5, 8, 24 and 22 together.
-  virtual void EnablePageTabs(bool on) = 0;
+  // Browsing the catalogue's pages on or off (off while a build runs).
+  virtual void EnableBrowsing(bool on) = 0;
 
-  // The language picker (combo box 157). Reset removes every item and adds
-  // "ALL" with item data 0.
-  virtual void ResetLanguagePicker() = 0;
-  virtual void AddLanguagePickerItem(std::u16string_view name, int data) = 0;
-  virtual int LanguagePickerCount() = 0;
-  // Selects item k and reports the selection change to the GUI event handler.
-  virtual void SelectLanguagePickerItem(int k) = 0;
+  // The language choices. Reset removes every choice and adds "ALL" with
+  // data 0.
+  virtual void ResetLanguageChoices() = 0;
+  virtual void AddLanguageChoice(std::u16string_view name, int data) = 0;
+  virtual int LanguageChoiceCount() = 0;
+  // Selects choice k, as if the guest had chosen it.
+  virtual void SelectLanguageChoice(int k) = 0;
 
-  // The caption of the index tab (5), given in English; the host translates.
-  virtual void SetIndexTabCaption(std::u16string_view caption) = 0;
-  // The title text of the page, shown (translated) on the title button 17.
+  // The caption of the index page, given in English; the host translates.
+  virtual void SetIndexCaption(std::u16string_view caption) = 0;
+  // The title text of the page (English; the host shows it translated).
   virtual void SetTitleText(std::u16string_view text) = 0;
-  // The list panel's scroll bar (19): range 0 to range_end, position pos.
-  virtual void SetScrollBar(int range_end, int pos) = 0;
+  // The list's scroll range (0 to range_end) and position pos.
+  virtual void SetListRange(int range_end, int pos) = 0;
   virtual bool ListPanelVisible() = 0;
-  // The reading annotation switch off and the caption of button 176 " M ".
+  // The reading annotation switched off (and shown as off).
   virtual void TurnReadingsOff() = 0;
   // Redraws the panel for the active page.
   virtual void RefreshPanel() = 0;
@@ -60,5 +62,5 @@ class ICatalogueHost {
   virtual void HideWaitWindow() = 0;
   virtual void SyncFavouritesLanguage(int selected_language) = 0;
   // End any search and show the queue page (page mode 6, title "Queue").
-  virtual void EndSearchAndShowQueue() = 0;
+  virtual void ShowQueue() = 0;
 };

@@ -55,7 +55,7 @@ bool SetUpListPage(CSongCatalogue& catalogue, ICatalogueHost& host, int page_mod
   if (!ready) return false;
   CListState& state = catalogue.ActiveListState();
   PointAt(state, page_mode, list, jumps);
-  host.SetScrollBar(state.m_lineCount, 0);
+  host.SetListRange(state.m_lineCount, 0);
   if (page_mode == kPageNumbers) host.SetTitleText(lists.indexCaption);
   return true;
 }
@@ -99,7 +99,7 @@ bool SetUpGroupSongs(CSongCatalogue& catalogue, ICatalogueHost& host, std::u16st
   state.m_lastDrawn = -1;
   state.m_lineCount = ClampInt(count);
   state.m_savedPosition = 0;
-  host.SetScrollBar(state.m_lineCount, 0);
+  host.SetListRange(state.m_lineCount, 0);
   jumps.Clear();
   BuildJumpTable(list, JumpTableMode::kInitials, first, count, 0, &jumps);
   state.m_letterGroups = &jumps;

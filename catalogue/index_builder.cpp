@@ -491,8 +491,8 @@ void CIndexBuilder::Worker(IndexBuildInputs inputs) {
   const bool run = catalogue_->m_building.load();
   ICatalogueHost* host = host_;
   post_->PostToWindowThread([host, run] {
-    host->EnablePageTabs(false);
-    if (run) host->ResetLanguagePicker();
+    host->EnableBrowsing(false);
+    if (run) host->ResetLanguageChoices();
   });
   if (run) {
     RunIndexBuild(inputs, outcome.get());
@@ -511,15 +511,15 @@ void CIndexBuilder::ApplyOutcome(CSongCatalogue& catalogue, ICatalogueHost& host
     catalogue.m_lists = std::move(outcome.lists);
     host.EmptyRowLists();
     host.SetHighestSongNumber(catalogue.m_lists.highestSongNumber);
-    for (const auto& [name, data] : outcome.picker_items) host.AddLanguagePickerItem(name, data);
+    for (const auto& [name, data] : outcome.picker_items) host.AddLanguageChoice(name, data);
     if (outcome.fast_path) {
       catalogue.m_selectedLanguage = -1;
       host.TurnReadingsOff();
       ShowLoadedLanguage(catalogue, host, 0);
     } else {
       const int k = catalogue.m_selectedLanguage;
-      if (outcome.select_language && k >= 0 && host.LanguagePickerCount() > k) host.SelectLanguagePickerItem(k);
-      if (outcome.all_set_written) host.SetIndexTabCaption(catalogue.m_lists.indexCaption);
+      if (outcome.select_language && k >= 0 && host.LanguageChoiceCount() > k) host.SelectLanguageChoice(k);
+      if (outcome.all_set_written) host.SetIndexCaption(catalogue.m_lists.indexCaption);
       if (!catalogue.m_lists.main.empty()) {
         catalogue.m_activeListState = 0;
         CListState& search = catalogue.m_listStates[1];
@@ -530,12 +530,12 @@ void CIndexBuilder::ApplyOutcome(CSongCatalogue& catalogue, ICatalogueHost& host
     }
     host.RequestQueue();
   }
-  host.EnablePageTabs(true);
+  host.EnableBrowsing(true);
   host.HideWaitWindow();
   host.SyncFavouritesLanguage(catalogue.m_selectedLanguage);
   host.RefreshPanel();
   if (!catalogue.m_lists.main.empty()) {
     host.RequestQueue();
-    host.EndSearchAndShowQueue();
+    host.ShowQueue();
   }
 }

@@ -78,12 +78,12 @@ void ShowLoadedLanguage(CSongCatalogue& catalogue, ICatalogueHost& host, int k) 
     state.m_savedPosition = 0;
     state.m_currentGroup = 0;
     state.m_groupCount = state.m_letterGroups ? state.m_letterGroups->GetSize() : 0;
-    host.SetScrollBar(state.m_lineCount, 0);
+    host.SetListRange(state.m_lineCount, 0);
   }
   catalogue.m_activeListState = 0;
   host.RefreshPanel();
   catalogue.m_selectedLanguage = k;
-  if (host.LanguagePickerCount() > k) host.SelectLanguagePickerItem(k);
+  if (host.LanguageChoiceCount() > k) host.SelectLanguageChoice(k);
 }
 
 void SongListLanguageChanged(CSongCatalogue& catalogue, ICatalogueHost& host, int k) {

@@ -48,13 +48,13 @@ bool CHeadlessView::DoorbellPlaying() { return m_frame->doorbell().Playing(); }
 
 void CHeadlessView::PlayDoorbell(const std::string& wav_path) { m_frame->doorbell().Play(wav_path); }
 
-void CHeadlessView::ResetLanguagePicker() {
+void CHeadlessView::ResetLanguageChoices() {
   m_picker.clear();
   m_picker.emplace_back(u"ALL", 0);
   m_pickerSelection = 0;
 }
 
-void CHeadlessView::AddLanguagePickerItem(std::u16string_view name, int data) {
+void CHeadlessView::AddLanguageChoice(std::u16string_view name, int data) {
   m_picker.emplace_back(std::u16string(name), data);
 }
 
@@ -84,7 +84,7 @@ void CHeadlessView::RequestQueue() {
   Log("View: queue requested (%s)\n", sent ? "sent" : "link down");
 }
 
-void CHeadlessView::EndSearchAndShowQueue() {
+void CHeadlessView::ShowQueue() {
   m_catalogue.m_activeListState = 0;
   m_catalogue.ActiveListState().m_pageMode = kPageQueue;
   m_titleText = u"Queue";

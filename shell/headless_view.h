@@ -58,13 +58,14 @@ class CHeadlessView : public IClientView {
   void PlayDoorbell(const std::string& wav_path) override;
 
   // ICatalogueHost
-  void ResetLanguagePicker() override;
-  void AddLanguagePickerItem(std::u16string_view name, int data) override;
-  int LanguagePickerCount() override { return static_cast<int>(m_picker.size()); }
-  void SelectLanguagePickerItem(int k) override { m_pickerSelection = k; }
-  void SetIndexTabCaption(std::u16string_view caption) override { m_indexTabCaption = caption; }
+  void EnableBrowsing(bool on) override { EnablePageTabs(on); }
+  void ResetLanguageChoices() override;
+  void AddLanguageChoice(std::u16string_view name, int data) override;
+  int LanguageChoiceCount() override { return static_cast<int>(m_picker.size()); }
+  void SelectLanguageChoice(int k) override { m_pickerSelection = k; }
+  void SetIndexCaption(std::u16string_view caption) override { m_indexTabCaption = caption; }
   void SetTitleText(std::u16string_view text) override { m_titleText = text; }
-  void SetScrollBar(int, int) override {}
+  void SetListRange(int, int) override {}
   void TurnReadingsOff() override {}
   void RefreshPanel() override {}
   void EmptyRowLists() override;
@@ -77,21 +78,24 @@ class CHeadlessView : public IClientView {
   void RequestQueue() override;
   void HideWaitWindow() override {}
   void SyncFavouritesLanguage(int) override {}
-  void EndSearchAndShowQueue() override;
+  void ShowQueue() override;
 
   bool page_tabs_enabled() const { return m_pageTabsEnabled; }
   const std::vector<std::pair<std::u16string, int>>& picker() const { return m_picker; }
   const std::u16string& title_text() const { return m_titleText; }
   bool building() const { return m_builder.IsBuilding(); }
 
- private:
+ protected:
+  // Shared with the screen's view, which draws what these hold.
   CMainFrame* m_frame;
+  StringLineList m_searchResults;
+
+ private:
   bool m_cjkKeyboard;
   bool m_ready = false;
   CSongCatalogue m_catalogue;
   LinkViewState m_linkView;
   CIndexBuilder m_builder;
-  StringLineList m_searchResults;
   StringLineList m_queueRows;
   bool m_pageTabsEnabled = false;
   bool m_listPanelVisible = false;

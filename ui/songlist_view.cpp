@@ -13,6 +13,7 @@
 #include "base/log.h"
 #include "shell/mainframe.h"
 #include "ui/captions.h"
+#include "ui/control_ids.h"
 #include "ui/message_routing.h"
 #include "ui/notice.h"
 #include "ui/screen_layout.h"
@@ -35,7 +36,7 @@ constexpr float kNearPlane = 0.1f, kFarPlane = 1000.0f;
 constexpr float kMaxFrameSeconds = 0.25f;
 
 // The tabs that wait for the catalogue.
-constexpr int kPageTabs[] = {kTabTitle, kTabArtist, kTabIndex, kTabQueue, kTabFavorite, kTabMixer};
+constexpr int kPageTabs[] = {IDC_TAB_TITLE, IDC_TAB_ARTIST, IDC_TAB_INDEX, IDC_TAB_QUEUE, IDC_TAB_FAVORITE, IDC_TAB_MIXER};
 
 bool Due(std::uint32_t now, std::uint32_t deadline) { return static_cast<std::int32_t>(now - deadline) >= 0; }
 
@@ -75,7 +76,6 @@ std::unique_ptr<IScreenLayout> MakeStandardScreenLayout() { return std::make_uni
 CSonglistView::CSonglistView(CMainFrame* frame, IViewSurface* surface, bool cjk_keyboard, ViewParts parts,
                              std::unique_ptr<IScreenLayout> layout)
     : CHeadlessView(frame, cjk_keyboard),
-      m_frame(frame),
       m_surface(surface),
       m_parts(std::move(parts)),
       m_layout(layout ? std::move(layout) : MakeStandardScreenLayout()) {
@@ -213,25 +213,25 @@ void CSonglistView::RefreshPanel() {
   ++m_listsGeneration;
 }
 
-bool CSonglistView::HasScrollBar() { return m_screen.listPanel.GetScrollBar(kScrollBarId) != nullptr; }
+bool CSonglistView::HasScrollBar() { return m_screen.listPanel.GetScrollBar(IDC_LIST_SCROLL) != nullptr; }
 
 int CSonglistView::ScrollPosition() {
-  CDXUTScrollBar* s = m_screen.listPanel.GetScrollBar(kScrollBarId);
+  CDXUTScrollBar* s = m_screen.listPanel.GetScrollBar(IDC_LIST_SCROLL);
   return s ? s->GetTrackPos() : 0;
 }
 
 void CSonglistView::SetScrollRange(int range_end) {
-  if (CDXUTScrollBar* s = m_screen.listPanel.GetScrollBar(kScrollBarId)) {
+  if (CDXUTScrollBar* s = m_screen.listPanel.GetScrollBar(IDC_LIST_SCROLL)) {
     s->SetTrackRange(0, range_end);
   }
 }
 
 void CSonglistView::SetScrollPosition(int position) {
-  if (CDXUTScrollBar* s = m_screen.listPanel.GetScrollBar(kScrollBarId)) s->SetTrackPos(position);
+  if (CDXUTScrollBar* s = m_screen.listPanel.GetScrollBar(IDC_LIST_SCROLL)) s->SetTrackPos(position);
 }
 
 void CSonglistView::EnableGroupButtons(bool on) {
-  for (int id : {kGroupPrevId, kGroupKeyId, kGroupNextId}) {
+  for (int id : {IDC_LIST_PREV_GROUP, IDC_LIST_GROUP, IDC_LIST_NEXT_GROUP}) {
     if (CDXUTButton* b = m_screen.listPanel.GetButton(id)) b->SetEnabled(on);
   }
 }
@@ -424,7 +424,7 @@ void CSonglistView::OnFrameMove(float elapsed) {
 void CSonglistView::FocusEditTarget() {
   CDXUTDialog* dialog = nullptr;
   switch (m_focusedEditId) {
-    case kSearchFieldId: dialog = &m_screen.listPanel; break;
+    case IDC_LIST_SEARCH: dialog = &m_screen.listPanel; break;
     case 28: dialog = &m_screen.reservePopup; break;
     case 33: dialog = &m_screen.lockPopup; break;
     case 165: dialog = &m_screen.settingsPopup; break;
@@ -530,7 +530,7 @@ void CSonglistView::PrepareSearchIndex() {
 }
 
 void CSonglistView::SearchAsYouType() {
-  if (m_focusedEditId != kSearchFieldId) return;
+  if (m_focusedEditId != IDC_LIST_SEARCH) return;
   PrepareSearchIndex();
   const std::u16string& composition = CDXUTIMEEditBox::GetCompositionString();
   if (composition == m_lastSearchText) return;
@@ -538,7 +538,7 @@ void CSonglistView::SearchAsYouType() {
   if (composition.empty()) return;
   if (m_searchBusy.exchange(1) != 0) return;
 
-  CDXUTIMEEditBox* field = m_screen.listPanel.GetIMEEditBox(kSearchFieldId);
+  CDXUTIMEEditBox* field = m_screen.listPanel.GetIMEEditBox(IDC_LIST_SEARCH);
   const std::u16string typed_text = field ? field->GetText() : std::u16string();
   std::u16string keyword;
   const unsigned language = CDXUTIMEEditBox::GetInputLanguage();

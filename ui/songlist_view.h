@@ -33,6 +33,7 @@
 
 #include "catalogue/song_search.h"
 #include "catalogue/song_search_index.h"
+#include "ui/control_ids.h"
 #include "ui/automation.h"
 #include "shell/headless_view.h"
 #include "ui/gfx/press_hold.h"
@@ -56,13 +57,6 @@ class IScreenLayout {
   virtual void Build(CSonglistView& view) = 0;
   virtual bool Layout(CSonglistView& view, int width, int height) = 0;
 };
-
-// Control ids the view itself names.
-inline constexpr int kTabHome = 4, kTabIndex = 5, kTabTitle = 6, kTabArtist = 7, kTabQueue = 8;
-inline constexpr int kTabMixer = 22, kTabFavorite = 24;
-inline constexpr int kSearchFieldId = 18;
-inline constexpr int kScrollBarId = 19;
-inline constexpr int kGroupPrevId = 14, kGroupKeyId = 15, kGroupNextId = 16;
 
 // The screen layout of screen_layout.h, with the inputs the view and the
 // player give it.
@@ -100,7 +94,6 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   void EnablePageTabs(bool on) override;
   void EmptyRowLists() override;
   void RefreshPanel() override;
-  const LineList* SearchResultList() override { return &m_searchResults; }
 
   // ISongSearchPanel
   bool HasScrollBar() override;
@@ -168,7 +161,7 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   std::uint32_t m_keyboardHideTime = 0;
   bool m_textEntrySeen = false;  // the text-entry flag at the last frame move
   int m_capsLock = 0;            // setting "bCapsLock"
-  int m_focusedEditId = kSearchFieldId;
+  int m_focusedEditId = IDC_LIST_SEARCH;
   std::u16string m_lastSearchText;
   std::atomic<int> m_searchBusy{0};
   int m_lock = 0;  // setting "Lock"
@@ -196,11 +189,9 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
 
   // Goes after everything else the view owns (the device lives in it).
   std::unique_ptr<IViewSurface> m_ownedSurface;
-  CMainFrame* m_frame;
   IViewSurface* m_surface;
   ViewParts m_parts;
   std::unique_ptr<IScreenLayout> m_layout;
-  StringLineList m_searchResults;
   // Readings of the browsed list worked out ahead, so that a keystroke does
   // not convert 200 000 entries again. Made for the browsed list when the
   // search field takes text entry, and again when a build's hand-over or a

@@ -16,20 +16,20 @@ namespace test_support {
 
 class FakeCatalogueHost : public ICatalogueHost {
  public:
-  void EnablePageTabs(bool on) override { Note(on ? "tabs on" : "tabs off"); tabs_enabled = on; }
-  void ResetLanguagePicker() override {
+  void EnableBrowsing(bool on) override { Note(on ? "tabs on" : "tabs off"); tabs_enabled = on; }
+  void ResetLanguageChoices() override {
     Note("picker reset");
     picker = {{u"ALL", 0}};
   }
-  void AddLanguagePickerItem(std::u16string_view name, int data) override { picker.emplace_back(name, data); }
-  int LanguagePickerCount() override { return static_cast<int>(picker.size()); }
-  void SelectLanguagePickerItem(int k) override {
+  void AddLanguageChoice(std::u16string_view name, int data) override { picker.emplace_back(name, data); }
+  int LanguageChoiceCount() override { return static_cast<int>(picker.size()); }
+  void SelectLanguageChoice(int k) override {
     Note("picker select " + std::to_string(k));
     picker_selection = k;
   }
-  void SetIndexTabCaption(std::u16string_view caption) override { index_tab_caption = caption; }
+  void SetIndexCaption(std::u16string_view caption) override { index_tab_caption = caption; }
   void SetTitleText(std::u16string_view text) override { title_text = text; }
-  void SetScrollBar(int range_end, int pos) override {
+  void SetListRange(int range_end, int pos) override {
     scroll_range = range_end;
     scroll_pos = pos;
   }
@@ -46,7 +46,7 @@ class FakeCatalogueHost : public ICatalogueHost {
   void RequestQueue() override { Note("queue request"); }
   void HideWaitWindow() override { Note("wait window hidden"); }
   void SyncFavouritesLanguage(int) override {}
-  void EndSearchAndShowQueue() override { Note("queue page"); }
+  void ShowQueue() override { Note("queue page"); }
 
   void Note(const std::string& what) { calls.push_back(what); }
 

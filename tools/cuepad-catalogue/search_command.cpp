@@ -34,14 +34,14 @@ constexpr int kMaxScratchTries = 1000;
 // The host the page set-ups talk to: only the scroll bar matters here.
 class ToolHost : public ICatalogueHost {
  public:
-  void EnablePageTabs(bool) override {}
-  void ResetLanguagePicker() override {}
-  void AddLanguagePickerItem(std::u16string_view, int) override {}
-  int LanguagePickerCount() override { return 0; }
-  void SelectLanguagePickerItem(int) override {}
-  void SetIndexTabCaption(std::u16string_view) override {}
+  void EnableBrowsing(bool) override {}
+  void ResetLanguageChoices() override {}
+  void AddLanguageChoice(std::u16string_view, int) override {}
+  int LanguageChoiceCount() override { return 0; }
+  void SelectLanguageChoice(int) override {}
+  void SetIndexCaption(std::u16string_view) override {}
   void SetTitleText(std::u16string_view) override {}
-  void SetScrollBar(int, int) override {}
+  void SetListRange(int, int) override {}
   bool ListPanelVisible() override { return true; }
   void TurnReadingsOff() override {}
   void RefreshPanel() override {}
@@ -55,7 +55,7 @@ class ToolHost : public ICatalogueHost {
   void RequestQueue() override {}
   void HideWaitWindow() override {}
   void SyncFavouritesLanguage(int) override {}
-  void EndSearchAndShowQueue() override {}
+  void ShowQueue() override {}
 };
 
 class ToolPanel : public ISongSearchPanel {
