@@ -1,0 +1,6 @@
+#include "features/feature_parts.h"
+
+ViewParts MakeFeatureParts() {
+  ViewParts parts;
+  return parts;
+}
