@@ -109,6 +109,8 @@ void CServerLink::CloseLink() {
   m_reassembler.Reset();
 }
 
+void CServerLink::StartReconnectTimer() { m_loop->SetTimer(kReconnectTimerId, kReconnectTimerMs); }
+
 void CServerLink::ApplyAddressFromSettings(const std::u16string& text) {
   WriteSetting(settings::kAddress, text);
   if ((!text.empty() && text != m_serverAddress) || m_state.link_up == 0) {
@@ -165,7 +167,7 @@ void CServerLink::OnLinkStep(std::intptr_t lparam) {
 void CServerLink::OnLinkClosed(std::intptr_t lparam) {
   if (lparam == 0) {
     CloseLink();
-    m_loop->SetTimer(kReconnectTimerId, kReconnectTimerMs);
+    StartReconnectTimer();
   }
   m_state.link_up = lparam != 0 ? 1 : 0;
 }

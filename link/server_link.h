@@ -84,6 +84,9 @@ class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
   // ---- connection manager ---------------------------------------------------
   int Connect(const std::u16string& address);
   void CloseLink();
+  // Starts the reconnect timer again (the settings popup closed while the
+  // link is down).
+  void StartReconnectTimer();
   // The settings popup confirmed with an address text.
   void ApplyAddressFromSettings(const std::u16string& text);
 

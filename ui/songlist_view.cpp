@@ -435,6 +435,10 @@ void CSonglistView::FocusEditTarget() {
   if (c != nullptr && c->CanHaveFocus()) dialog->RequestFocus(c);
 }
 
+void CSonglistView::HideKeyboard() {
+  if (CDXUTEditBox::IsTextEntryActive()) CDXUTDialog::ClearFocus();
+}
+
 void CSonglistView::SendCentreTouch() {
   gfx::InputEvent e = gfx::MouseEvent(gfx::InputType::kMouseDown, gfx::MouseButton::kLeft,
                                       m_regions.centre.left, m_regions.centre.top);
@@ -527,6 +531,14 @@ void CSonglistView::PrepareSearchIndex() {
     Log("Search: readings of %zu entries ready, %u ms\n", browse.m_list->size(),
         static_cast<unsigned>(Now() - started));
   }
+}
+
+bool CSonglistView::RunSongSearch(std::u16string_view keyword, const char* source) {
+  if (m_searchBusy.exchange(1) != 0) return false;
+  PrepareSearchIndex();
+  SongListFind(Catalogue(), *this, SearchSettings(), keyword, source);
+  m_searchBusy.store(0);
+  return true;
 }
 
 void CSonglistView::SearchAsYouType() {

@@ -128,6 +128,14 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
 
   // The pending hide of the in-interface keyboard is dropped (a key press).
   void CancelKeyboardHide() { m_keyboardHideTime = 0; }
+  // One search of the browsed list for keyword (source names the caller in
+  // the log: "EVENT", "LOCAL", "FRAME"), unless a search is running (the busy
+  // flag); false when it was dropped.
+  bool RunSongSearch(std::u16string_view keyword, const char* source);
+  // Withdraws the request for the keyboard: the edit box that takes text
+  // gives up the focus, and the keyboard goes as when the guest leaves the
+  // box (the in-interface one after its short delay, the system one at once).
+  void HideKeyboard();
 
   // The dialog of a name as automation and the screen dump write it
   // ("tab-bar", "language-bar", ...); null for an unknown name.
@@ -165,6 +173,10 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   std::u16string m_lastSearchText;
   std::atomic<int> m_searchBusy{0};
   int m_lock = 0;  // setting "Lock"
+  // The catalogue line the reserve popup shows, and the queue row the queue
+  // item popup shows (empty once it is done).
+  std::u16string m_reserveSongLine;
+  std::u16string m_queueEntry;
   std::array<int, kMuteMemorySlots> m_muteMemory{};
   std::u16string m_titleColumn = u"Title", m_artistColumn = u"Artist", m_indexColumn = u"Index";
   int m_searchRuns = 0;  // searches started by the frame move

@@ -1,0 +1,19 @@
+// The list panel's search box (18): every change of its text searches the
+// browsed list, and the results show as the search results page.
+//
+// Window thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class CSonglistView;
+
+// The keyword of the box's text: the text itself, or with the Chinese
+// (Taiwan) input language its typed part, "|", its Bopomofo part.
+std::u16string SearchBoxKeyword(std::u16string_view text, std::uint32_t input_language);
+
+// The box's text changed: one "EVENT" search with its keyword, unless a
+// search is running. True when it ran.
+bool SearchBoxTextChanged(CSonglistView& view);
