@@ -131,29 +131,21 @@ bool WriteProfileString(const std::string& section, const std::string& key, cons
   return AppProfile().WriteProfileString(section, key, value);
 }
 
-std::u16string UpdateServerName() {
+namespace {
+
+std::u16string QuillonValue(std::optional<std::u16string> SettingsState::*value) {
   SettingsState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   FollowEnvLocked(state);
   LoadQuillon(state);
-  return *state.server_name;
+  return *(state.*value);
 }
 
-std::u16string UpdateServerPort() {
-  SettingsState& state = State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  FollowEnvLocked(state);
-  LoadQuillon(state);
-  return *state.server_port;
-}
+}  // namespace
 
-std::u16string UpdateCaFile() {
-  SettingsState& state = State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  FollowEnvLocked(state);
-  LoadQuillon(state);
-  return *state.ca_file;
-}
+std::u16string UpdateServerName() { return QuillonValue(&SettingsState::server_name); }
+std::u16string UpdateServerPort() { return QuillonValue(&SettingsState::server_port); }
+std::u16string UpdateCaFile() { return QuillonValue(&SettingsState::ca_file); }
 
 void ResetAppSettingsForTests() {
   SettingsState& state = State();
