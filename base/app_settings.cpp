@@ -15,6 +15,7 @@ struct SettingsState {
   bool profile_installed = false;  // by SetAppProfile: kept whatever the Env
   std::optional<std::u16string> server_name;
   std::optional<std::u16string> server_port;
+  std::optional<std::u16string> ca_file;
 };
 
 SettingsState& State() {
@@ -30,14 +31,15 @@ std::string CompanyFolder() {
   return JoinPath(config, kCompanyFolderName);
 }
 
-// Reads the two update values from Quillon.ini. Called with the state locked.
+// Reads the update values from Quillon.ini. Called with the state locked.
 void LoadQuillon(SettingsState& state) {
-  if (state.server_name && state.server_port) return;
+  if (state.server_name && state.server_port && state.ca_file) return;
   std::unique_ptr<platform::ProfileStore> quillon =
       platform::NewIniProfileStore(platform::CurrentEnv(), QuillonSettingsPath(), /*read_only=*/true);
   if (!quillon) quillon = platform::NewMemoryProfileStore();
   state.server_name = quillon->GetProfileString(kQuillonSection, kServerNameKey, kDefaultUpdateServerName);
   state.server_port = quillon->GetProfileString(kQuillonSection, kServerPortKey, kDefaultUpdateServerPort);
+  state.ca_file = quillon->GetProfileString(kQuillonSection, kUpdateCaFileKey, u"");
 }
 
 // Starts over when another Env has been installed since (tests): the store
@@ -49,6 +51,7 @@ void FollowEnvLocked(SettingsState& state) {
   if (!state.profile_installed) state.profile.reset();
   state.server_name.reset();
   state.server_port.reset();
+  state.ca_file.reset();
 }
 
 }  // namespace
@@ -128,21 +131,21 @@ bool WriteProfileString(const std::string& section, const std::string& key, cons
   return AppProfile().WriteProfileString(section, key, value);
 }
 
-std::u16string UpdateServerName() {
+namespace {
+
+std::u16string QuillonValue(std::optional<std::u16string> SettingsState::*value) {
   SettingsState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   FollowEnvLocked(state);
   LoadQuillon(state);
-  return *state.server_name;
+  return *(state.*value);
 }
 
-std::u16string UpdateServerPort() {
-  SettingsState& state = State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  FollowEnvLocked(state);
-  LoadQuillon(state);
-  return *state.server_port;
-}
+}  // namespace
+
+std::u16string UpdateServerName() { return QuillonValue(&SettingsState::server_name); }
+std::u16string UpdateServerPort() { return QuillonValue(&SettingsState::server_port); }
+std::u16string UpdateCaFile() { return QuillonValue(&SettingsState::ca_file); }
 
 void ResetAppSettingsForTests() {
   SettingsState& state = State();
@@ -152,4 +155,5 @@ void ResetAppSettingsForTests() {
   state.profile_installed = false;
   state.server_name.reset();
   state.server_port.reset();
+  state.ca_file.reset();
 }

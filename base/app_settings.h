@@ -91,10 +91,15 @@ inline constexpr IntSetting kInputLanguage{kSettingsSection, "InputLanguage", 0x
 inline constexpr IntSetting kRunTimeLimitSeconds{kSettingsSection, "RunTimeLimitSeconds", 60};
 }  // namespace settings
 
-// The keys of Quillon.ini, section [Quillon]; read through UpdateServerName()
-// and UpdateServerPort() only.
+// The keys of Quillon.ini, section [Quillon]; read through UpdateServerName(),
+// UpdateServerPort() and UpdateCaFile() only. ServerName may carry a port
+// ("host:port"); ServerPort is the URL scheme of the update service.
+// UpdateCaFile names an extra CA bundle (PEM) that the update service's
+// certificate may be verified against, beside the system's store: for tests
+// and private services.
 inline constexpr char kServerNameKey[] = "ServerName";
 inline constexpr char kServerPortKey[] = "ServerPort";
+inline constexpr char kUpdateCaFileKey[] = "UpdateCaFile";
 
 // The settings file and the update file, from the current environment.
 std::string AppSettingsPath();
@@ -131,6 +136,7 @@ bool WriteProfileString(const std::string& section, const std::string& key, cons
 // life of the process.
 std::u16string UpdateServerName();
 std::u16string UpdateServerPort();
+std::u16string UpdateCaFile();
 
 // Forgets the settings store (also one given to SetAppProfile) and the update
 // values, so the next use reads the files again from the current environment

@@ -94,6 +94,7 @@ UnzipResult Unzip2Folder(const std::string& archive_path, const std::string& fol
       continue;
     }
     ++result.written;
+    result.last_file = relative;
   }
   unzClose(zip);
   return result;

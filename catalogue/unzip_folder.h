@@ -17,6 +17,7 @@ struct UnzipResult {
   int written = 0;                 // files written
   std::vector<std::string> refused;  // names refused as unsafe
   int failed = 0;                  // entries that could not be read or written
+  std::string last_file;           // the last file written, relative to the folder
   bool ok() const { return opened && failed == 0 && refused.empty(); }
 };
 

@@ -96,10 +96,42 @@ std::set<std::string> RemovableMountPoints(const std::vector<MountEntry>& mounts
   return out;
 }
 
+namespace {
+
+// The drives of the override variable; empty when it is not set.
+std::set<std::string> OverrideDrives() {
+  const std::string listed = CurrentEnv()->GetEnvVar(kRemovableDrivesVar);
+  std::set<std::string> out;
+  std::size_t start = 0;
+  while (start < listed.size()) {
+    std::size_t end = listed.find(':', start);
+    if (end == std::string::npos) end = listed.size();
+    if (end > start) out.insert(listed.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+// The removable mount points of a mount table: with the override, those of
+// its mount points that it lists.
+std::set<std::string> RemovableInTable(const std::string& table) {
+  const std::set<std::string> listed = OverrideDrives();
+  if (listed.empty()) return RemovableMountPoints(ParseMounts(table), SysBlockRemovable);
+  std::set<std::string> out;
+  for (const MountEntry& m : ParseMounts(table)) {
+    if (listed.count(m.mount_point) != 0) out.insert(m.mount_point);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::set<std::string> CurrentRemovableDrives() {
+  std::set<std::string> listed = OverrideDrives();
+  if (!listed.empty()) return listed;
   std::string text;
   if (!CurrentEnv()->ReadFile(kMountsPath, &text)) return {};
-  return RemovableMountPoints(ParseMounts(text), SysBlockRemovable);
+  return RemovableInTable(text);
 }
 
 DriveWatcher::DriveWatcher() = default;
@@ -114,7 +146,7 @@ bool DriveWatcher::Start() {
   if (fd_ < 0) return false;
   std::string text;
   // Reading the table clears its changed mark.
-  if (ReadWholeFd(fd_, &text)) known_ = RemovableMountPoints(ParseMounts(text), SysBlockRemovable);
+  if (ReadWholeFd(fd_, &text)) known_ = RemovableInTable(text);
   return true;
 }
 
@@ -125,7 +157,7 @@ bool DriveWatcher::Poll(std::vector<std::string>* arrived) {
   if (::poll(&p, 1, 0) <= 0 || (p.revents & (POLLPRI | POLLERR)) == 0) return false;
   std::string text;
   if (!ReadWholeFd(fd_, &text)) return false;
-  std::set<std::string> now = RemovableMountPoints(ParseMounts(text), SysBlockRemovable);
+  std::set<std::string> now = RemovableInTable(text);
   for (const std::string& m : now) {
     if (known_.count(m) == 0) arrived->push_back(m);
   }

@@ -41,7 +41,15 @@ bool SysBlockRemovable(const std::string& disk);
 // The removable mount points among the entries.
 std::set<std::string> RemovableMountPoints(const std::vector<MountEntry>& mounts, const RemovableDiskTest& removable);
 
-// The removable mount points of this machine now.
+// A test and deployment override: when this variable is set, its
+// ':'-separated folders are the removable drives. CurrentRemovableDrives then
+// gives them as they are (a test stands a plain folder in for a stick), and
+// the watcher reports the arrival of a mount on one of them, for a kiosk
+// whose sticks the kernel does not mark removable.
+inline constexpr char kRemovableDrivesVar[] = "CUEPAD_REMOVABLE_DRIVES";
+
+// The removable mount points of this machine now (or those of
+// kRemovableDrivesVar).
 std::set<std::string> CurrentRemovableDrives();
 
 class DriveWatcher {

@@ -23,6 +23,10 @@ std::unique_ptr<FileView> Env::ViewFile(const std::string& path) {
   return std::make_unique<HeldFileView>(std::move(bytes));
 }
 
+bool Env::FileModifiedTime(const std::string&, LocalTime*) { return false; }
+
+bool Env::MakeOwnerExecutable(const std::string& path) { return Exists(path) && !IsFolder(path); }
+
 LocalTime LocalTimeFromCalendar(const std::tm& tm, unsigned milliseconds) {
   LocalTime out;
   out.year = static_cast<unsigned>(tm.tm_year + 1900);

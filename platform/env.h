@@ -80,6 +80,17 @@ class Env {
   // Creates the folder and any missing parents. True when it exists afterwards.
   virtual bool CreateFolder(const std::string& path) = 0;
 
+  // The local date and time the file was last written (on this system the
+  // file's modification time: there is no creation time to ask for). False
+  // when the file is missing or the time cannot be read. The default knows
+  // no times.
+  virtual bool FileModifiedTime(const std::string& path, LocalTime* modified);
+
+  // Makes a file readable, writable and executable for its owner only (mode
+  // 0700). False when the file is missing or its mode cannot be set. The
+  // default keeps no modes and only asks that the file exists.
+  virtual bool MakeOwnerExecutable(const std::string& path);
+
   // Deletes every file below path and every sub-folder after emptying it, and
   // path itself when remove_top. Symbolic links are removed, never followed.
   // Returns false when something could not be deleted (the rest is still tried).
@@ -149,6 +160,8 @@ class EnvWrapper : public Env {
   bool ListFolder(const std::string& p, std::vector<DirEntry>* e) override { return target_->ListFolder(p, e); }
   bool CreateFolder(const std::string& p) override { return target_->CreateFolder(p); }
   bool DeleteFolderTree(const std::string& p, bool t) override { return target_->DeleteFolderTree(p, t); }
+  bool FileModifiedTime(const std::string& p, LocalTime* t) override { return target_->FileModifiedTime(p, t); }
+  bool MakeOwnerExecutable(const std::string& p) override { return target_->MakeOwnerExecutable(p); }
   std::string GetEnvVar(const std::string& n) override { return target_->GetEnvVar(n); }
   std::string HomeFolder() override { return target_->HomeFolder(); }
   std::string ExecutableFolder() override { return target_->ExecutableFolder(); }

@@ -345,6 +345,18 @@ class PosixEnv final : public Env {
     }
   }
 
+  bool FileModifiedTime(const std::string& path, LocalTime* modified) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    struct tm tm;
+    time_t seconds = st.st_mtim.tv_sec;
+    if (::localtime_r(&seconds, &tm) == nullptr) return false;
+    *modified = LocalTimeFromCalendar(tm, static_cast<unsigned>(st.st_mtim.tv_nsec / 1000000));
+    return true;
+  }
+
+  bool MakeOwnerExecutable(const std::string& path) override { return ::chmod(path.c_str(), 0700) == 0; }
+
   std::uint32_t TimeGetTime() override {
     struct timespec ts;
     ::clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -88,6 +88,13 @@ class ProcessRunner {
   // resources).
   virtual std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv) = 0;
 
+  // Starts argv[0] with the arguments argv[1..] as a program that outlives
+  // this one: its own session, standard input, output and error on /dev/null,
+  // never waited for or ended by us. For handing over to another program (an
+  // updater) just before this one ends. False when argv is empty or the
+  // program cannot be started.
+  virtual bool Launch(const std::vector<std::string>& argv) = 0;
+
   // Fills *processes with every process that can be seen, ordered by pid.
   // False (and an empty list) when the list cannot be read.
   virtual bool ListProcesses(std::vector<ProcessInfo>* processes) = 0;

@@ -97,6 +97,24 @@ std::unique_ptr<ChildProcess> FakeProcessRunner::Start(const std::vector<std::st
   return std::make_unique<FakeChildProcess>(next_pid_++, it->second);
 }
 
+std::vector<std::vector<std::string>> FakeProcessRunner::launched() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return launched_;
+}
+
+void FakeProcessRunner::AddLaunchable(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mu_);
+  launchable_.push_back(path);
+}
+
+bool FakeProcessRunner::Launch(const std::vector<std::string>& argv) {
+  std::lock_guard<std::mutex> lock(mu_);
+  launched_.push_back(argv);
+  if (argv.empty()) return false;
+  return programs_.count(argv[0]) != 0 ||
+         std::find(launchable_.begin(), launchable_.end(), argv[0]) != launchable_.end();
+}
+
 bool FakeProcessRunner::ListProcesses(std::vector<ProcessInfo>* processes) {
   std::lock_guard<std::mutex> lock(mu_);
   *processes = processes_;

@@ -31,10 +31,16 @@ class FakeProcessRunner : public ProcessRunner {
 
   // argv of every Start, in order, including failed ones.
   std::vector<std::vector<std::string>> started() const;
+  // argv of every Launch, in order, including failed ones. A Launch succeeds
+  // for a scripted program and for a path given to AddLaunchable.
+  std::vector<std::vector<std::string>> launched() const;
+  void AddLaunchable(const std::string& path);
+
   // pids passed to TerminateProcess that were in the list.
   std::vector<int> terminated() const;
 
   std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv) override;
+  bool Launch(const std::vector<std::string>& argv) override;
   bool ListProcesses(std::vector<ProcessInfo>* processes) override;
   bool CanTerminate(int pid) override;
   // Removes the process from the list and records it.
@@ -45,6 +51,8 @@ class FakeProcessRunner : public ProcessRunner {
   std::map<std::string, FakeProgram> programs_;
   std::vector<ProcessInfo> processes_;
   std::vector<std::vector<std::string>> started_;
+  std::vector<std::vector<std::string>> launched_;
+  std::vector<std::string> launchable_;
   std::vector<int> terminated_;
   int next_pid_ = 40000;
 };

@@ -25,7 +25,11 @@ std::string UserRuntimeFolder() {
   std::string runtime = env->GetEnvVar(kRuntimeDirVar);
   while (runtime.size() > 1 && runtime.back() == '/') runtime.pop_back();
   if (!runtime.empty()) return runtime;
+  return PrivateTempFolder();
+}
 
+std::string PrivateTempFolder() {
+  Env* env = CurrentEnv();
   std::string tmp = env->GetEnvVar("TMPDIR");
   while (tmp.size() > 1 && tmp.back() == '/') tmp.pop_back();
   if (tmp.empty()) tmp = "/tmp";

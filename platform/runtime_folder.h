@@ -18,4 +18,10 @@ inline constexpr char kRuntimeDirVar[] = "XDG_RUNTIME_DIR";
 // The folder without a trailing '/', or empty when no private folder can be had.
 std::string UserRuntimeFolder();
 
+// The user's private folder under the temporary folder ($TMPDIR, else /tmp):
+// "cuepad-<uid>", created with mode 0700 and accepted only when it is a real
+// folder owned by this user and closed to everyone else. Without a trailing
+// '/'; empty when no such folder can be had.
+std::string PrivateTempFolder();
+
 }  // namespace platform

@@ -37,7 +37,7 @@ void ResetMessageBoxForTests() {
   SetMessageBoxAnswer(std::nullopt);
 }
 
-int AppMessageBox(std::u16string_view text, unsigned type, bool log) {
+int AppMessageBox(std::u16string_view text, unsigned type, bool log, std::u16string_view caption) {
   MessageBoxShower shower;
   std::optional<bool> answer;
   {
@@ -47,17 +47,18 @@ int AppMessageBox(std::u16string_view text, unsigned type, bool log) {
   }
   const bool yes_no = (type & 0x0F) == MB_YESNO;
   const std::string utf8 = platform::Utf16ToUtf8(text);
+  const std::string title = caption.empty() ? std::string(kMessageBoxTitle) : platform::Utf16ToUtf8(caption);
   if (shower && !answer) {
     const std::vector<std::string> buttons = yes_no ? std::vector<std::string>{"Yes", "No"}
                                                     : std::vector<std::string>{"OK"};
-    const int pressed = shower(kMessageBoxTitle, utf8, buttons, 0, IconOf(type));
+    const int pressed = shower(title, utf8, buttons, 0, IconOf(type));
     if (pressed >= 0) {
       if (!yes_no) return IDOK;
       return pressed == 0 ? IDYES : IDNO;
     }
   }
   const bool yes = answer.value_or(false);
-  std::string out = std::string(kMessageBoxTitle) + ": " + utf8 + "\n";
+  std::string out = title + ": " + utf8 + "\n";
   if (yes_no) out += std::string("  (answer from --answer: ") + (yes ? "yes" : "no") + ")\n";
   platform::WriteStandardError(out);
   if (!yes_no) {

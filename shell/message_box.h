@@ -44,9 +44,9 @@ void SetMessageBoxShower(MessageBoxShower shower);
 // The answer from the command line; unset: ask when a box can be shown.
 void SetMessageBoxAnswer(std::optional<bool> yes);
 
-// Shows text with the buttons of type (MB_OK or MB_YESNO, with an icon bit).
-// Returns IDOK, IDYES or IDNO.
-int AppMessageBox(std::u16string_view text, unsigned type = MB_OK, bool log = true);
+// Shows text with the buttons of type (MB_OK or MB_YESNO, with an icon bit)
+// under caption (empty: kMessageBoxTitle). Returns IDOK, IDYES or IDNO.
+int AppMessageBox(std::u16string_view text, unsigned type = MB_OK, bool log = true, std::u16string_view caption = {});
 
 // Forgets the shower and the answer (tests).
 void ResetMessageBoxForTests();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/env_fake.h"
+
 namespace {
 
 TEST(DriveWatcherTest, DiskOfDevice) {
@@ -35,6 +37,16 @@ TEST(DriveWatcherTest, QuietWhenNothingChanged) {
   EXPECT_FALSE(watcher.Poll(&arrived));
   EXPECT_TRUE(arrived.empty());
   EXPECT_FALSE(platform::SysBlockRemovable("../sda"));
+}
+
+TEST(DriveWatcherTest, TheOverrideListStandsForTheMountTable) {
+  platform::FakeEnv env;
+  platform::ScopedEnv scoped(&env);
+  env.SetFile("/proc/self/mounts", "/dev/sdb1 /media/stick vfat rw 0 0\n");
+  env.SetFile("/sys/block/sdb/removable", "1\n");
+  EXPECT_EQ(platform::CurrentRemovableDrives(), (std::set<std::string>{"/media/stick"}));
+  env.SetEnvVar(platform::kRemovableDrivesVar, "/tmp/a stick::/tmp/b");
+  EXPECT_EQ(platform::CurrentRemovableDrives(), (std::set<std::string>{"/tmp/a stick", "/tmp/b"}));
 }
 
 }  // namespace

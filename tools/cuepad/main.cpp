@@ -15,6 +15,7 @@
 #include "platform/local_message_endpoint.h"
 #include "platform/standard_error.h"
 #include "platform/stop_signals.h"
+#include "shell/client_updates.h"
 #include "shell/cmd_line_parser.h"
 #include "shell/frame_messages.h"
 #include "base/log.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
 
   AppServices services;
   services.frame.sound = SdlSoundDeviceFactory();
+  services.update_checks = ClientStartupUpdateChecks;
+  services.frame.removable_update = ClientArrivedDriveUpdate;
 #ifdef CUEPAD_HAVE_UI
   if (!options.headless) {
     if (ScreenDisplayPresent()) InstallScreenMessageBoxes();

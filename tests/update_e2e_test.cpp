@@ -1,0 +1,200 @@
+// The cuepad program hands over to an update program: from the update
+// service (a local HTTPS service with a test CA), from the room's player
+// (cuepad-playersim --www), and from a stick (a folder listed as the
+// removable drives). The update program is a script that writes its path
+// and arguments to a file. The program folder holds tcping, which probes the
+// service's port.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+#include "platform/internet_state.h"
+#include "platform/process.h"
+#include "tests/support/cuepad_client.h"
+#include "tests/support/playersim_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/update_service.h"
+#include "update/update_http.h"
+
+namespace {
+
+constexpr int kRunMs = 60000;
+
+class UpdateE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test_support::MakeClientFolders(dir.path()));
+    ASSERT_TRUE(env()->CreateFolder(dir.Join("tmp")));
+  }
+
+  platform::Env* env() { return platform::DefaultEnv(); }
+  std::string ArgsFile() { return dir.Join("updater-args.txt"); }
+
+  // The fake update program: its path and arguments, one a line.
+  std::string UpdaterScript() {
+    return "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + ArgsFile() + ".part'\nmv '" + ArgsFile() + ".part' '" +
+           ArgsFile() + "'\n";
+  }
+  void WriteScript(const std::string& path) {
+    ASSERT_TRUE(env()->CreateFolder(path.substr(0, path.rfind('/'))));
+    ASSERT_TRUE(env()->WriteFileAtomic(path, UpdaterScript()));
+    ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+  }
+
+  // Runs the client headless to its end; its exit code (-1: it did not end).
+  int RunClient(std::vector<std::string> args, std::vector<std::string> vars = {}) {
+    vars.push_back("TMPDIR=" + dir.Join("tmp"));
+    args.insert(args.begin(), "--headless");
+    auto child = platform::DefaultProcessRunner()->Start(test_support::CuepadClientArgv(dir.path(), args, vars));
+    if (!child) return -1;
+    char buf[4096];
+    while (child->ReadOutput(buf, sizeof buf, kRunMs) > 0) {
+    }
+    int code = -1;
+    return child->WaitForExit(kRunMs, &code) ? code : -1;
+  }
+
+  // The lines the update program wrote; empty when it did not run in time.
+  std::vector<std::string> UpdaterArgs(int wait_ms = 10000) {
+    std::string text;
+    for (int waited = 0; waited <= wait_ms; waited += 50) {
+      if (env()->ReadFile(ArgsFile(), &text)) break;
+      env()->SleepMs(50);
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  std::string Log() {
+    std::string text;
+    env()->ReadFile(dir.Join("data/cuepad.log"), &text);
+    return text;
+  }
+
+  test_support::TempDir dir;
+};
+
+TEST_F(UpdateE2eTest, WebUpdateRunsTheVerifiedProgramWithItsParameters) {
+  if (!platform::InternetConnected()) GTEST_SKIP() << "the client probes the service only with a default route";
+  test_support::TempDir www;
+  test_support::UpdateService service;
+  ASSERT_TRUE(service.Start(www.path()));
+  const std::string folder = www.Join("freshen/cuepad/x86/update");
+  ASSERT_TRUE(env()->CreateFolder(folder));
+  ASSERT_TRUE(env()->WriteFileAtomic(www.Join("freshen/update.php"),
+                                     "<p>Successful end</p><p>name: " + service.host() + "</p>"));
+  WriteScript(folder + "/Freshen");
+  ASSERT_TRUE(env()->WriteFileAtomic(
+      folder + "/update.ini",
+      "[HEADER]\nAPPTITLE=Cuepad\nFILENUMBER=1\nFILENAME=cuepad\nFILEVERSION=1.0.47.0\nAPPFOLDER=\n"
+      "[UPDATE]\nFILENAME=Freshen\nVERSION=\nBUILDDATE=\nSHA256=" +
+          Sha256OfFile(folder + "/Freshen") + "\n[FILE1]\nFILENAME=cuepad\nVERSION=1.0.47.0\nCHECKSUM=c1\n"));
+  ASSERT_TRUE(test_support::WriteClientUpdateService(dir.path(), service.host(), service.ca_file()));
+
+  // No: the client starts normally and nothing runs.
+  EXPECT_EQ(RunClient({"--answer", "no", "-IP:127.0.0.2", "--exit-after", "1"}), 0);
+  EXPECT_NE(Log().find("InitInstance OK()"), std::string::npos) << Log();
+  EXPECT_FALSE(env()->Exists(ArgsFile()));
+  EXPECT_NE(service.requests().size(), 0u);
+
+  // -iFreshen: not a single request.
+  const std::size_t before = service.requests().size();
+  EXPECT_EQ(RunClient({"--answer", "yes", "-iFreshen", "-IP:127.0.0.2", "--exit-after", "1"}), 0);
+  EXPECT_EQ(service.requests().size(), before);
+  EXPECT_FALSE(env()->Exists(ArgsFile()));
+
+  // Yes: the update program runs with exactly its parameters and the client ends.
+  EXPECT_EQ(RunClient({"--answer", "yes", "-IP:127.0.0.2"}), 1);
+  const std::string download = dir.Join("tmp") + "/cuepad-" + std::to_string(::geteuid()) + "/Update_001";
+  const std::vector<std::string> expected = {
+      download + "/Freshen",
+      "https://" + service.host() + "/freshen/cuepad/x86/update/",
+      std::string(CUEPAD_BINARY_DIR) + "/lib/cuepad-client",
+      dir.Join("data") + "/",
+      download,
+      "[KILL]|cuepad|CuepadClass|",
+      "[HEADER]|Cuepad|1|cuepad|1.0.47.0|",
+      "[FILE]|cuepad|1.0.47.0|||c1",
+  };
+  EXPECT_EQ(UpdaterArgs(), expected) << Log();
+  EXPECT_EQ(Log().find("InitInstance OK()"), std::string::npos);
+  EXPECT_NE(Log().find("ServerName = (" + service.host() + ")"), std::string::npos);
+  const std::vector<std::string> requests = service.requests();
+  ASSERT_GE(requests.size(), 3u);
+  EXPECT_EQ(requests[requests.size() - 3], "/freshen/update.php");
+  EXPECT_EQ(requests[requests.size() - 2], "/freshen/cuepad/x86/update/update.ini");
+  EXPECT_EQ(requests.back(), "/freshen/cuepad/x86/update/Freshen");
+}
+
+TEST_F(UpdateE2eTest, WebUpdateWithAnUntrustedCertificateRunsNothing) {
+  if (!platform::InternetConnected()) GTEST_SKIP() << "the client probes the service only with a default route";
+  test_support::TempDir www;
+  test_support::UpdateService service;
+  ASSERT_TRUE(service.Start(www.path()));
+  ASSERT_TRUE(env()->CreateFolder(www.Join("freshen/cuepad/x86/update")));
+  ASSERT_TRUE(env()->WriteFileAtomic(www.Join("freshen/cuepad/x86/update/update.ini"),
+                                     "[HEADER]\nAPPTITLE=C\nFILENAME=cuepad\nFILEVERSION=9.0\n[UPDATE]\nFILENAME=F\n"));
+  ASSERT_TRUE(test_support::WriteClientUpdateService(dir.path(), service.host(), ""));
+  EXPECT_EQ(RunClient({"--answer", "yes", "-IP:127.0.0.2", "--exit-after", "1"}), 0);
+  EXPECT_FALSE(env()->Exists(ArgsFile()));
+  EXPECT_NE(Log().find("SSL"), std::string::npos) << Log();
+}
+
+class MediaUpdateE2eTest : public UpdateE2eTest {
+ protected:
+  void SetUp() override {
+    UpdateE2eTest::SetUp();
+    // The update service is a closed loopback port: not reachable.
+    ASSERT_TRUE(test_support::WriteClientUpdateService(dir.path(), "127.0.0.1:9", ""));
+    ASSERT_TRUE(env()->CreateFolder(dir.Join("stick")));
+  }
+  std::string Drives() { return "CUEPAD_REMOVABLE_DRIVES=" + dir.Join("stick"); }
+};
+
+TEST_F(MediaUpdateE2eTest, StickUpdaterRunsOnYes) {
+  WriteScript(dir.Join("stick/orvaneupdate/CuepadUpdate"));
+  ASSERT_TRUE(env()->WriteFileAtomic(dir.Join("stick/orvaneupdate/update.txt"), "Cuepad : 1.0.47.0\r\n"));
+
+  EXPECT_EQ(RunClient({"--answer", "no", "-IP:127.0.0.2", "--exit-after", "1"}, {Drives()}), 0);
+  EXPECT_FALSE(env()->Exists(ArgsFile()));
+  EXPECT_NE(Log().find("Do you want to USB upgrade the program?"), std::string::npos);
+
+  EXPECT_EQ(RunClient({"--answer", "yes", "-iFreshen", "-IP:127.0.0.2", "--exit-after", "1"}, {Drives()}), 0);
+  EXPECT_EQ(Log().find("USB upgrade"), std::string::npos);
+
+  EXPECT_EQ(RunClient({"--answer", "yes", "-IP:127.0.0.2"}, {Drives()}), 1);
+  EXPECT_EQ(UpdaterArgs(), std::vector<std::string>{dir.Join("stick/orvaneupdate/CuepadUpdate")});
+}
+
+TEST_F(MediaUpdateE2eTest, PlayerUpdaterIsFetchedAndRunsOnYes) {
+  test_support::TempDir www;
+  WriteScript(www.Join("orvaneupdate/CuepadUpdate"));
+  ASSERT_TRUE(env()->WriteFileAtomic(www.Join("orvaneupdate/update.txt"), "; room 4\r\n\r\ncuepad:1.0.47.0\r\n"));
+  test_support::PlayerSimProcess sim;
+  ASSERT_TRUE(sim.Start({"--www", www.path()}));
+  ASSERT_TRUE(test_support::WriteClientPlayerPorts(dir.path(), sim.tcp_port(), sim.http_port()));
+
+  EXPECT_EQ(RunClient({"--answer", "no", "-IP:127.0.0.1", "--exit-after", "1"}, {Drives()}), 0);
+  EXPECT_FALSE(env()->Exists(ArgsFile()));
+  EXPECT_NE(Log().find("Local 1 : strUpdate(1.0.47.0), strVersion (1.0.46.83) => CuepadUpdate"), std::string::npos)
+      << Log();
+  EXPECT_FALSE(env()->Exists(dir.Join("data/update.txt")));  // read and deleted
+
+  EXPECT_EQ(RunClient({"--answer", "yes", "-IP:127.0.0.1"}, {Drives()}), 1);
+  EXPECT_EQ(UpdaterArgs(), std::vector<std::string>{dir.Join("data/CuepadUpdate")});
+
+  // The same version as the client's: passed over.
+  env()->DeleteFile(ArgsFile());
+  ASSERT_TRUE(env()->WriteFileAtomic(www.Join("orvaneupdate/update.txt"), "Cuepad : 1.0.46.83\r\n"));
+  EXPECT_EQ(RunClient({"--answer", "yes", "-IP:127.0.0.1", "--exit-after", "1"}, {Drives()}), 0);
+  EXPECT_FALSE(env()->Exists(ArgsFile()));
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// The update checks of start-up and of a drive's arrival, and the hand-over
+// to the updater they find.
+//
+// At start-up (before the window exists):
+//   1. when the update web server is reachable: the web update (web_update.h)
+//      with "Update_001", "update" and "update.ini"; it ends the client when
+//      it started the update program;
+//   2. otherwise the removable drives: an updater found there is started
+//      when the user says yes to "Do you want to USB upgrade the program?"
+//      (no: the client starts);
+//   3. only when no drive holds one, the player: a newer client there is
+//      fetched and started when the user says yes to "Do you want to Local
+//      upgrade the program?".
+// When a drive arrives later, the frame asks the same stick question for the
+// new drives.
+//
+// The user's answers come from the callers (the client's one message box).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "update/auto_updater.h"
+
+inline constexpr char16_t kUsbUpgradeQuestion[] = u"Do you want to USB upgrade the program?";
+inline constexpr char16_t kLocalUpgradeQuestion[] = u"Do you want to Local upgrade the program?";
+
+struct StartupUpdateServices {
+  // Whether the update web server can be reached (probed once per process).
+  std::function<int()> web_server_reachable;
+  // The web update's question, with its caption.
+  UpdateQuestion ask_web;
+  // A yes-or-no question; true for yes.
+  std::function<bool(const std::u16string& text)> ask;
+  // Whether the machine has a way to the Internet; empty: the system's.
+  std::function<bool()> internet_connected;
+};
+
+// True when an updater was started and the client ends now.
+bool RunStartupUpdateChecks(const std::u16string& server_address, const StartupUpdateServices& services);
+
+// The drives that just arrived: true when the user took the updater found on
+// one and it was started (the frame then closes).
+bool RunArrivedDriveUpdate(const std::vector<std::string>& drives,
+                           const std::function<bool(const std::u16string& text)>& ask);
