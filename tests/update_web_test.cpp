@@ -5,7 +5,7 @@
 
 #include "platform/env.h"
 #include "platform/process_fake.h"
-#include "shell/app_settings.h"
+#include "base/app_settings.h"
 #include "tests/support/shell_sandbox.h"
 #include "tests/support/update_service.h"
 #include "update/web_update.h"

@@ -7,9 +7,9 @@
 #include "platform/env.h"
 #include "platform/internet_state.h"
 #include "platform/profile_store.h"
-#include "shell/folders.h"
-#include "shell/log.h"
-#include "shell/program_version.h"
+#include "base/folders.h"
+#include "base/log.h"
+#include "base/program_version.h"
 #include "update/version_text.h"
 
 namespace {

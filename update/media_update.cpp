@@ -2,13 +2,13 @@
 
 #include <set>
 
-#include "catalogue/player_http.h"
+#include "link/player_http.h"
 #include "platform/code_page.h"
 #include "platform/drive_watcher.h"
 #include "platform/env.h"
-#include "shell/folders.h"
-#include "shell/log.h"
-#include "shell/program_version.h"
+#include "base/folders.h"
+#include "base/log.h"
+#include "base/program_version.h"
 #include "update/version_file.h"
 #include "update/version_text.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/drive_watcher.h"
 #include "platform/env.h"
-#include "shell/log.h"
+#include "base/log.h"
 #include "update/media_update.h"
 #include "update/updater_launch.h"
 #include "update/web_update.h"

@@ -9,7 +9,7 @@
 #include "platform/ascii_case.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "platform/code_page.h"
 #include "platform/env.h"
 #include "platform/runtime_folder.h"
-#include "shell/app_settings.h"
-#include "shell/folders.h"
-#include "shell/log.h"
+#include "base/app_settings.h"
+#include "base/folders.h"
+#include "base/log.h"
 #include "update/updater_launch.h"
 
 namespace {
