@@ -156,6 +156,9 @@ class CMainFrame : public platform::WindowMessageHandler, public IWindowThreadPo
   int m_minimized = 0;
   int m_applicationLook = kDefaultApplicationLook;
   std::unique_ptr<IMixerDialog> m_mixerDialog;
+  // The chosen disc recorder: its line in the recorder list. Nothing changes
+  // it, so the first recorder is always the chosen one.
+  int m_recorderIndex = 0;
 
  private:
   void RunPostedSteps();
