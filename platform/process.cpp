@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -38,10 +39,11 @@ int RemainingMs(Clock::time_point deadline) {
 
 class PosixChildProcess : public ChildProcess {
  public:
-  PosixChildProcess(pid_t pid, int out_fd, int cancel_read_fd, int cancel_write_fd)
-      : pid_(pid), out_fd_(out_fd), cancel_read_fd_(cancel_read_fd), cancel_write_fd_(cancel_write_fd) {}
+  PosixChildProcess(pid_t pid, int out_fd, int cancel_read_fd, int cancel_write_fd, int in_fd)
+      : pid_(pid), out_fd_(out_fd), cancel_read_fd_(cancel_read_fd), cancel_write_fd_(cancel_write_fd), in_fd_(in_fd) {}
 
   ~PosixChildProcess() override {
+    if (in_fd_ >= 0) close(in_fd_);
     if (!reaped_) {
       Kill();
       WaitForExit(kWaitForever, nullptr);
@@ -114,6 +116,19 @@ class PosixChildProcess : public ChildProcess {
     }
   }
 
+  bool WriteInput(std::string_view bytes) override {
+    if (in_fd_ < 0) return false;
+    while (!bytes.empty()) {
+      const ssize_t sent = send(in_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+  }
+
   void Kill() override {
     if (reaped_) return;
     // The child leads its own session and process group, so this also ends
@@ -127,6 +142,7 @@ class PosixChildProcess : public ChildProcess {
   int out_fd_;
   int cancel_read_fd_;
   int cancel_write_fd_;
+  int in_fd_;
   std::atomic<bool> cancelled_{false};
   bool reaped_ = false;
   int exit_code_ = -1;
@@ -162,14 +178,25 @@ bool IsZombie(int pid) {
 
 class PosixProcessRunner : public ProcessRunner {
  public:
-  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv) override {
+  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv) override { return Spawn(argv, false); }
+
+  std::unique_ptr<ChildProcess> StartWithInput(const std::vector<std::string>& argv) override {
+    return Spawn(argv, true);
+  }
+
+  std::unique_ptr<ChildProcess> Spawn(const std::vector<std::string>& argv, bool with_input) {
     if (argv.empty() || argv[0].empty()) return nullptr;
     int out[2];
     int cancel[2];
+    int in[2] = {-1, -1};
     if (pipe2(out, O_CLOEXEC) != 0) return nullptr;
     if (pipe2(cancel, O_CLOEXEC) != 0) {
       close(out[0]);
       close(out[1]);
+      return nullptr;
+    }
+    if (with_input && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) {
+      for (int fd : {out[0], out[1], cancel[0], cancel[1]}) close(fd);
       return nullptr;
     }
 
@@ -177,7 +204,11 @@ class PosixProcessRunner : public ProcessRunner {
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attr);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (with_input) {
+      posix_spawn_file_actions_adddup2(&actions, in[1], STDIN_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
@@ -206,13 +237,18 @@ class PosixProcessRunner : public ProcessRunner {
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     close(out[1]);
+    if (with_input) {
+      close(in[1]);
+      shutdown(in[0], SHUT_RD);
+    }
     if (rc != 0) {
       close(out[0]);
       close(cancel[0]);
       close(cancel[1]);
+      if (with_input) close(in[0]);
       return nullptr;
     }
-    return std::make_unique<PosixChildProcess>(pid, out[0], cancel[0], cancel[1]);
+    return std::make_unique<PosixChildProcess>(pid, out[0], cancel[0], cancel[1], in[0]);
   }
 
   bool ListProcesses(std::vector<ProcessInfo>* processes) override {

@@ -9,7 +9,9 @@
 // Thread-safe: a run's reader thread and the test thread may use it at once.
 #pragma once
 
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,6 +26,20 @@ struct FakeProgram {
   bool hang = false;  // keep the output open after writing it, until killed
 };
 
+// One started fake program's state, shared by its ChildProcess and the runner.
+struct FakeChildState {
+  std::mutex mu;
+  std::condition_variable cv;
+  FakeProgram program;
+  std::string path;
+  std::size_t pos = 0;
+  bool cancelled = false;
+  bool killed = false;
+  bool gone = false;  // its ChildProcess was destroyed
+  bool with_input = false;
+  std::string input;
+};
+
 class FakeProcessRunner : public ProcessRunner {
  public:
   void AddProgram(const std::string& path, FakeProgram program);
@@ -34,7 +50,16 @@ class FakeProcessRunner : public ProcessRunner {
   // pids passed to TerminateProcess that were in the list.
   std::vector<int> terminated() const;
 
+  // What was written to the input of each program started with input, in
+  // the order they were started.
+  std::vector<std::string> inputs() const;
+  // Ends every running program of that path as a crash would: its output
+  // ends, WaitForExit reports it killed, its input takes nothing more.
+  void EndPrograms(const std::string& path);
+
   std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv) override;
+  // A hanging program takes input (kept for inputs()) until it ends.
+  std::unique_ptr<ChildProcess> StartWithInput(const std::vector<std::string>& argv) override;
   bool ListProcesses(std::vector<ProcessInfo>* processes) override;
   bool CanTerminate(int pid) override;
   // Removes the process from the list and records it.
@@ -46,7 +71,10 @@ class FakeProcessRunner : public ProcessRunner {
   std::vector<ProcessInfo> processes_;
   std::vector<std::vector<std::string>> started_;
   std::vector<int> terminated_;
+  std::vector<std::shared_ptr<FakeChildState>> children_;
   int next_pid_ = 40000;
+
+  std::unique_ptr<ChildProcess> Spawn(const std::vector<std::string>& argv, bool with_input);
 };
 
 }  // namespace platform
