@@ -24,6 +24,7 @@
 #include "platform/process_fake.h"
 #include "shell/songpick_app.h"
 #include "tests/support/cuepad_client.h"
+#include "tests/support/null_screen_app.h"
 #include "tests/support/playersim_process.h"
 #include "tests/support/shell_sandbox.h"
 #include "tests/support/temp_dir.h"
@@ -61,24 +62,14 @@ class MixerPageTest : public ::testing::Test {
   std::string Helper() const { return sandbox.program_folder() + "/cuepad-mixer-page"; }
 
   void Start() {
-    AppServices s;
-    s.log_listener_port = 0;
-    s.instance_lock_folder = sandbox.dir().Join("run");
-    s.internet_connected = [] { return true; };
-    s.frame.message_socket_path = "-";
-    AddFeatureFrameServices(&s.frame);
-    s.make_view = [this](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
-      auto surface = std::make_unique<CNullSurface>(640, 480, 1600, 900);
-      surface->SetClientSize(640, 480);
-      auto v = std::make_unique<CSonglistView>(frame, surface.get(), cjk != 0, MakeFeatureViewParts(frame));
-      v->AdoptSurface(std::move(surface));
-      view = v.get();
-      return v;
-    };
-    ProgramOptions options;
-    options.headless = true;
-    app = std::make_unique<CSongpickApp>(CmdLineParser({u"-IP:127.0.0.2"}), options, std::move(s));
-    ASSERT_TRUE(app->InitInstance());
+    AppServices services;
+    services.internet_connected = [] { return true; };
+    AddFeatureFrameServices(&services.frame);
+    test_support::NullScreenApp started =
+        test_support::StartNullScreenApp(sandbox.dir().Join("run"), std::move(services), MakeFeatureViewParts);
+    ASSERT_NE(started.app, nullptr);
+    app = std::move(started.app);
+    view = started.view;
   }
 
   void Tap(int id) { view->parts().events->OnGuiEvent(*view, EVENT_BUTTON_CLICKED, id, nullptr); }

@@ -14,6 +14,7 @@
 #include "platform/code_page.h"
 #include "platform/env.h"
 #include "shell/songpick_app.h"
+#include "tests/support/null_screen_app.h"
 #include "tests/support/shell_sandbox.h"
 #include "ui/songlist_view.h"
 #include "ui/toolkit/ime_edit_box.h"
@@ -51,28 +52,18 @@ class RecorderStatusTest : public ::testing::Test {
   }
 
   void Start() {
-    AppServices s;
-    s.log_listener_port = 0;
-    s.instance_lock_folder = sandbox.dir().Join("run");
-    s.internet_connected = [] { return false; };
-    s.frame.message_socket_path = "-";
-    s.make_view = [this](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
-      auto surface = std::make_unique<CNullSurface>(640, 480, 1600, 900);
-      surface->SetClientSize(640, 480);
-      null_surface = surface.get();
-      ViewParts parts;
-      auto status = std::make_unique<CRecorderStatus>(frame, &frame->m_recorderIndex);
-      recorder = status.get();
-      parts.recorder = std::move(status);
-      auto v = std::make_unique<CSonglistView>(frame, surface.get(), cjk != 0, std::move(parts));
-      v->AdoptSurface(std::move(surface));
-      view = v.get();
-      return v;
-    };
-    ProgramOptions options;
-    options.headless = true;
-    app = std::make_unique<CSongpickApp>(CmdLineParser({u"-IP:127.0.0.2"}), options, std::move(s));
-    ASSERT_TRUE(app->InitInstance());
+    test_support::NullScreenApp started =
+        test_support::StartNullScreenApp(sandbox.dir().Join("run"), {}, [this](CMainFrame* frame) {
+          ViewParts parts;
+          auto status = std::make_unique<CRecorderStatus>(frame, &frame->m_recorderIndex);
+          recorder = status.get();
+          parts.recorder = std::move(status);
+          return parts;
+        });
+    ASSERT_NE(started.app, nullptr);
+    app = std::move(started.app);
+    view = started.view;
+    null_surface = started.surface;
   }
 
   bool WaitForList(int timeout_ms = 10000) {
