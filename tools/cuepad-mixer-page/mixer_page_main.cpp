@@ -132,6 +132,8 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   return FALSE;
 }
 
+gboolean RefuseClose(GtkWidget*, GdkEvent*, gpointer) { return TRUE; }
+
 int RunPage(const char* address) {
   g_set_prgname(kProgramClass);
   gdk_set_program_class(kProgramClass);
@@ -148,8 +150,9 @@ int RunPage(const char* address) {
   gtk_window_set_skip_pager_hint(window, TRUE);
   gtk_window_set_keep_above(window, TRUE);
   gtk_window_set_default_size(window, 640, 480);
-  // Closing it is the client's business.
-  g_signal_connect(page.window, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
+  // Only the client shows and hides it: a close request from the window
+  // manager is refused, so the client's shown flag stays true.
+  g_signal_connect(page.window, "delete-event", G_CALLBACK(RefuseClose), nullptr);
 
   page.view = WEBKIT_WEB_VIEW(webkit_web_view_new());
   g_signal_connect(page.view, "load-changed", G_CALLBACK(OnLoadChanged), nullptr);
