@@ -65,8 +65,18 @@ bool ConsoleRunner::Run(const std::u16string& arguments) {
   std::vector<std::string> argv = SplitCommandLine(platform::Utf16ToUtf8(arguments));
   argv.insert(argv.begin(), program);
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_timeLimitMs);
+  if (cancelled()) return false;
   std::unique_ptr<platform::ChildProcess> child = platform::CurrentProcessRunner()->Start(argv);
   if (!child) return false;
+  {
+    std::lock_guard<std::mutex> lock(m_cancelMutex);
+    m_running = child.get();
+    // A Cancel between the check above and here ends this run too.
+    if (m_cancelled) {
+      child->Kill();
+      child->CancelRead();
+    }
+  }
 
   // The reader drains the pipe so the program never blocks on a full pipe; the
   // done signal tells the waiting caller that the output has closed.
@@ -112,6 +122,16 @@ bool ConsoleRunner::Run(const std::u16string& arguments) {
     child->Kill();
     child->WaitForExit(platform::kWaitForever, nullptr);
   }
+  bool was_cancelled;
+  {
+    std::lock_guard<std::mutex> lock(m_cancelMutex);
+    m_running = nullptr;
+    was_cancelled = m_cancelled;
+  }
+  if (was_cancelled) {
+    Log("command : cancelled : %s\n", U8(m_commandLine).c_str());
+    return false;
+  }
 
   if (too_much) {
     Log("command : output above %zu bytes, ended : %s\n", kMaxConsoleOutput, U8(m_commandLine).c_str());
@@ -125,6 +145,20 @@ bool ConsoleRunner::Run(const std::u16string& arguments) {
   }
   m_outputLines = SplitOutputLines(m_outputText);
   return !m_outputLines.empty();
+}
+
+void ConsoleRunner::Cancel() {
+  std::lock_guard<std::mutex> lock(m_cancelMutex);
+  m_cancelled = true;
+  if (m_running != nullptr) {
+    m_running->Kill();
+    m_running->CancelRead();
+  }
+}
+
+bool ConsoleRunner::cancelled() const {
+  std::lock_guard<std::mutex> lock(m_cancelMutex);
+  return m_cancelled;
 }
 
 std::u16string RunCommand(const std::u16string& interpreter, const std::u16string& command) {

@@ -24,9 +24,14 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace platform {
+class ChildProcess;
+}
 
 // The most output one run keeps. A program that prints more is ended and the
 // run fails, so a runaway program cannot exhaust the kiosk's memory.
@@ -67,6 +72,12 @@ class ConsoleRunner {
   // The time limit of later runs; taken from RunTimeLimitMs() at construction.
   void set_time_limit_ms(int ms) { m_timeLimitMs = ms; }
 
+  // From any thread: ends the run under way (its program with everything in
+  // its process group) and every later one at its start. A cancelled run
+  // returns false with no lines, as one that timed out.
+  void Cancel();
+  bool cancelled() const;
+
  private:
   std::u16string m_programPath;
   std::u16string m_commandLine;
@@ -74,6 +85,10 @@ class ConsoleRunner {
   std::vector<std::u16string> m_outputLines;
   int m_timeLimitMs;
   bool m_timedOut = false;
+
+  mutable std::mutex m_cancelMutex;
+  bool m_cancelled = false;                    // guarded by m_cancelMutex
+  platform::ChildProcess* m_running = nullptr;  // guarded by m_cancelMutex
 };
 
 // Runs a command line and returns everything it printed, decoded from the ANSI

@@ -1,6 +1,19 @@
 #include "features/feature_parts.h"
 
-ViewParts MakeFeatureParts() {
+#include <memory>
+
+#include "features/mixer_page_window.h"
+#include "features/mixer_tab_route.h"
+#include "features/recorder_status.h"
+
+ViewParts MakeFeatureViewParts(CMainFrame* frame) {
   ViewParts parts;
+  parts.recorder = std::make_unique<CRecorderStatus>(frame, &frame->m_recorderIndex);
+  // The mixer page's tab touches in front of the event handler (a stand-in
+  // until the handler does them itself).
+  parts.FillMissing();
+  parts.events = std::make_unique<CMixerTabRoute>(std::move(parts.events));
   return parts;
 }
+
+void AddFeatureFrameServices(FrameServices* services) { services->mixer_dialog = MakeMixerPageWindow; }

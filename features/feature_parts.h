@@ -1,9 +1,13 @@
-// The parts of the touch screen that live above the view (the pages, the
-// event handler, the room, the keyboards…), put together for the program.
-// The view reaches them only through the interfaces of ui/view_parts.h; a
-// slot left empty gets its "not built" form there.
+// What features/ gives the program to assemble the client: the view's parts
+// it builds (the rest stay in their "not built" form) and the frame's
+// services it supplies.
 #pragma once
 
+#include "shell/mainframe.h"
 #include "ui/view_parts.h"
 
-ViewParts MakeFeatureParts();
+// The view's parts for the frame's view.
+ViewParts MakeFeatureViewParts(CMainFrame* frame);
+
+// Fills the frame services that features/ supplies (the mixer page window).
+void AddFeatureFrameServices(FrameServices* services);

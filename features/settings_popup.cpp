@@ -69,7 +69,7 @@ void ToggleSettingsPopup(CSonglistView& view) {
 
 void OpenSettingsPopup(CSonglistView& view) {
   CDXUTDialog& d = view.m_screen.settingsPopup;
-  if (view.frame() != nullptr && view.frame()->m_mixerDialog) view.frame()->m_mixerDialog->Hide();
+  if (IMixerDialog* mixer = view.frame() ? view.frame()->MixerDialog() : nullptr) mixer->Hide();
   const LinkViewState& player = view.LinkView();
   if (CDXUTStatic* s = d.GetStatic(IDC_SETTINGS_PITCH_LABEL)) s->SetText(LabelText(u"Pitch", player.pitch));
   SetSlider(d, IDC_SETTINGS_PITCH, player.pitch + kPitchCentre);

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -38,10 +39,11 @@ int RemainingMs(Clock::time_point deadline) {
 
 class PosixChildProcess : public ChildProcess {
  public:
-  PosixChildProcess(pid_t pid, int out_fd, int cancel_read_fd, int cancel_write_fd)
-      : pid_(pid), out_fd_(out_fd), cancel_read_fd_(cancel_read_fd), cancel_write_fd_(cancel_write_fd) {}
+  PosixChildProcess(pid_t pid, int out_fd, int cancel_read_fd, int cancel_write_fd, int in_fd)
+      : pid_(pid), out_fd_(out_fd), cancel_read_fd_(cancel_read_fd), cancel_write_fd_(cancel_write_fd), in_fd_(in_fd) {}
 
   ~PosixChildProcess() override {
+    if (in_fd_ >= 0) close(in_fd_);
     if (!reaped_) {
       Kill();
       WaitForExit(kWaitForever, nullptr);
@@ -114,6 +116,19 @@ class PosixChildProcess : public ChildProcess {
     }
   }
 
+  bool WriteInput(std::string_view bytes) override {
+    if (in_fd_ < 0) return false;
+    while (!bytes.empty()) {
+      const ssize_t sent = send(in_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+  }
+
   void Kill() override {
     if (reaped_) return;
     // The child leads its own session and process group, so this also ends
@@ -127,6 +142,7 @@ class PosixChildProcess : public ChildProcess {
   int out_fd_;
   int cancel_read_fd_;
   int cancel_write_fd_;
+  int in_fd_;
   std::atomic<bool> cancelled_{false};
   bool reaped_ = false;
   int exit_code_ = -1;
@@ -182,15 +198,19 @@ void CloseOtherDescriptors([[maybe_unused]] posix_spawn_file_actions_t* actions)
 #endif
 }
 
-// Starts argv in its own session with standard input from /dev/null and
-// standard output and error on output_fd (-1: /dev/null). The posix_spawn
-// result.
-int Spawn(const std::vector<std::string>& argv, int output_fd, pid_t* pid) {
+// Starts argv in its own session with standard input from input_fd and
+// standard output and error on output_fd (either -1: /dev/null). The
+// posix_spawn result.
+int Spawn(const std::vector<std::string>& argv, int input_fd, int output_fd, pid_t* pid) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attr);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (input_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, input_fd, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
   if (output_fd >= 0) {
     posix_spawn_file_actions_adddup2(&actions, output_fd, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output_fd, STDERR_FILENO);
@@ -213,32 +233,17 @@ int Spawn(const std::vector<std::string>& argv, int output_fd, pid_t* pid) {
 class PosixProcessRunner : public ProcessRunner {
  public:
   std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv) override {
-    if (argv.empty() || argv[0].empty()) return nullptr;
-    int out[2];
-    int cancel[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return nullptr;
-    if (pipe2(cancel, O_CLOEXEC) != 0) {
-      close(out[0]);
-      close(out[1]);
-      return nullptr;
-    }
+    return StartChild(argv, false);
+  }
 
-    pid_t pid = 0;
-    const int rc = Spawn(argv, out[1], &pid);
-    close(out[1]);
-    if (rc != 0) {
-      close(out[0]);
-      close(cancel[0]);
-      close(cancel[1]);
-      return nullptr;
-    }
-    return std::make_unique<PosixChildProcess>(pid, out[0], cancel[0], cancel[1]);
+  std::unique_ptr<ChildProcess> StartWithInput(const std::vector<std::string>& argv) override {
+    return StartChild(argv, true);
   }
 
   bool Launch(const std::vector<std::string>& argv) override {
     if (argv.empty() || argv[0].empty()) return false;
     pid_t pid = 0;
-    const int rc = Spawn(argv, -1, &pid);
+    const int rc = Spawn(argv, -1, -1, &pid);
     if (rc != 0) return false;
     // Collected when it ends, so that it leaves no zombie behind while this
     // process still runs.
@@ -312,6 +317,42 @@ class PosixProcessRunner : public ProcessRunner {
     }
     kill(pid, SIGKILL);
     return true;
+  }
+
+ private:
+  // A program whose output this process reads; with_input: its standard
+  // input is a local stream socket written through WriteInput.
+  std::unique_ptr<ChildProcess> StartChild(const std::vector<std::string>& argv, bool with_input) {
+    if (argv.empty() || argv[0].empty()) return nullptr;
+    int out[2];
+    int cancel[2];
+    int in[2] = {-1, -1};
+    if (pipe2(out, O_CLOEXEC) != 0) return nullptr;
+    if (pipe2(cancel, O_CLOEXEC) != 0) {
+      close(out[0]);
+      close(out[1]);
+      return nullptr;
+    }
+    if (with_input && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) {
+      for (int fd : {out[0], out[1], cancel[0], cancel[1]}) close(fd);
+      return nullptr;
+    }
+
+    pid_t pid = 0;
+    const int rc = Spawn(argv, in[1], out[1], &pid);
+    close(out[1]);
+    if (with_input) {
+      close(in[1]);
+      shutdown(in[0], SHUT_RD);
+    }
+    if (rc != 0) {
+      close(out[0]);
+      close(cancel[0]);
+      close(cancel[1]);
+      if (with_input) close(in[0]);
+      return nullptr;
+    }
+    return std::make_unique<PosixChildProcess>(pid, out[0], cancel[0], cancel[1], in[0]);
   }
 };
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -63,6 +64,15 @@ class ChildProcess {
   // Ends the program at once, with everything in its process group (programs
   // it started that still hold the pipe). Does not wait; WaitForExit collects it.
   virtual void Kill() = 0;
+
+  // For a program started by StartWithInput: writes bytes to its standard
+  // input without waiting. True when all of them went; false when the program
+  // has no input of ours, has closed it (ended), or does not read it and the
+  // channel is full. Never raises SIGPIPE. One thread at a time.
+  virtual bool WriteInput(std::string_view bytes) {
+    (void)bytes;
+    return false;
+  }
 };
 
 // A running process as the process list sees it.
@@ -94,6 +104,12 @@ class ProcessRunner {
   // updater) just before this one ends. False when argv is empty or the
   // program cannot be started.
   virtual bool Launch(const std::vector<std::string>& argv) = 0;
+
+  // As Start, but the program's standard input is a channel the caller writes
+  // through ChildProcess::WriteInput (a local stream socket, so a write to an
+  // ended program fails instead of raising SIGPIPE). The program sees the end
+  // of its input when the ChildProcess goes.
+  virtual std::unique_ptr<ChildProcess> StartWithInput(const std::vector<std::string>& argv) = 0;
 
   // Fills *processes with every process that can be seen, ordered by pid.
   // False (and an empty list) when the list cannot be read.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 
 namespace platform {
@@ -10,60 +9,67 @@ namespace {
 
 class FakeChildProcess : public ChildProcess {
  public:
-  FakeChildProcess(int pid, FakeProgram program) : pid_(pid), program_(std::move(program)) {}
+  FakeChildProcess(int pid, std::shared_ptr<FakeChildState> state) : pid_(pid), st_(std::move(state)) {}
+  ~FakeChildProcess() override {
+    std::lock_guard<std::mutex> lock(st_->mu);
+    st_->gone = true;
+  }
 
   int pid() const override { return pid_; }
 
   std::int64_t ReadOutput(void* buf, std::size_t n, int timeout_ms) override {
-    std::unique_lock<std::mutex> lock(mu_);
-    if (cancelled_) return kReadCancelled;
-    if (pos_ < program_.output.size()) {
-      std::size_t take = std::min(n, program_.output.size() - pos_);
-      std::memcpy(buf, program_.output.data() + pos_, take);
-      pos_ += take;
+    std::unique_lock<std::mutex> lock(st_->mu);
+    if (st_->cancelled) return kReadCancelled;
+    const std::string& output = st_->program.output;
+    if (st_->pos < output.size()) {
+      std::size_t take = std::min(n, output.size() - st_->pos);
+      std::memcpy(buf, output.data() + st_->pos, take);
+      st_->pos += take;
       return static_cast<std::int64_t>(take);
     }
-    auto ended = [this] { return cancelled_ || killed_ || !program_.hang; };
+    auto ended = [this] { return st_->cancelled || st_->killed || !st_->program.hang; };
     if (timeout_ms < 0) {
-      cv_.wait(lock, ended);
-    } else if (!cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), ended)) {
+      st_->cv.wait(lock, ended);
+    } else if (!st_->cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), ended)) {
       return kReadTimedOut;
     }
-    return cancelled_ ? kReadCancelled : kReadEnd;
+    return st_->cancelled ? kReadCancelled : kReadEnd;
   }
 
   void CancelRead() override {
-    std::lock_guard<std::mutex> lock(mu_);
-    cancelled_ = true;
-    cv_.notify_all();
+    std::lock_guard<std::mutex> lock(st_->mu);
+    st_->cancelled = true;
+    st_->cv.notify_all();
   }
 
   bool WaitForExit(int timeout_ms, int* exit_code) override {
-    std::unique_lock<std::mutex> lock(mu_);
-    auto ended = [this] { return killed_ || !program_.hang; };
+    std::unique_lock<std::mutex> lock(st_->mu);
+    auto ended = [this] { return st_->killed || !st_->program.hang; };
     if (timeout_ms < 0) {
-      cv_.wait(lock, ended);
-    } else if (!cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), ended)) {
+      st_->cv.wait(lock, ended);
+    } else if (!st_->cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), ended)) {
       return false;
     }
-    if (exit_code) *exit_code = killed_ ? 128 + 9 : program_.exit_code;
+    if (exit_code) *exit_code = st_->killed ? 128 + 9 : st_->program.exit_code;
     return true;
   }
 
   void Kill() override {
-    std::lock_guard<std::mutex> lock(mu_);
-    killed_ = true;
-    cv_.notify_all();
+    std::lock_guard<std::mutex> lock(st_->mu);
+    st_->killed = true;
+    st_->cv.notify_all();
+  }
+
+  bool WriteInput(std::string_view bytes) override {
+    std::lock_guard<std::mutex> lock(st_->mu);
+    if (!st_->with_input || st_->killed || !st_->program.hang) return false;
+    st_->input.append(bytes);
+    return true;
   }
 
  private:
   int pid_;
-  FakeProgram program_;
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::size_t pos_ = 0;
-  bool cancelled_ = false;
-  bool killed_ = false;
+  std::shared_ptr<FakeChildState> st_;
 };
 
 }  // namespace
@@ -89,12 +95,45 @@ std::vector<int> FakeProcessRunner::terminated() const {
 }
 
 std::unique_ptr<ChildProcess> FakeProcessRunner::Start(const std::vector<std::string>& argv) {
+  return Spawn(argv, false);
+}
+
+std::unique_ptr<ChildProcess> FakeProcessRunner::StartWithInput(const std::vector<std::string>& argv) {
+  return Spawn(argv, true);
+}
+
+std::unique_ptr<ChildProcess> FakeProcessRunner::Spawn(const std::vector<std::string>& argv, bool with_input) {
   std::lock_guard<std::mutex> lock(mu_);
   started_.push_back(argv);
   if (argv.empty()) return nullptr;
   auto it = programs_.find(argv[0]);
   if (it == programs_.end()) return nullptr;
-  return std::make_unique<FakeChildProcess>(next_pid_++, it->second);
+  auto state = std::make_shared<FakeChildState>();
+  state->program = it->second;
+  state->path = argv[0];
+  state->with_input = with_input;
+  children_.push_back(state);
+  return std::make_unique<FakeChildProcess>(next_pid_++, std::move(state));
+}
+
+std::vector<std::string> FakeProcessRunner::inputs() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  std::vector<std::string> out;
+  for (const auto& c : children_) {
+    std::lock_guard<std::mutex> child_lock(c->mu);
+    if (c->with_input) out.push_back(c->input);
+  }
+  return out;
+}
+
+void FakeProcessRunner::EndPrograms(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (const auto& c : children_) {
+    std::lock_guard<std::mutex> child_lock(c->mu);
+    if (c->path != path || c->gone) continue;
+    c->killed = true;
+    c->cv.notify_all();
+  }
 }
 
 std::vector<std::vector<std::string>> FakeProcessRunner::launched() const {

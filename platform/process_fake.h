@@ -9,7 +9,9 @@
 // Thread-safe: a run's reader thread and the test thread may use it at once.
 #pragma once
 
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,6 +24,20 @@ struct FakeProgram {
   std::string output;
   int exit_code = 0;
   bool hang = false;  // keep the output open after writing it, until killed
+};
+
+// One started fake program's state, shared by its ChildProcess and the runner.
+struct FakeChildState {
+  std::mutex mu;
+  std::condition_variable cv;
+  FakeProgram program;
+  std::string path;
+  std::size_t pos = 0;
+  bool cancelled = false;
+  bool killed = false;
+  bool gone = false;  // its ChildProcess was destroyed
+  bool with_input = false;
+  std::string input;
 };
 
 class FakeProcessRunner : public ProcessRunner {
@@ -39,8 +55,18 @@ class FakeProcessRunner : public ProcessRunner {
   // pids passed to TerminateProcess that were in the list.
   std::vector<int> terminated() const;
 
+  // What was written to the input of each program started with input, in
+  // the order they were started.
+  std::vector<std::string> inputs() const;
+  // Ends every running program of that path as a crash would: its output
+  // ends, WaitForExit reports it killed, its input takes nothing more.
+  void EndPrograms(const std::string& path);
+
   std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv) override;
   bool Launch(const std::vector<std::string>& argv) override;
+
+  // A hanging program takes input (kept for inputs()) until it ends.
+  std::unique_ptr<ChildProcess> StartWithInput(const std::vector<std::string>& argv) override;
   bool ListProcesses(std::vector<ProcessInfo>* processes) override;
   bool CanTerminate(int pid) override;
   // Removes the process from the list and records it.
@@ -54,7 +80,10 @@ class FakeProcessRunner : public ProcessRunner {
   std::vector<std::vector<std::string>> launched_;
   std::vector<std::string> launchable_;
   std::vector<int> terminated_;
+  std::vector<std::shared_ptr<FakeChildState>> children_;
   int next_pid_ = 40000;
+
+  std::unique_ptr<ChildProcess> Spawn(const std::vector<std::string>& argv, bool with_input);
 };
 
 }  // namespace platform

@@ -116,6 +116,9 @@ int CMainFrame::OnCreate(IClientView* view, std::u16string server_address, std::
     if (m_services.mixer_dialog) m_mixerDialog = m_services.mixer_dialog(mixer_page_address);
     if (m_mixerDialog) {
       m_mixerDialog->Hide();
+      // Over the view from the start; WM_SIZE keeps it there.
+      const FrameRect r = m_window->WindowRect();
+      OnSize(r.Width(), r.Height());
     } else {
       Log("Mixer page %s: no mixer dialog is built\n", U8(mixer_page_address).c_str());
     }
@@ -303,7 +306,7 @@ void CMainFrame::OnDeviceArrival(const std::vector<std::string>& drives) {
 }
 
 void CMainFrame::OnSize(int width, int height) {
-  if (!m_mixerDialog) return;
+  if (!MixerDialog()) return;
   const FrameRect r = m_window->WindowRect();
   m_mixerDialog->Move(FrameRect{r.left, r.top + height / 10, r.left + width, r.top + height / 10 + height * 8 / 10});
 }

@@ -49,11 +49,18 @@ inline constexpr char16_t kInitialWelcomeText[] = u"WELCOME|To|ORVANE SING ALONG
 inline constexpr char16_t kInitialPromptText[] = u"Select Song Number";
 
 // The mixer page dialog (a helper program around a web view, shown over the
-// client window).
+// client window). Window thread only.
 class IMixerDialog {
  public:
   virtual ~IMixerDialog() = default;
+  virtual void Show() = 0;
   virtual void Hide() = 0;
+  // The shown flag: set by Show, cleared by Hide and when the window is gone.
+  virtual bool IsShown() const = 0;
+  // False once the window is gone for good (its helper ended): the frame then
+  // has no mixer dialog, and the Mixer tab works as without an address.
+  virtual bool Alive() const = 0;
+  // Its place on the screen.
   virtual void Move(const FrameRect& rect) = 0;
 };
 
@@ -61,7 +68,8 @@ class IMixerDialog {
 struct FrameServices {
   // The machine's audio output; empty: no sound.
   platform::SoundDeviceFactory sound;
-  // The mixer dialog for the mixer page address; empty: none is built.
+  // The mixer dialog for the mixer page address (null when it cannot be
+  // made); empty: none is built.
   std::function<std::unique_ptr<IMixerDialog>(const std::u16string& address)> mixer_dialog;
   // Looks for an updater on the arrived drives and starts it when the user
   // agrees; true when one was started (the frame then closes). Empty: no
@@ -143,6 +151,8 @@ class CMainFrame : public platform::WindowMessageHandler, public IWindowThreadPo
   void OnSize(int width, int height);
 
   CServerLink* link() { return m_link.get(); }
+  // The mixer dialog while it works; null when there is none or it is gone.
+  IMixerDialog* MixerDialog() { return m_mixerDialog && m_mixerDialog->Alive() ? m_mixerDialog.get() : nullptr; }
   IClientView* view() { return m_view; }
   IFrameWindow* window() { return m_window; }
   CDoorbell& doorbell() { return m_doorbell; }
@@ -156,6 +166,9 @@ class CMainFrame : public platform::WindowMessageHandler, public IWindowThreadPo
   int m_minimized = 0;
   int m_applicationLook = kDefaultApplicationLook;
   std::unique_ptr<IMixerDialog> m_mixerDialog;
+  // The chosen disc recorder: its line in the recorder list. Nothing changes
+  // it, so the first recorder is always the chosen one.
+  int m_recorderIndex = 0;
 
  private:
   void RunPostedSteps();

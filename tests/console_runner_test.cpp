@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/code_page.h"
@@ -172,6 +173,25 @@ TEST_F(ConsoleRunnerTest, TimeLimitEndsProgramsThatNeverFinish) {
   }
   EXPECT_FALSE(ProcessWithArgsExists({"/usr/bin/sleep", "37.25"}));
   EXPECT_NE(sandbox_.LogText().find("command : ended after 1000 ms"), std::string::npos);
+}
+
+TEST_F(ConsoleRunnerTest, CancelEndsTheRunUnderWayAndEveryLaterOne) {
+  ConsoleRunner runner(u"/usr/bin/sleep");
+  runner.set_time_limit_ms(30000);
+  auto start = std::chrono::steady_clock::now();
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    runner.Cancel();
+  });
+  EXPECT_FALSE(runner.Run(u"31.5"));
+  canceller.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_FALSE(ProcessWithArgsExists({"/usr/bin/sleep", "31.5"}));
+  EXPECT_NE(sandbox_.LogText().find("command : cancelled"), std::string::npos);
+  ConsoleRunner printf_runner(kPrintf);
+  printf_runner.Cancel();
+  EXPECT_FALSE(printf_runner.Run(u"\"late\\n\""));
+  EXPECT_TRUE(printf_runner.output_lines().empty());
 }
 
 TEST_F(ConsoleRunnerTest, EndlessOutputEndsTheRunAtTheBound) {

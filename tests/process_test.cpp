@@ -52,6 +52,23 @@ TEST(ProcessRunnerTest, RunsArgvWithOutputAndExitCode) {
   EXPECT_EQ(code, 1);
 }
 
+TEST(ProcessRunnerTest, InputReachesAProgramStartedWithItAndFailsOnceItEnded) {
+  // head reads two lines, prints them and ends: what follows has no reader.
+  auto child = Runner()->StartWithInput({"/usr/bin/head", "-n", "2"});
+  ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(child->WriteInput("show\n"));
+  EXPECT_TRUE(child->WriteInput("place 1 2 3 4\n"));
+  EXPECT_EQ(ReadAll(child.get()), "show\nplace 1 2 3 4\n");
+  ASSERT_TRUE(child->WaitForExit(10000, nullptr));
+  // No SIGPIPE ends this test here.
+  EXPECT_FALSE(child->WriteInput("hide\n"));
+
+  auto plain = Runner()->Start({"/usr/bin/cat"});
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->WriteInput("x\n"));  // its input is /dev/null
+  EXPECT_EQ(ReadAll(plain.get()), "");
+}
+
 TEST(ProcessRunnerTest, ProgramsThatCannotStartGiveNull) {
   test_support::TempDir dir;
   std::string plain = dir.Join("not-executable");

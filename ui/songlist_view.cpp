@@ -62,7 +62,7 @@ class CStandardScreenLayout : public IScreenLayout {
     in.width = width;
     in.height = height;
     in.featureBits = view.LinkView().feature_bits;
-    in.mixerWebDialog = view.frame()->m_mixerDialog != nullptr;
+    in.mixerWebDialog = view.frame()->MixerDialog() != nullptr;
     in.mixerByte = view.frame()->link() ? view.frame()->link()->state().mixer.kind : 0;
     in.chineseVariant = view.CjkKeyboard();
     in.language = InterfaceLanguage();

@@ -29,6 +29,7 @@ std::string TypeOf(const std::string& name) {
   };
   if (ends(".txt")) return "text/plain";
   if (ends(".zip")) return "application/zip";
+  if (ends(".html")) return "text/html";
   return "application/octet-stream";
 }
 

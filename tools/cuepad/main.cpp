@@ -24,8 +24,10 @@
 #include "tools/cuepad/screen_frame.h"
 #include "tools/cuepad/sdl_sound.h"
 #ifdef CUEPAD_HAVE_UI
-#include "features/feature_parts.h"
 #include "ui/program_view.h"
+#endif
+#ifdef CUEPAD_HAVE_FEATURES
+#include "features/feature_parts.h"
 #endif
 
 namespace {
@@ -41,6 +43,16 @@ int SendLanguage(int language) {
   }
   return 0;
 }
+
+#ifdef CUEPAD_HAVE_UI
+ViewParts ProgramViewParts([[maybe_unused]] CMainFrame* frame) {
+#ifdef CUEPAD_HAVE_FEATURES
+  return MakeFeatureViewParts(frame);
+#else
+  return {};
+#endif
+}
+#endif
 
 }  // namespace
 
@@ -62,6 +74,9 @@ int main(int argc, char** argv) {
   services.frame.sound = SdlSoundDeviceFactory();
   services.update_checks = ClientStartupUpdateChecks;
   services.frame.removable_update = ClientArrivedDriveUpdate;
+#ifdef CUEPAD_HAVE_FEATURES
+  AddFeatureFrameServices(&services.frame);
+#endif
 #ifdef CUEPAD_HAVE_UI
   if (!options.headless) {
     if (ScreenDisplayPresent()) InstallScreenMessageBoxes();
@@ -77,12 +92,12 @@ int main(int argc, char** argv) {
                                                              int cjk) -> std::unique_ptr<IClientView> {
       auto* window = dynamic_cast<CScreenWindow*>(frame->window());
       if (window == nullptr) return nullptr;
-      return MakeProgramView(frame, window->window(), 0, 0, cjk != 0, script, MakeFeatureParts());
+      return MakeProgramView(frame, window->window(), 0, 0, cjk != 0, script, ProgramViewParts(frame));
     };
   } else if (!options.automation_file.empty()) {
     // Headless automation draws off screen at --size, so screenshots work.
     services.make_view = [o = options](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
-      return MakeProgramView(frame, nullptr, o.width, o.height, cjk != 0, o.automation_file, MakeFeatureParts());
+      return MakeProgramView(frame, nullptr, o.width, o.height, cjk != 0, o.automation_file, ProgramViewParts(frame));
     };
   }
 #else
