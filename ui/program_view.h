@@ -15,5 +15,7 @@ class Window;
 }
 
 // width and height 0: 1920 × 1080 headless, the window's own size otherwise.
+// parts: the program's built parts (the rest show their "not built" forms).
 std::unique_ptr<CSonglistView> MakeProgramView(CMainFrame* frame, gfx::Window* window, int width, int height,
-                                               bool cjk_keyboard, const std::string& automation_file);
+                                               bool cjk_keyboard, const std::string& automation_file,
+                                               ViewParts parts = {});
