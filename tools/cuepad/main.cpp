@@ -23,10 +23,22 @@
 #include "tools/cuepad/screen_frame.h"
 #include "tools/cuepad/sdl_sound.h"
 #ifdef CUEPAD_HAVE_UI
+#include "features/picture_channel.h"
+#include "features/room_scene.h"
 #include "ui/program_view.h"
 #endif
 
 namespace {
+
+#ifdef CUEPAD_HAVE_UI
+// The parts of the screen that are built; the view fills in the rest.
+ViewParts ProgramParts() {
+  ViewParts parts;
+  parts.scene = MakeRoomScene();
+  parts.pictures = MakePictureChannel();
+  return parts;
+}
+#endif
 
 int SendLanguage(int language) {
   const std::string path = FrameMessageSocketPath();
@@ -73,12 +85,12 @@ int main(int argc, char** argv) {
                                                              int cjk) -> std::unique_ptr<IClientView> {
       auto* window = dynamic_cast<CScreenWindow*>(frame->window());
       if (window == nullptr) return nullptr;
-      return MakeProgramView(frame, window->window(), 0, 0, cjk != 0, script);
+      return MakeProgramView(frame, window->window(), 0, 0, cjk != 0, script, ProgramParts());
     };
   } else if (!options.automation_file.empty()) {
     // Headless automation draws off screen at --size, so screenshots work.
     services.make_view = [o = options](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
-      return MakeProgramView(frame, nullptr, o.width, o.height, cjk != 0, o.automation_file);
+      return MakeProgramView(frame, nullptr, o.width, o.height, cjk != 0, o.automation_file, ProgramParts());
     };
   }
 #else
