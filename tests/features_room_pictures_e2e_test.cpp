@@ -62,20 +62,7 @@ class RoomPicturesE2eTest : public ::testing::Test {
     ASSERT_TRUE(gfx::WritePng(dir.Join(name), p));
   }
 
-  std::string Log() {
-    std::string text;
-    platform::DefaultEnv()->ReadFile(dir.Join("data/cuepad.log"), &text);
-    return text;
-  }
-
-  // Waits until the client's log holds text; false after timeout_ms.
-  bool WaitForLog(const std::string& text, int timeout_ms) {
-    for (int waited = 0; waited < timeout_ms; waited += 50) {
-      if (Log().find(text) != std::string::npos) return true;
-      usleep(50 * 1000);
-    }
-    return false;
-  }
+  std::string Log() { return test_support::ClientLog(dir.path()); }
 
   // cuepad-picturesim on this test's block; its exit code.
   int PictureSim(std::vector<std::string> args) {
@@ -137,14 +124,14 @@ TEST_F(RoomPicturesE2eTest, TheRoomTurnsAndThePicturesShowAtTheirPlaces) {
   auto client = platform::DefaultProcessRunner()->Start(argv);
   ASSERT_NE(client, nullptr);
 
-  ASSERT_TRUE(WaitForLog("Automation: line 5:", 40000)) << Log();
+  ASSERT_TRUE(test_support::WaitForClientLog(dir.path(), "Automation: line 5:", 40000)) << Log();
   EXPECT_EQ(PictureSim({"still", dir.Join("red.png")}), 0);
   // A 640 × 480 reference on 1920 × 1080: x × 3, y × 2.25.
   EXPECT_EQ(PictureSim({"overlay", "1", "open", dir.Join("green.png"), "0", "0", "--reference", "640x480"}), 0);
   EXPECT_EQ(PictureSim({"overlay", "1", "move", "100", "40"}), 0);
   EXPECT_EQ(PictureSim({"overlay", "2", "open", dir.Join("yellow.png"), "0", "0", "--reference", "640x480"}), 0);
   EXPECT_EQ(PictureSim({"overlay", "2", "move", "300", "40"}), 0);
-  ASSERT_TRUE(WaitForLog("Automation: line 9:", 20000)) << Log();
+  ASSERT_TRUE(test_support::WaitForClientLog(dir.path(), "Automation: line 9:", 20000)) << Log();
   EXPECT_EQ(PictureSim({"still", "none"}), 0);
   EXPECT_EQ(PictureSim({"overlay", "2", "close"}), 0);
 
