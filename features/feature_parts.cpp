@@ -4,10 +4,14 @@
 
 #include "features/mixer_page_window.h"
 #include "features/mixer_tab_route.h"
+#include "features/picture_channel.h"
 #include "features/recorder_status.h"
+#include "features/room_scene.h"
 
 ViewParts MakeFeatureViewParts(CMainFrame* frame) {
   ViewParts parts;
+  parts.scene = MakeRoomScene();
+  parts.pictures = MakePictureChannel();
   parts.recorder = std::make_unique<CRecorderStatus>(frame, &frame->m_recorderIndex);
   // The mixer page's tab touches in front of the event handler (a stand-in
   // until the handler does them itself).

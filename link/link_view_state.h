@@ -16,7 +16,7 @@ struct LinkViewState {
   std::u16string lock_code;
   int keyboard_mode = 0;
   int picture_switch = 0;  // stored only
-  int picture_filter = 0;
+  int picture_filter = 1;  // linear until the first room status
   int index_mode = 0;
   int feature_bits = 0;
   int transport_switch = 0;

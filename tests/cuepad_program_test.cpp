@@ -44,18 +44,10 @@ class CuepadProgramTest : public ::testing::Test {
     return code;
   }
 
-  std::string Log() {
-    std::string text;
-    platform::DefaultEnv()->ReadFile(dir.Join("data/cuepad.log"), &text);
-    return text;
-  }
+  std::string Log() { return test_support::ClientLog(dir.path()); }
 
   bool WaitForLog(const std::string& text, int timeout_ms) {
-    for (int waited = 0; waited < timeout_ms; waited += 50) {
-      if (Log().find(text) != std::string::npos) return true;
-      platform::DefaultEnv()->SleepMs(50);
-    }
-    return false;
+    return test_support::WaitForClientLog(dir.path(), text, timeout_ms);
   }
 
   test_support::TempDir dir;

@@ -191,6 +191,13 @@ TEST_F(CuepadE2eTest, EachInterfaceLanguageOnAPrivateDisplayLinkedToThePlayer) {
   if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
   ASSERT_TRUE(display.ok()) << display.error();
   ChineseVariant();
+  // The turning room would change what shows through the translucent tabs
+  // from shot to shot: this data folder's own scene effect draws nothing, so
+  // the same language draws the same pixels.
+  ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(
+      dir.Join("data/media/CustomUI.fx"),
+      "#technique RenderScene\n#vertex\nvoid main() { gl_Position = vec4(0.0); }\n"
+      "#fragment\nout vec4 c;\nvoid main() { discard; }\n"));
   test_support::PlayerSimProcess sim;
   // Bits 1 and 2: the staff-call and record buttons.
   ASSERT_TRUE(sim.Start({"--songs", "120", "--set", "features=6"}));

@@ -66,8 +66,8 @@ class FakePictures : public IViewPictureChannel {
   bool OnCreated(gfx::Device*) override { t_->calls.push_back("pictures created"); return true; }
   void OnDestroyed() override { t_->calls.push_back("pictures destroyed"); }
   void Poll() override {}
-  void DrawPictures(gfx::Sprite*) override { t_->Mark("pictures"); }
-  void DrawCallOverlays(gfx::Sprite*) override { t_->Mark("overlays"); }
+  void DrawPictures(gfx::Sprite*, const PictureDrawContext&) override { t_->Mark("pictures"); }
+  void DrawCallOverlays(gfx::Sprite*, const PictureDrawContext&) override { t_->Mark("overlays"); }
 
  private:
   Trace* t_;

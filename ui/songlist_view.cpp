@@ -413,6 +413,8 @@ void CSonglistView::OnFrameMove(float elapsed) {
   const std::uint32_t now = Now();
   // 1.
   m_parts.scene->Turn(elapsed * kTurnRadiansPerSecond);
+  m_appTime += elapsed;
+  m_parts.scene->SetTime(m_appTime);
   // 2.
   TrackKeyboard(now);
   // 3.
@@ -573,7 +575,12 @@ void CSonglistView::OnFrameRender(float elapsed) {
   // 2.
   m_parts.scene->Render();
   // 3.
-  if (m_parts.pictures) m_parts.pictures->DrawPictures(m_sprite.get());
+  PictureDrawContext pictures;
+  pictures.width = d->BackBufferWidth();
+  pictures.height = d->BackBufferHeight();
+  pictures.list_panel_visible = m_screen.listPanel.GetVisible();
+  pictures.filter_setting = LinkView().picture_filter;
+  if (m_parts.pictures) m_parts.pictures->DrawPictures(m_sprite.get(), pictures);
   // 4.
   if (m_screen.languageBar.GetVisible()) m_screen.languageBar.OnRender(elapsed);
   // 5.
@@ -597,7 +604,7 @@ void CSonglistView::OnFrameRender(float elapsed) {
   draw(m_screen.lockPopup);
   draw(m_screen.reservePopup);
   // 7.
-  if (m_parts.pictures) m_parts.pictures->DrawCallOverlays(m_sprite.get());
+  if (m_parts.pictures) m_parts.pictures->DrawCallOverlays(m_sprite.get(), pictures);
   // 8. The player's notice until its deadline.
   if (CServerLink* link = m_frame->link()) {
     LinkState& st = link->state();

@@ -226,6 +226,7 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   bool m_callbacksRegistered = false;
   bool m_renderEnabled = false;
   bool m_timePaused = false;
+  double m_appTime = 0;  // seconds of frame moves, without the paused ones
   std::uint32_t m_lastFrameTime = 0;
   bool m_frameClockStarted = false;
   gfx::PressHoldDetector m_injectedHold;

@@ -33,8 +33,8 @@ class NotBuiltPictureChannel : public IViewPictureChannel {
   bool OnCreated(gfx::Device*) override { return true; }
   void OnDestroyed() override {}
   void Poll() override {}
-  void DrawPictures(gfx::Sprite*) override {}
-  void DrawCallOverlays(gfx::Sprite*) override {}
+  void DrawPictures(gfx::Sprite*, const PictureDrawContext&) override {}
+  void DrawCallOverlays(gfx::Sprite*, const PictureDrawContext&) override {}
 };
 
 class NotBuiltWindowsKeyboard : public IViewWindowsKeyboard {

@@ -33,9 +33,24 @@ class IViewScene {
   virtual void OnDestroyed() = 0;
   // Turns the room about the vertical axis by angle radians.
   virtual void Turn(float angle) = 0;
+  // The application's time in seconds, every frame move; it stands still
+  // while time is paused.
+  virtual void SetTime(double) {}
   virtual void Render() = 0;
   // The last stop of message routing; true when the camera used the event.
   virtual bool HandleInput(const gfx::InputEvent& e) = 0;
+  // True while the room moves from frame to frame (a frame must be drawn
+  // for every turn).
+  virtual bool Animating() const { return false; }
+};
+
+// What the pictures are drawn for: the back buffer's size, whether the list
+// panel is visible (the still is then translucent) and the room status's
+// picture filter (0 point, 1 linear, else anisotropic).
+struct PictureDrawContext {
+  int width = 0, height = 0;
+  bool list_panel_visible = false;
+  int filter_setting = 1;
 };
 
 // The pictures another program puts on the screen through shared memory.
@@ -51,8 +66,11 @@ class IViewPictureChannel {
   // Every frame move.
   virtual void Poll() = 0;
   // Frame render: the still picture, and later the two call overlays.
-  virtual void DrawPictures(gfx::Sprite* sprite) = 0;
-  virtual void DrawCallOverlays(gfx::Sprite* sprite) = 0;
+  virtual void DrawPictures(gfx::Sprite* sprite, const PictureDrawContext& context) = 0;
+  virtual void DrawCallOverlays(gfx::Sprite* sprite, const PictureDrawContext& context) = 0;
+  // True once after a poll that changed what is drawn (a new still, an
+  // overlay opened, moved or closed): that frame must be drawn.
+  virtual bool TakeChanged() { return false; }
 };
 
 // The Windows on-screen keyboard's program and window.

@@ -30,4 +30,19 @@ std::vector<std::string> CuepadClientArgv(const std::string& folder, const std::
   return argv;
 }
 
+std::string ClientLog(const std::string& folder) {
+  std::string text;
+  platform::DefaultEnv()->ReadFile(folder + "/data/cuepad.log", &text);
+  return text;
+}
+
+bool WaitForClientLog(const std::string& folder, const std::string& text, int timeout_ms) {
+  constexpr int kPollMs = 50;
+  for (int waited = 0; waited < timeout_ms; waited += kPollMs) {
+    if (ClientLog(folder).find(text) != std::string::npos) return true;
+    platform::DefaultEnv()->SleepMs(kPollMs);
+  }
+  return false;
+}
+
 }  // namespace test_support

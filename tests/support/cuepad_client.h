@@ -18,4 +18,10 @@ bool WriteClientPlayerPorts(const std::string& folder, int tcp_port, int http_po
 std::vector<std::string> CuepadClientArgv(const std::string& folder, const std::vector<std::string>& args,
                                           const std::vector<std::string>& vars = {});
 
+// The client's log in `folder`'s data folder ("" while there is none).
+std::string ClientLog(const std::string& folder);
+
+// Waits until that log holds text; false after timeout_ms.
+bool WaitForClientLog(const std::string& folder, const std::string& text, int timeout_ms);
+
 }  // namespace test_support

@@ -1,5 +1,9 @@
 #include "ui/gfx/null_device.h"
 
+#include <algorithm>
+#include <sstream>
+
+#include "platform/env.h"
 #include "ui/gfx/png_file.h"
 
 namespace gfx {
@@ -95,6 +99,26 @@ class NullFont : public Font {
   std::vector<DrawRecord>* log_;
 };
 
+// The techniques of an effect file ("#technique NAME" lines); parameters are
+// taken as given.
+class NullEffect : public Effect {
+ public:
+  explicit NullEffect(std::vector<std::string> techniques) : techniques_(std::move(techniques)) {}
+  std::vector<std::string> Techniques() const override { return techniques_; }
+  bool SetTechnique(const std::string& name) override {
+    return std::find(techniques_.begin(), techniques_.end(), name) != techniques_.end();
+  }
+  bool SetMatrix(const std::string&, const glm::mat4&) override { return true; }
+  bool SetFloat(const std::string&, float) override { return true; }
+  bool SetVector(const std::string&, const glm::vec4&) override { return true; }
+  bool SetTexture(const std::string&, Texture*) override { return true; }
+  bool Begin() override { return true; }
+  void End() override {}
+
+ private:
+  std::vector<std::string> techniques_;
+};
+
 }  // namespace
 
 MemoryTexture::MemoryTexture(int width, int height, TextureFormat format)
@@ -139,9 +163,27 @@ std::unique_ptr<Font> NullDevice::CreateFont(const FontDesc& desc) {
   return std::make_unique<NullFont>(desc, &records_);
 }
 
-std::unique_ptr<Effect> NullDevice::CreateEffect(const std::string&, std::string* errors) {
-  if (errors) *errors = "the null device has no shaders";
-  return nullptr;
+std::unique_ptr<Effect> NullDevice::CreateEffect(const std::string& path, std::string* errors) {
+  std::string source;
+  if (!platform::CurrentEnv()->ReadFile(path, &source)) {
+    if (errors) *errors = "cannot read " + path;
+    return nullptr;
+  }
+  std::vector<std::string> techniques;
+  std::istringstream in(source);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("#technique", 0) != 0) continue;
+    const std::size_t p = line.find_first_not_of(" \t", 10);
+    std::string name = p == std::string::npos ? "" : line.substr(p);
+    while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.pop_back();
+    techniques.push_back(std::move(name));
+  }
+  if (techniques.empty()) {
+    if (errors) *errors = "no technique in the effect";
+    return nullptr;
+  }
+  return std::make_unique<NullEffect>(std::move(techniques));
 }
 
 std::vector<std::u16string> NullDevice::Texts() const {
