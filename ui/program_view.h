@@ -15,5 +15,7 @@ class Window;
 }
 
 // width and height 0: 1920 × 1080 headless, the window's own size otherwise.
+// The parts the program has built go in parts; the rest are "not built".
 std::unique_ptr<CSonglistView> MakeProgramView(CMainFrame* frame, gfx::Window* window, int width, int height,
-                                               bool cjk_keyboard, const std::string& automation_file);
+                                               bool cjk_keyboard, const std::string& automation_file,
+                                               ViewParts parts = {});

@@ -13,6 +13,7 @@
 #include "shell/log.h"
 #include "shell/mainframe.h"
 #include "ui/captions.h"
+#include "ui/control_ids.h"
 #include "ui/message_routing.h"
 #include "ui/notice.h"
 #include "ui/screen_layout.h"
@@ -239,6 +240,8 @@ void CSonglistView::EnableGroupButtons(bool on) {
 void CSonglistView::EndSearch(std::u16string_view text) { m_parts.pages->EndSearch(*this, text); }
 
 void CSonglistView::Shutdown() {
+  // The system keyboard goes with the client (it closes only when open).
+  if (m_parts.windows_keyboard) m_parts.windows_keyboard->Close();
   if (gfx::Device* d = device()) d->Shutdown();
   m_renderEnabled = false;
   CHeadlessView::Shutdown();
@@ -274,6 +277,7 @@ bool CSonglistView::OnResetDevice(gfx::Device* d) {
   m_regions = ComputeScreenRegions(w, h);
   if (!m_layout->Layout(*this, w, h)) return false;
   if (m_screen.laidOut) m_regions = m_screen.regions;
+  m_parts.keyboard->RefreshKeyCaptions(*this);
   m_sprite = d->CreateSprite();
   if (!m_sprite) return false;
   m_parts.scene->OnReset(kFieldOfView, h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f, kNearPlane,
@@ -421,18 +425,35 @@ void CSonglistView::OnFrameMove(float elapsed) {
   if (m_parts.pictures) m_parts.pictures->Poll();
 }
 
-void CSonglistView::FocusEditTarget() {
+CDXUTEditBox* CSonglistView::EditTarget() {
   CDXUTDialog* dialog = nullptr;
   switch (m_focusedEditId) {
     case kSearchFieldId: dialog = &m_screen.listPanel; break;
-    case 28: dialog = &m_screen.reservePopup; break;
-    case 33: dialog = &m_screen.lockPopup; break;
-    case 165: dialog = &m_screen.settingsPopup; break;
-    default: return;
+    case IDC_RESERVE_NAME: dialog = &m_screen.reservePopup; break;
+    case IDC_LOCK_PASSWORD: dialog = &m_screen.lockPopup; break;
+    case IDC_SETTINGS_ADDRESS: dialog = &m_screen.settingsPopup; break;
+    default: return nullptr;
   }
-  CDXUTControl* c = dialog->GetControl(m_focusedEditId, DXUT_CONTROL_IMEEDITBOX);
-  if (c == nullptr) c = dialog->GetControl(m_focusedEditId, DXUT_CONTROL_EDITBOX);
-  if (c != nullptr && c->CanHaveFocus()) dialog->RequestFocus(c);
+  if (CDXUTIMEEditBox* ime = dialog->GetIMEEditBox(m_focusedEditId)) return ime;
+  return dialog->GetEditBox(m_focusedEditId);
+}
+
+void CSonglistView::FocusEditTarget() {
+  CDXUTEditBox* c = EditTarget();
+  if (c != nullptr && c->CanHaveFocus()) c->m_pDialog->RequestFocus(c);
+}
+
+bool CSonglistView::FindSongs(std::u16string_view keyword, const char* source) {
+  if (m_searchBusy.exchange(1) != 0) return false;
+  SongListFind(Catalogue(), *this, SearchSettings(), keyword, source);
+  m_searchBusy.store(0);
+  return true;
+}
+
+void CSonglistView::TurnReadingsOff() {
+  m_readingSwitch = 0;
+  if (CDXUTButton* b = m_screen.listPanel.GetButton(IDC_LIST_M)) b->SetText(kReadingsOffCaption);
+  Catalogue().ActiveListState().m_lastDrawn = -1;
 }
 
 void CSonglistView::SendCentreTouch() {
@@ -484,7 +505,7 @@ void CSonglistView::TrackKeyboard(std::uint32_t now) {
       m_keyboardShown = true;
       m_screen.keyboard.SetVisible(true);
       m_screen.keyboard.Refresh();
-      m_parts.pages->RefreshKeyCaptions(*this);
+      m_parts.keyboard->RefreshKeyCaptions(*this);
       FocusEditTarget();
     } else {
       m_keyboardHideTime = now + kKeyboardHideMs;

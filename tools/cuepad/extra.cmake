@@ -2,7 +2,7 @@
 # audio for the doorbell when SDL is there. Without either the program still
 # builds and runs headless.
 if(TARGET cuepad_ui)
-  target_link_libraries(${tool_name} PRIVATE cuepad_ui)
+  target_link_libraries(${tool_name} PRIVATE cuepad_features cuepad_ui)
   target_compile_definitions(${tool_name} PRIVATE CUEPAD_HAVE_UI=1)
 endif()
 pkg_check_modules(CUEPAD_SDL2_AUDIO IMPORTED_TARGET sdl2)

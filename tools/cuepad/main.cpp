@@ -23,6 +23,7 @@
 #include "tools/cuepad/screen_frame.h"
 #include "tools/cuepad/sdl_sound.h"
 #ifdef CUEPAD_HAVE_UI
+#include "features/keyboard/keyboard_parts.h"
 #include "ui/program_view.h"
 #endif
 
@@ -73,12 +74,16 @@ int main(int argc, char** argv) {
                                                              int cjk) -> std::unique_ptr<IClientView> {
       auto* window = dynamic_cast<CScreenWindow*>(frame->window());
       if (window == nullptr) return nullptr;
-      return MakeProgramView(frame, window->window(), 0, 0, cjk != 0, script);
+      ViewParts parts;
+      AddKeyboardParts(&parts);
+      return MakeProgramView(frame, window->window(), 0, 0, cjk != 0, script, std::move(parts));
     };
   } else if (!options.automation_file.empty()) {
     // Headless automation draws off screen at --size, so screenshots work.
     services.make_view = [o = options](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
-      return MakeProgramView(frame, nullptr, o.width, o.height, cjk != 0, o.automation_file);
+      ViewParts parts;
+      AddKeyboardParts(&parts);
+      return MakeProgramView(frame, nullptr, o.width, o.height, cjk != 0, o.automation_file, std::move(parts));
     };
   }
 #else
