@@ -16,6 +16,7 @@
 #include "platform/session_bus.h"
 #include "platform/window_finder.h"
 #include "tests/support/shell_sandbox.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -108,11 +109,23 @@ TEST_F(SystemKeyboardTest, TouchKeyboardIsShownAndHiddenOverTheBus) {
 
 // --- the OskToggle program ------------------------------------------------------
 
-// Runs OskToggle from the build's program folder with an empty PATH (no
-// display, no session bus, no Onboard): its output and exit code.
+// A copy of the program folder's OskToggle under a name of its own: a client
+// that other tests run at the same time ends every "OskToggle" when it closes.
+std::string OskToggleCopy(const test_support::TempDir& dir) {
+  std::string bytes;
+  const std::string copy = dir.Join("osk-toggle-under-test");
+  if (!platform::DefaultEnv()->ReadFile(std::string(CUEPAD_BINARY_DIR) + "/lib/cuepad-client/OskToggle", &bytes) ||
+      !platform::DefaultEnv()->WriteFileAtomic(copy, bytes) || chmod(copy.c_str(), 0755) != 0) {
+    return {};
+  }
+  return copy;
+}
+
+// Runs the copy with an empty PATH (no display, no session bus, no Onboard):
+// its output and exit code.
 int RunOskToggle(const std::vector<std::string>& args, std::string* output) {
-  std::vector<std::string> argv = {"/usr/bin/env", "-i", "PATH=/nonexistent",
-                                   std::string(CUEPAD_BINARY_DIR) + "/lib/cuepad-client/OskToggle"};
+  test_support::TempDir dir;
+  std::vector<std::string> argv = {"/usr/bin/env", "-i", "PATH=/nonexistent", OskToggleCopy(dir)};
   argv.insert(argv.end(), args.begin(), args.end());
   auto child = platform::DefaultProcessRunner()->Start(argv);
   if (!child) return -1;
