@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "features/keyboard_parts.h"
 #include "features/mixer_page_window.h"
 #include "features/mixer_tab_route.h"
 #include "features/picture_channel.h"
@@ -13,6 +14,7 @@ ViewParts MakeFeatureViewParts(CMainFrame* frame) {
   parts.scene = MakeRoomScene();
   parts.pictures = MakePictureChannel();
   parts.recorder = std::make_unique<CRecorderStatus>(frame, &frame->m_recorderIndex);
+  AddKeyboardParts(&parts);
   // The mixer page's tab touches in front of the event handler (a stand-in
   // until the handler does them itself).
   parts.FillMissing();

@@ -16,5 +16,5 @@ std::u16string SearchBoxKeyword(std::u16string_view text, std::uint32_t input_la
 bool SearchBoxTextChanged(CSonglistView& view) {
   CDXUTIMEEditBox* box = view.m_screen.listPanel.GetIMEEditBox(IDC_LIST_SEARCH);
   const std::u16string text = box ? box->GetText() : std::u16string();
-  return view.RunSongSearch(SearchBoxKeyword(text, CDXUTIMEEditBox::GetInputLanguage()), "EVENT");
+  return view.FindSongs(SearchBoxKeyword(text, CDXUTIMEEditBox::GetInputLanguage()), "EVENT");
 }

@@ -240,19 +240,19 @@ class PosixProcessRunner : public ProcessRunner {
     return StartChild(argv, true);
   }
 
-  bool Launch(const std::vector<std::string>& argv) override {
-    if (argv.empty() || argv[0].empty()) return false;
+  bool Launch(const std::vector<std::string>& argv) override { return StartDetached(argv) != 0; }
+
+  int StartDetached(const std::vector<std::string>& argv) override {
+    if (argv.empty() || argv[0].empty()) return 0;
     pid_t pid = 0;
-    const int rc = Spawn(argv, -1, -1, &pid);
-    if (rc != 0) return false;
-    // Collected when it ends, so that it leaves no zombie behind while this
-    // process still runs.
+    if (Spawn(argv, -1, -1, &pid) != 0) return 0;
+    // Collected when it ends, whenever that is, so that it leaves no zombie
+    // while this process runs; one that outlives us is left to init.
     std::thread([pid] {
-      int status = 0;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
       }
     }).detach();
-    return true;
+    return pid;
   }
 
   bool ListProcesses(std::vector<ProcessInfo>* processes) override {

@@ -111,6 +111,12 @@ class ProcessRunner {
   // of its input when the ChildProcess goes.
   virtual std::unique_ptr<ChildProcess> StartWithInput(const std::vector<std::string>& argv) = 0;
 
+  // Starts argv[0] as Start does, but on its own: its output goes nowhere,
+  // nothing here ends it, and it goes on after this process ends (a program
+  // the user keeps, such as an on-screen keyboard). Returns its pid, or 0 when
+  // it cannot be started.
+  virtual int StartDetached(const std::vector<std::string>& argv) = 0;
+
   // Fills *processes with every process that can be seen, ordered by pid.
   // False (and an empty list) when the list cannot be read.
   virtual bool ListProcesses(std::vector<ProcessInfo>* processes) = 0;

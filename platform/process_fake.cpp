@@ -154,6 +154,19 @@ bool FakeProcessRunner::Launch(const std::vector<std::string>& argv) {
          std::find(launchable_.begin(), launchable_.end(), argv[0]) != launchable_.end();
 }
 
+int FakeProcessRunner::StartDetached(const std::vector<std::string>& argv) {
+  std::lock_guard<std::mutex> lock(mu_);
+  started_.push_back(argv);
+  if (argv.empty() || programs_.find(argv[0]) == programs_.end()) return 0;
+  ProcessInfo info;
+  info.pid = next_pid_++;
+  const std::size_t slash = argv[0].rfind('/');
+  info.name = slash == std::string::npos ? argv[0] : argv[0].substr(slash + 1);
+  info.cmdline = argv;
+  processes_.push_back(info);
+  return info.pid;
+}
+
 bool FakeProcessRunner::ListProcesses(std::vector<ProcessInfo>* processes) {
   std::lock_guard<std::mutex> lock(mu_);
   *processes = processes_;

@@ -4,7 +4,8 @@
 // Start(argv) looks up argv[0] among the scripted programs: an unknown program
 // fails to start. The started "program" yields its scripted output in one piece
 // and then ends with its exit code, or, when the script says hang, keeps its
-// output open until killed. Every Start records its argv.
+// output open until killed. Every Start records its argv. StartDetached of a
+// scripted program adds it to the process list, named by its file name.
 //
 // Thread-safe: a run's reader thread and the test thread may use it at once.
 #pragma once
@@ -67,6 +68,8 @@ class FakeProcessRunner : public ProcessRunner {
 
   // A hanging program takes input (kept for inputs()) until it ends.
   std::unique_ptr<ChildProcess> StartWithInput(const std::vector<std::string>& argv) override;
+
+  int StartDetached(const std::vector<std::string>& argv) override;
   bool ListProcesses(std::vector<ProcessInfo>* processes) override;
   bool CanTerminate(int pid) override;
   // Removes the process from the list and records it.

@@ -25,6 +25,9 @@ bool IsHexId(const std::string& s) {
   return true;
 }
 
+// The value of an id IsHexId accepted.
+unsigned long HexId(const std::string& s) { return std::strtoul(s.c_str() + 2, nullptr, 16); }
+
 // Reads a double-quoted string starting at s[*pos] == '"'; xprop and xwininfo
 // escape '"' and '\' inside with a backslash.
 bool ReadQuoted(const std::string& s, std::size_t* pos, std::string* out) {
@@ -76,7 +79,7 @@ bool NamesMatch(const std::vector<std::string>& names, const std::string& class_
 
 class PosixWindowFinder : public WindowFinder {
  public:
-  std::optional<int> FindWindowPid(const std::string& class_name) override {
+  std::optional<FoundWindow> FindWindow(const std::string& class_name) override {
     if (class_name.empty() || CurrentEnv()->GetEnvVar("DISPLAY").empty()) return std::nullopt;
     std::string xprop_path = FindProgramOnPath("xprop");
     if (xprop_path.empty()) return std::nullopt;
@@ -86,7 +89,7 @@ class PosixWindowFinder : public WindowFinder {
       for (const std::string& id : xprop::ParseClientList(*list)) {
         std::optional<std::string> props = RunUtility({xprop_path, "-id", id, "WM_CLASS", "_NET_WM_PID"});
         if (!props || !NamesMatch(xprop::ParseWmClass(*props), class_name)) continue;
-        if (std::optional<int> pid = xprop::ParseWmPid(*props)) return pid;
+        if (std::optional<int> pid = xprop::ParseWmPid(*props)) return FoundWindow{HexId(id), *pid};
       }
     }
 
@@ -100,7 +103,7 @@ class PosixWindowFinder : public WindowFinder {
       if (!NamesMatch(window.names, class_name)) continue;
       std::optional<std::string> props = RunUtility({xprop_path, "-id", window.id, "_NET_WM_PID"});
       if (!props) continue;
-      if (std::optional<int> pid = xprop::ParseWmPid(*props)) return pid;
+      if (std::optional<int> pid = xprop::ParseWmPid(*props)) return FoundWindow{HexId(window.id), *pid};
     }
     return std::nullopt;
   }
@@ -122,9 +125,9 @@ WindowFinder* CurrentWindowFinder() {
 
 void SetCurrentWindowFinder(WindowFinder* finder) { g_current.store(finder); }
 
-void FakeWindowFinder::SetWindow(const std::string& class_name, int pid) {
+void FakeWindowFinder::SetWindow(const std::string& class_name, int pid, unsigned long window_id) {
   std::lock_guard<std::mutex> lock(mu_);
-  windows_[class_name] = pid;
+  windows_[class_name] = FoundWindow{window_id != 0 ? window_id : 0x1000000ul + static_cast<unsigned long>(pid), pid};
 }
 
 void FakeWindowFinder::RemoveWindow(const std::string& class_name) {
@@ -132,10 +135,10 @@ void FakeWindowFinder::RemoveWindow(const std::string& class_name) {
   windows_.erase(class_name);
 }
 
-std::optional<int> FakeWindowFinder::FindWindowPid(const std::string& class_name) {
+std::optional<FoundWindow> FakeWindowFinder::FindWindow(const std::string& class_name) {
   std::lock_guard<std::mutex> lock(mu_);
-  for (const auto& [name, pid] : windows_) {
-    if (EqualsIgnoreAsciiCase(name, class_name)) return pid;
+  for (const auto& [name, window] : windows_) {
+    if (EqualsIgnoreAsciiCase(name, class_name)) return window;
   }
   return std::nullopt;
 }

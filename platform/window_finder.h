@@ -12,7 +12,7 @@
 // no window matches or when the matching window does not say its pid. Without
 // an X server (bare KMS, Wayland without XWayland) nothing is ever found.
 //
-// FakeWindowFinder maps class names to pids for tests.
+// FakeWindowFinder maps class names to windows for tests.
 #pragma once
 
 #include <map>
@@ -23,6 +23,11 @@
 
 namespace platform {
 
+struct FoundWindow {
+  unsigned long id = 0;  // the X window id
+  int pid = 0;           // its owner
+};
+
 class WindowFinder {
  public:
   WindowFinder() = default;
@@ -30,9 +35,16 @@ class WindowFinder {
   WindowFinder& operator=(const WindowFinder&) = delete;
   virtual ~WindowFinder() = default;
 
-  // The pid of the program that owns a top-level window of this class, or
-  // nothing. When several match, the first the display lists.
-  virtual std::optional<int> FindWindowPid(const std::string& class_name) = 0;
+  // A top-level window of this class whose owner says its pid, or nothing.
+  // When several match, the first the display lists.
+  virtual std::optional<FoundWindow> FindWindow(const std::string& class_name) = 0;
+
+  // The pid of FindWindow's window.
+  std::optional<int> FindWindowPid(const std::string& class_name) {
+    std::optional<FoundWindow> w = FindWindow(class_name);
+    if (!w) return std::nullopt;
+    return w->pid;
+  }
 };
 
 // The process-wide posix finder. Never destroyed. Thread-safe.
@@ -45,13 +57,14 @@ void SetCurrentWindowFinder(WindowFinder* finder);  // nullptr restores the defa
 
 class FakeWindowFinder : public WindowFinder {
  public:
-  void SetWindow(const std::string& class_name, int pid);
+  // window_id 0: an id made from the pid.
+  void SetWindow(const std::string& class_name, int pid, unsigned long window_id = 0);
   void RemoveWindow(const std::string& class_name);
-  std::optional<int> FindWindowPid(const std::string& class_name) override;
+  std::optional<FoundWindow> FindWindow(const std::string& class_name) override;
 
  private:
   std::mutex mu_;
-  std::map<std::string, int> windows_;
+  std::map<std::string, FoundWindow> windows_;
 };
 
 // Readers of the X utilities' output, for the posix finder and its tests.

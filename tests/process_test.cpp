@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/internet_state.h"
+#include "platform/process_fake.h"
 #include "platform/tcp_probe.h"
 #include "platform/window_finder.h"
 #include "tests/support/child_ready.h"
@@ -214,10 +215,46 @@ TEST(WindowFinderTest, PosixFinderFindsNothingWithoutADisplay) {
   EXPECT_EQ(platform::DefaultWindowFinder()->FindWindowPid("Onboard"), std::nullopt);
 }
 
+// A keyboard the client or OskToggle starts must outlive nothing of ours:
+// it keeps running without a ChildProcess to end it, and once ended it is
+// collected (no zombie stays in the process list).
+TEST(ProcessTest, DetachedProgramRunsOnItsOwnAndIsCollectedWhenEnded) {
+  const int pid = Runner()->StartDetached({"/bin/sleep", "30"});
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(ProcessExists(pid));
+  EXPECT_TRUE(Runner()->TerminateProcess(pid));
+  bool gone = false;
+  for (int i = 0; i < 200 && !gone; ++i) {
+    gone = !ProcessExists(pid);
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(gone) << "pid " << pid << " left behind";
+  EXPECT_EQ(Runner()->StartDetached({"/nonexistent/onboard"}), 0);
+  EXPECT_EQ(Runner()->StartDetached({}), 0);
+}
+
+TEST(ProcessTest, FakeDetachedProgramJoinsTheProcessList) {
+  platform::FakeProcessRunner fake;
+  fake.AddProgram("/usr/bin/onboard", {});
+  const int pid = fake.StartDetached({"/usr/bin/onboard"});
+  ASSERT_GT(pid, 0);
+  std::vector<ProcessInfo> list;
+  ASSERT_TRUE(fake.ListProcesses(&list));
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].pid, pid);
+  EXPECT_EQ(list[0].name, "onboard");
+  EXPECT_EQ(fake.StartDetached({"/usr/bin/florence"}), 0);
+  EXPECT_EQ(fake.started().size(), 2u);
+}
+
 TEST(WindowFinderTest, FakeMatchesClassWithoutCase) {
   platform::FakeWindowFinder finder;
   finder.SetWindow("Onboard", 321);
   EXPECT_EQ(finder.FindWindowPid("onboard"), 321);
+  finder.SetWindow("Onboard", 321, 0x2200007);
+  ASSERT_TRUE(finder.FindWindow("Onboard").has_value());
+  EXPECT_EQ(finder.FindWindow("Onboard")->id, 0x2200007ul);
   EXPECT_EQ(finder.FindWindowPid("Florence"), std::nullopt);
   finder.RemoveWindow("Onboard");
   EXPECT_EQ(finder.FindWindowPid("Onboard"), std::nullopt);

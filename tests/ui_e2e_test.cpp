@@ -96,13 +96,7 @@ class CuepadE2eTest : public ::testing::Test {
     ASSERT_TRUE(env->CreateFolder(dir.Join("data/media")));
     ASSERT_TRUE(env->CreateFolder(std::string(CUEPAD_BINARY_DIR) + "/test-output"));
     ASSERT_TRUE(env->CreateFolder(kOutput));
-    for (const auto& [from, to] :
-         {std::pair<std::string, std::string>{"third_party/npm/node_modules/pinyin/data/dict-zi.js", "dict-zi.js"},
-          {"data/cjst.js", "cjst.js"}}) {
-      std::string bytes;
-      ASSERT_TRUE(env->ReadFile(std::string(CUEPAD_SOURCE_DIR) + "/" + from, &bytes)) << from;
-      ASSERT_TRUE(env->WriteFileAtomic(dir.Join("data/" + to), bytes));
-    }
+    ASSERT_TRUE(test_support::CopyClientPhoneticTables(dir.path()));
   }
 
   // The installation's Simplified Chinese keyboard picture: the Chinese

@@ -91,9 +91,19 @@ class FakePages : public IViewPages {
   void ArrangePage(CSonglistView&) override { t_->Mark("arrange"); }
   void ReapplyPageState(CSonglistView&) override { t_->calls.push_back("page state"); }
   void FillRows(CSonglistView&, int panel) override { t_->Mark("rows " + std::to_string(panel)); }
-  void RefreshKeyCaptions(CSonglistView&) override { t_->calls.push_back("key captions"); }
   void OpenLockPopup(CSonglistView&) override { t_->calls.push_back("lock popup"); }
   void EndSearch(CSonglistView&, std::u16string_view) override {}
+
+ private:
+  Trace* t_;
+};
+
+class FakeKeyboard : public IViewKeyboard {
+ public:
+  explicit FakeKeyboard(Trace* t) : t_(t) {}
+  void RefreshKeyCaptions(CSonglistView&) override { t_->calls.push_back("key captions"); }
+  void KeyPressed(CSonglistView&, int id) override { t_->calls.push_back("key " + std::to_string(id)); }
+  void SearchFieldChanged(CSonglistView&) override { t_->calls.push_back("search field changed"); }
 
  private:
   Trace* t_;
@@ -154,6 +164,7 @@ class ViewTest : public ::testing::Test {
       osk = osk_fake.get();
       parts.windows_keyboard = std::move(osk_fake);
       parts.pages = std::make_unique<FakePages>(&trace);
+      parts.keyboard = std::make_unique<FakeKeyboard>(&trace);
       parts.recorder = std::make_unique<FakeRecorder>(&trace);
       parts.events = std::make_unique<FakeEvents>(&trace);
       auto v = std::make_unique<CSonglistView>(frame, surface.get(), cjk != 0, std::move(parts));

@@ -39,7 +39,9 @@ inline constexpr int IDC_LIST_LANGUAGE = 157;
 inline constexpr int IDC_LIST_CREATE = 159;
 inline constexpr int IDC_LIST_REGION = 171;
 inline constexpr int IDC_LIST_LANG = 172;
-inline constexpr int IDC_LIST_M = 176;
+inline constexpr int IDC_LIST_M = 176;  // the reading annotation switch, captioned:
+inline constexpr char16_t kReadingsOffCaption[] = u" M ";
+inline constexpr char16_t kReadingsOnCaption[] = u"M(m)";
 inline constexpr int IDC_LIST_MESSAGE = 178;
 // Row r (0 to 9) of the list panel is base + r.
 inline constexpr int kListRows = 10;

@@ -137,6 +137,10 @@ std::string DumpScreenJson(const CScreenDialogs& screen, int width, int height, 
       } else {
         out += "null";
       }
+      if (c->GetType() == DXUT_CONTROL_SCROLLBAR) {
+        const auto* bar = static_cast<CDXUTScrollBar*>(c);
+        out += ",\"range\":[" + std::to_string(bar->GetTrackStart()) + "," + std::to_string(bar->GetTrackEnd()) + "]";
+      }
       out += "}";
     }
     out += "]}";

@@ -12,7 +12,9 @@
 // the text of buttons, statics, check boxes, radio buttons and image buttons,
 // the selected item's text of a combo box, null for the others; "value" the slider or scroll position,
 // the check state, the combo selection (-1 none) or the edit text; null for
-// the rest. "text_color" is the normal text colour of the first element.
+// the rest. "text_color" is the normal text colour of the first element;
+// scroll bars add "range":[start,end] (the list panel's bar ends at the
+// number of lines shown, search results included).
 #pragma once
 
 #include <string>

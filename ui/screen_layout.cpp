@@ -247,7 +247,7 @@ bool BuildTransportBar(CSongDXUTDialog& d) {
 bool BuildListPanel(CSongDXUTDialog& d, const CScreenDialogs& s, const std::string& picture) {
   PanelFonts(d);
   bool ok = true;
-  ok &= d.AddButton(IDC_LIST_M, u" M ", kX, kY, kW, kH);
+  ok &= d.AddButton(IDC_LIST_M, kReadingsOffCaption, kX, kY, kW, kH);
   ok &= d.AddStatic(IDC_LIST_LANG, u"LANG", kX, kY, kW, kH);
   ok &= d.AddStatic(IDC_LIST_REGION, u"REGION", kX, kY, kW, kH);
   ok &= d.AddStatic(IDC_LIST_MESSAGE, u"MESSAGE", kX, kY, kW, kH);

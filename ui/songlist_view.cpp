@@ -239,6 +239,8 @@ void CSonglistView::EnableGroupButtons(bool on) {
 void CSonglistView::EndSearch(std::u16string_view text) { m_parts.pages->EndSearch(*this, text); }
 
 void CSonglistView::Shutdown() {
+  // The system keyboard goes with the client (it closes only when open).
+  if (m_parts.windows_keyboard) m_parts.windows_keyboard->Close();
   if (gfx::Device* d = device()) d->Shutdown();
   m_renderEnabled = false;
   CHeadlessView::Shutdown();
@@ -274,6 +276,7 @@ bool CSonglistView::OnResetDevice(gfx::Device* d) {
   m_regions = ComputeScreenRegions(w, h);
   if (!m_layout->Layout(*this, w, h)) return false;
   if (m_screen.laidOut) m_regions = m_screen.regions;
+  m_parts.keyboard->RefreshKeyCaptions(*this);
   m_sprite = d->CreateSprite();
   if (!m_sprite) return false;
   m_parts.scene->OnReset(kFieldOfView, h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f, kNearPlane,
@@ -423,18 +426,36 @@ void CSonglistView::OnFrameMove(float elapsed) {
   if (m_parts.pictures) m_parts.pictures->Poll();
 }
 
-void CSonglistView::FocusEditTarget() {
+CDXUTEditBox* CSonglistView::EditTarget() {
   CDXUTDialog* dialog = nullptr;
   switch (m_focusedEditId) {
     case IDC_LIST_SEARCH: dialog = &m_screen.listPanel; break;
-    case 28: dialog = &m_screen.reservePopup; break;
-    case 33: dialog = &m_screen.lockPopup; break;
-    case 165: dialog = &m_screen.settingsPopup; break;
-    default: return;
+    case IDC_RESERVE_NAME: dialog = &m_screen.reservePopup; break;
+    case IDC_LOCK_PASSWORD: dialog = &m_screen.lockPopup; break;
+    case IDC_SETTINGS_ADDRESS: dialog = &m_screen.settingsPopup; break;
+    default: return nullptr;
   }
-  CDXUTControl* c = dialog->GetControl(m_focusedEditId, DXUT_CONTROL_IMEEDITBOX);
-  if (c == nullptr) c = dialog->GetControl(m_focusedEditId, DXUT_CONTROL_EDITBOX);
-  if (c != nullptr && c->CanHaveFocus()) dialog->RequestFocus(c);
+  if (CDXUTIMEEditBox* ime = dialog->GetIMEEditBox(m_focusedEditId)) return ime;
+  return dialog->GetEditBox(m_focusedEditId);
+}
+
+void CSonglistView::FocusEditTarget() {
+  CDXUTEditBox* c = EditTarget();
+  if (c != nullptr && c->CanHaveFocus()) c->m_pDialog->RequestFocus(c);
+}
+
+bool CSonglistView::FindSongs(std::u16string_view keyword, const char* source) {
+  if (m_searchBusy.exchange(1) != 0) return false;
+  PrepareSearchIndex();
+  SongListFind(Catalogue(), *this, SearchSettings(), keyword, source);
+  m_searchBusy.store(0);
+  return true;
+}
+
+void CSonglistView::TurnReadingsOff() {
+  m_readingSwitch = 0;
+  if (CDXUTButton* b = m_screen.listPanel.GetButton(IDC_LIST_M)) b->SetText(kReadingsOffCaption);
+  Catalogue().ActiveListState().m_lastDrawn = -1;
 }
 
 void CSonglistView::HideKeyboard() {
@@ -490,7 +511,7 @@ void CSonglistView::TrackKeyboard(std::uint32_t now) {
       m_keyboardShown = true;
       m_screen.keyboard.SetVisible(true);
       m_screen.keyboard.Refresh();
-      m_parts.pages->RefreshKeyCaptions(*this);
+      m_parts.keyboard->RefreshKeyCaptions(*this);
       FocusEditTarget();
     } else {
       m_keyboardHideTime = now + kKeyboardHideMs;
@@ -533,14 +554,6 @@ void CSonglistView::PrepareSearchIndex() {
     Log("Search: readings of %zu entries ready, %u ms\n", browse.m_list->size(),
         static_cast<unsigned>(Now() - started));
   }
-}
-
-bool CSonglistView::RunSongSearch(std::u16string_view keyword, const char* source) {
-  if (m_searchBusy.exchange(1) != 0) return false;
-  PrepareSearchIndex();
-  SongListFind(Catalogue(), *this, SearchSettings(), keyword, source);
-  m_searchBusy.store(0);
-  return true;
 }
 
 void CSonglistView::SearchAsYouType() {

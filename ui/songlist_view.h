@@ -107,6 +107,8 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   // Input from outside the window (automation): it takes the same way as the
   // window's, press-and-hold included, at the next frame.
   void InjectInput(const gfx::InputEvent& e);
+  // Injected input that the next frame will route.
+  std::size_t PendingInput() const { return m_injected.size(); }
   // A script to play, a step or more every frame; when it ends the frame is
   // closed.
   void SetAutomation(std::unique_ptr<CAutomationRunner> runner, std::unique_ptr<IAutomationTarget> target);
@@ -128,14 +130,24 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
 
   // The pending hide of the in-interface keyboard is dropped (a key press).
   void CancelKeyboardHide() { m_keyboardHideTime = 0; }
-  // One search of the browsed list for keyword (source names the caller in
-  // the log: "EVENT", "LOCAL", "FRAME"), unless a search is running (the busy
-  // flag); false when it was dropped.
-  bool RunSongSearch(std::u16string_view keyword, const char* source);
   // Withdraws the request for the keyboard: the edit box that takes text
   // gives up the focus, and the keyboard goes as when the guest leaves the
   // box (the in-interface one after its short delay, the system one at once).
   void HideKeyboard();
+  // The edit box the keyboard types into (m_focusedEditId), or null.
+  CDXUTEditBox* EditTarget();
+  // That edit box takes the focus (when it can).
+  void FocusEditTarget();
+  // A left press at the centre region's origin, routed as the window's: a
+  // touch beside the edit boxes, so the one with the focus gives it up.
+  void SendCentreTouch();
+  // The song search of the list panel with the keyword (source names the
+  // caller in the log: "EVENT", "LOCAL", "FRAME"), unless one is running
+  // (m_searchBusy, taken and released here). False when it was dropped.
+  bool FindSongs(std::u16string_view keyword, const char* source);
+
+  // ICatalogueHost: a reloaded catalogue turns the reading annotation off.
+  void TurnReadingsOff() override;
 
   // The dialog of a name as automation and the screen dump write it
   // ("tab-bar", "language-bar", ...); null for an unknown name.
@@ -169,6 +181,8 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   std::uint32_t m_keyboardHideTime = 0;
   bool m_textEntrySeen = false;  // the text-entry flag at the last frame move
   int m_capsLock = 0;            // setting "bCapsLock"
+  int m_keyShift = 0;            // the keyboard's Shift, 0 or 1
+  int m_readingSwitch = 0;       // the reading annotation of the list (button 176)
   int m_focusedEditId = IDC_LIST_SEARCH;
   std::u16string m_lastSearchText;
   std::atomic<int> m_searchBusy{0};
@@ -191,8 +205,6 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   void SearchAsYouType();
   SongSearchSettings SearchSettings();
   void PrepareSearchIndex();
-  void FocusEditTarget();
-  void SendCentreTouch();
   void ProcessInput(std::uint32_t now);
   void CreateOverlayFonts(int width, int height);
   friend class CStandardScreenLayout;

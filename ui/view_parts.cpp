@@ -47,13 +47,20 @@ class NotBuiltWindowsKeyboard : public IViewWindowsKeyboard {
 
 class NotBuiltPages : public IViewPages {
  public:
-  NotBuiltPages() { SayNotBuilt("the page logic (list rows, pages, key captions, lock popup)"); }
+  NotBuiltPages() { SayNotBuilt("the page logic (list rows, pages, lock popup)"); }
   void ArrangePage(CSonglistView&) override {}
   void ReapplyPageState(CSonglistView&) override {}
   void FillRows(CSonglistView&, int) override {}
-  void RefreshKeyCaptions(CSonglistView&) override {}
   void OpenLockPopup(CSonglistView&) override {}
   void EndSearch(CSonglistView&, std::u16string_view) override {}
+};
+
+class NotBuiltKeyboard : public IViewKeyboard {
+ public:
+  NotBuiltKeyboard() { SayNotBuilt("the in-interface keyboard's keys"); }
+  void RefreshKeyCaptions(CSonglistView&) override {}
+  void KeyPressed(CSonglistView&, int) override {}
+  void SearchFieldChanged(CSonglistView&) override {}
 };
 
 class NotBuiltRecorder : public IViewRecorder {
@@ -67,9 +74,22 @@ class NotBuiltEventHandler : public IViewEventHandler {
  public:
   NotBuiltEventHandler() { SayNotBuilt("the GUI event handler"); }
   // The touches are traced so that a run can be followed. Only the language
-  // bar acts: choosing the interface language belongs to the captions, which
-  // are built; every other touch waits for the handler.
+  // bar and the in-interface keyboard act: choosing the interface language
+  // belongs to the captions, and typing to the keyboard part, which are built;
+  // every other touch waits for the handler.
   void OnGuiEvent(CSonglistView& view, unsigned event, int control_id, CDXUTControl*) override {
+    // Until the GUI event handler is built, the keys of the keyboard and the
+    // search field's changes go to the keyboard part from here; the handler
+    // takes both over (it hands keys 190 to 242 to the key press operation
+    // and searches on the field's change as it does).
+    if (control_id >= IDC_KEY_FIRST && control_id <= IDC_KEY_LAST) {
+      view.parts().keyboard->KeyPressed(view, control_id);
+      return;
+    }
+    if (control_id == IDC_LIST_SEARCH && event == EVENT_EDITBOX_CHANGE) {
+      view.parts().keyboard->SearchFieldChanged(view);
+      return;
+    }
     if (event == EVENT_BUTTON_CLICKED) {
       int language = -1;
       if (control_id == IDC_LANG_ENGLISH) language = kLanguageEnglish;
@@ -92,6 +112,7 @@ void ViewParts::FillMissing() {
   if (!pictures) pictures = std::make_unique<NotBuiltPictureChannel>();
   if (!windows_keyboard) windows_keyboard = std::make_unique<NotBuiltWindowsKeyboard>();
   if (!pages) pages = std::make_unique<NotBuiltPages>();
+  if (!keyboard) keyboard = std::make_unique<NotBuiltKeyboard>();
   if (!recorder) recorder = std::make_unique<NotBuiltRecorder>();
   if (!events) events = std::make_unique<NotBuiltEventHandler>();
 }

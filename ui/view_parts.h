@@ -1,6 +1,6 @@
 // The parts of the touch screen that the view reaches but does not make
 // itself: the 3D room, the shared picture channel, the Windows keyboard, the
-// in-interface keyboard's captions, the list filling, the page arrangement,
+// in-interface keyboard's captions and keys, the list filling, the page arrangement,
 // the lock popup, the disc recorder status and the GUI event handler. Each is
 // an interface with a "not built" form that does nothing visible: it draws
 // nothing, handles nothing and reports in the log, once, that the part is not
@@ -95,12 +95,23 @@ class IViewPages {
   // The rows of the list panel (panel 0) or mixer panel (panel 1), filled
   // before the panel is drawn.
   virtual void FillRows(CSonglistView& view, int panel) = 0;
-  // The in-interface keyboard's key captions for Caps and Shift.
-  virtual void RefreshKeyCaptions(CSonglistView& view) = 0;
   // A right press in the header strip.
   virtual void OpenLockPopup(CSonglistView& view) = 0;
   // The end of a search: list state 0 active again, positioned on text.
   virtual void EndSearch(CSonglistView& view, std::u16string_view text) = 0;
+};
+
+// The in-interface keyboard: its key captions and what its keys do.
+class IViewKeyboard {
+ public:
+  virtual ~IViewKeyboard() = default;
+  // The key captions for the Caps and Shift state (after a layout, and when
+  // the keyboard is shown).
+  virtual void RefreshKeyCaptions(CSonglistView& view) = 0;
+  // A key of the keyboard (190 to 242) was pressed.
+  virtual void KeyPressed(CSonglistView& view, int key_id) = 0;
+  // The search field's text changed, by typing or by a key that reached it.
+  virtual void SearchFieldChanged(CSonglistView& view) = 0;
 };
 
 class IViewRecorder {
@@ -121,6 +132,7 @@ struct ViewParts {
   std::unique_ptr<IViewPictureChannel> pictures;
   std::unique_ptr<IViewWindowsKeyboard> windows_keyboard;
   std::unique_ptr<IViewPages> pages;
+  std::unique_ptr<IViewKeyboard> keyboard;
   std::unique_ptr<IViewRecorder> recorder;
   std::unique_ptr<IViewEventHandler> events;
 

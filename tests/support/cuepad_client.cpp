@@ -1,5 +1,7 @@
 #include "tests/support/cuepad_client.h"
 
+#include <utility>
+
 #include "platform/env.h"
 
 namespace test_support {
@@ -8,6 +10,20 @@ bool MakeClientFolders(const std::string& folder) {
   platform::Env* env = platform::DefaultEnv();
   return env->CreateFolder(folder + "/data") && env->CreateFolder(folder + "/run") &&
          env->CreateFolder(folder + "/config/Orvane Multimedia Inc.");
+}
+
+bool CopyClientPhoneticTables(const std::string& folder) {
+  platform::Env* env = platform::DefaultEnv();
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"third_party/npm/node_modules/pinyin/data/dict-zi.js", "dict-zi.js"},
+        {"data/cjst.js", "cjst.js"}}) {
+    std::string bytes;
+    if (!env->ReadFile(std::string(CUEPAD_SOURCE_DIR) + "/" + from, &bytes) ||
+        !env->WriteFileAtomic(folder + "/data/" + to, bytes)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool WriteClientPlayerPorts(const std::string& folder, int tcp_port, int http_port) {

@@ -10,6 +10,11 @@ namespace test_support {
 // Makes the client's data, runtime and settings folders inside `folder`.
 bool MakeClientFolders(const std::string& folder);
 
+// Copies the phonetic tables a fresh install carries ("dict-zi.js" from the
+// npm data, our "cjst.js") into the client's data folder. False when one is
+// missing (run scripts/setup) or cannot be written.
+bool CopyClientPhoneticTables(const std::string& folder);
+
 // Writes the client's settings so that it reaches the player at these ports.
 bool WriteClientPlayerPorts(const std::string& folder, int tcp_port, int http_port);
 

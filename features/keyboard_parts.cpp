@@ -1,0 +1,21 @@
+#include "features/keyboard_parts.h"
+
+#include <memory>
+
+#include "features/key_captions.h"
+#include "features/key_press.h"
+#include "features/system_keyboard_part.h"
+#include "ui/songlist_view.h"
+
+void CKeyboardPart::RefreshKeyCaptions(CSonglistView& view) {
+  ::RefreshKeyCaptions(view.m_screen.keyboard, view.m_capsLock, view.m_keyShift);
+}
+
+void CKeyboardPart::KeyPressed(CSonglistView& view, int key_id) { ::KeyPressed(view, key_id); }
+
+void CKeyboardPart::SearchFieldChanged(CSonglistView& view) { ::SearchFieldChanged(view); }
+
+void AddKeyboardParts(ViewParts* parts) {
+  parts->keyboard = std::make_unique<CKeyboardPart>();
+  parts->windows_keyboard = std::make_unique<CViewSystemKeyboard>(ChooseSystemKeyboard());
+}
