@@ -94,6 +94,11 @@ class FakePages : public IViewPages {
   void RefreshKeyCaptions(CSonglistView&) override { t_->calls.push_back("key captions"); }
   void OpenLockPopup(CSonglistView&) override { t_->calls.push_back("lock popup"); }
   void EndSearch(CSonglistView&, std::u16string_view) override {}
+  void ShowHome(CSonglistView&) override {}
+  void ShowQueueAfterBuild(CSonglistView&) override {}
+  void RefreshQueuePage(CSonglistView&) override {}
+  void RefreshFavouritesPage(CSonglistView&) override {}
+  void DrawWaitWindow(CSonglistView&) override { t_->Mark("wait window"); }
 
  private:
   Trace* t_;

@@ -26,7 +26,8 @@ class COffscreenSurface : public CWindowSurface {
 }  // namespace
 
 std::unique_ptr<CSonglistView> MakeProgramView(CMainFrame* frame, gfx::Window* window, int width, int height,
-                                               bool cjk_keyboard, const std::string& automation_file) {
+                                               bool cjk_keyboard, const std::string& automation_file,
+                                               ViewParts parts) {
   std::unique_ptr<IViewSurface> surface;
   if (window != nullptr) {
     surface = std::make_unique<CWindowSurface>(window);
@@ -45,7 +46,7 @@ std::unique_ptr<CSonglistView> MakeProgramView(CMainFrame* frame, gfx::Window* w
       surface = std::move(null_surface);
     }
   }
-  auto view = std::make_unique<CSonglistView>(frame, surface.get(), cjk_keyboard);
+  auto view = std::make_unique<CSonglistView>(frame, surface.get(), cjk_keyboard, std::move(parts));
   view->AdoptSurface(std::move(surface));
   if (!automation_file.empty()) StartViewAutomation(view.get(), automation_file);
   return view;

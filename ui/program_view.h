@@ -15,5 +15,8 @@ class Window;
 }
 
 // width and height 0: 1920 × 1080 headless, the window's own size otherwise.
+// parts: what the program built of the view's parts; the rest come in their
+// "not built" form.
 std::unique_ptr<CSonglistView> MakeProgramView(CMainFrame* frame, gfx::Window* window, int width, int height,
-                                               bool cjk_keyboard, const std::string& automation_file);
+                                               bool cjk_keyboard, const std::string& automation_file,
+                                               ViewParts parts = {});

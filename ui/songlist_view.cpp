@@ -16,7 +16,9 @@
 #include "ui/message_routing.h"
 #include "ui/notice.h"
 #include "ui/screen_layout.h"
+#include "ui/control_ids.h"
 #include "ui/toolkit/button.h"
+#include "ui/toolkit/combo_box.h"
 #include "ui/toolkit/default_look.h"
 #include "ui/toolkit/edit_box.h"
 #include "ui/toolkit/ime_edit_box.h"
@@ -211,6 +213,71 @@ void CSonglistView::RefreshPanel() {
   CHeadlessView::RefreshPanel();
   // A hand-over and a language switch end here: the lists may be new.
   ++m_listsGeneration;
+  Catalogue().ActiveListState().m_lastDrawn = -1;
+}
+
+void CSonglistView::ShowHome() {
+  if (m_parts.pages && m_initialised) {
+    m_parts.pages->ShowHome(*this);
+  } else {
+    CHeadlessView::ShowHome();
+  }
+}
+
+void CSonglistView::RefreshQueuePage() {
+  CHeadlessView::RefreshQueuePage();
+  if (m_parts.pages) m_parts.pages->RefreshQueuePage(*this);
+}
+
+void CSonglistView::RefreshFavouritesPage() {
+  if (m_parts.pages) m_parts.pages->RefreshFavouritesPage(*this);
+}
+
+void CSonglistView::EndSearchAndShowQueue() {
+  if (m_parts.pages && m_initialised) {
+    m_parts.pages->ShowQueueAfterBuild(*this);
+  } else {
+    CHeadlessView::EndSearchAndShowQueue();
+  }
+}
+
+void CSonglistView::SetTitleText(std::u16string_view text) {
+  CHeadlessView::SetTitleText(text);
+  if (CDXUTButton* b = m_screen.listPanel.GetButton(IDC_LIST_TITLE)) b->SetText(Translate(text));
+}
+
+void CSonglistView::SetIndexTabCaption(std::u16string_view caption) {
+  CHeadlessView::SetIndexTabCaption(caption);
+  if (CDXUTButton* b = m_screen.tabBar.GetButton(IDC_TAB_INDEX)) b->SetText(Translate(caption));
+}
+
+void CSonglistView::SetScrollBar(int range_end, int pos) {
+  if (CDXUTScrollBar* s = m_screen.listPanel.GetScrollBar(kScrollBarId)) {
+    s->SetPageSize(1);
+    s->SetTrackRange(0, range_end);
+    s->SetTrackPos(pos);
+  }
+}
+
+void CSonglistView::ResetLanguagePicker() {
+  CHeadlessView::ResetLanguagePicker();
+  if (CDXUTComboBox* c = m_screen.listPanel.GetComboBox(IDC_LIST_LANGUAGE)) {
+    c->RemoveAllItems();
+    c->AddItem(u"ALL", 0);
+    c->SetSelectedByIndex(0);
+  }
+}
+
+void CSonglistView::AddLanguagePickerItem(std::u16string_view name, int data) {
+  CHeadlessView::AddLanguagePickerItem(name, data);
+  if (CDXUTComboBox* c = m_screen.listPanel.GetComboBox(IDC_LIST_LANGUAGE)) c->AddItem(name, data);
+}
+
+void CSonglistView::SelectLanguagePickerItem(int k) {
+  CHeadlessView::SelectLanguagePickerItem(k);
+  if (CDXUTComboBox* c = m_screen.listPanel.GetComboBox(IDC_LIST_LANGUAGE)) {
+    if (k >= 0) c->SetSelectedByIndex(static_cast<unsigned>(k));
+  }
 }
 
 bool CSonglistView::HasScrollBar() { return m_screen.listPanel.GetScrollBar(kScrollBarId) != nullptr; }
@@ -602,6 +669,8 @@ void CSonglistView::OnFrameRender(float elapsed) {
       }
     }
   }
+  // The wait window while the catalogue is fetched or sorted.
+  m_parts.pages->DrawWaitWindow(*this);
   // 9.
   draw(m_screen.keyboard);
   // 10. The decorative lines are the dialogs' own outlines and row lines,

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,17 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   void EmptyRowLists() override;
   void RefreshPanel() override;
   const LineList* SearchResultList() override { return &m_searchResults; }
+  // The page changes the link and the builder ask for go to the page logic.
+  void ShowHome() override;
+  void RefreshQueuePage() override;
+  void RefreshFavouritesPage() override;
+  void EndSearchAndShowQueue() override;
+  void SetTitleText(std::u16string_view text) override;
+  void SetIndexTabCaption(std::u16string_view caption) override;
+  void SetScrollBar(int range_end, int pos) override;
+  void ResetLanguagePicker() override;
+  void AddLanguagePickerItem(std::u16string_view name, int data) override;
+  void SelectLanguagePickerItem(int k) override;
 
   // ISongSearchPanel
   bool HasScrollBar() override;
@@ -175,6 +187,35 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   std::array<int, kMuteMemorySlots> m_muteMemory{};
   std::u16string m_titleColumn = u"Title", m_artistColumn = u"Artist", m_indexColumn = u"Index";
   int m_searchRuns = 0;  // searches started by the frame move
+  // The page state (the list states themselves are the catalogue's).
+  // Up to four saved copies of list state 0, the newest last.
+  static constexpr int kPageHistorySlots = 4;
+  std::array<CListState, kPageHistorySlots> m_pageHistory{};
+  int m_historyDepth = 0;
+  // The key of the letter group in view, shown on button 15.
+  std::u16string m_groupKey;
+  // Rows of Chinese songs carry their readings (pinyin, Zhuyin) when on.
+  bool m_readingAnnotation = false;
+  // The M toggle of button 176.
+  bool m_mToggle = false;
+  // The language the favourites page filters by (0 all, k the k-th).
+  int m_favouritesLanguage = 0;
+  // Disc recorders found; the write page stays reachable while there are any.
+  int m_recorderCount = 0;
+  // The rows the favourites and mixer pages show, copied from the link's.
+  StringLineList m_favouriteRows;
+  StringLineList m_mixerRows;
+  // The level text of a mixer row (format, level, row); unset: the level as
+  // the list holds it.
+  std::function<std::u16string(int format, int level, int row)> m_mixerLevelText;
+  // The wait window while the catalogue is fetched or sorted: shown with its
+  // text and where it was drawn, for the dump.
+  struct WaitWindow {
+    bool shown = false;
+    std::u16string text;
+    gfx::Rect rect{};
+  };
+  WaitWindow m_waitWindow;
   // The readings index the search as you type uses (see PrepareSearchIndex).
   const CSongSearchIndex& search_index() const { return m_searchIndex; }
 

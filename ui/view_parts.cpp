@@ -54,6 +54,11 @@ class NotBuiltPages : public IViewPages {
   void RefreshKeyCaptions(CSonglistView&) override {}
   void OpenLockPopup(CSonglistView&) override {}
   void EndSearch(CSonglistView&, std::u16string_view) override {}
+  void ShowHome(CSonglistView&) override {}
+  void ShowQueueAfterBuild(CSonglistView&) override {}
+  void RefreshQueuePage(CSonglistView&) override {}
+  void RefreshFavouritesPage(CSonglistView&) override {}
+  void DrawWaitWindow(CSonglistView&) override {}
 };
 
 class NotBuiltRecorder : public IViewRecorder {

@@ -83,6 +83,16 @@ class IViewPages {
   virtual void OpenLockPopup(CSonglistView& view) = 0;
   // The end of a search: list state 0 active again, positioned on text.
   virtual void EndSearch(CSonglistView& view, std::u16string_view text) = 0;
+  // The home page (the player's status, a language switch, the frame).
+  virtual void ShowHome(CSonglistView& view) = 0;
+  // The hand-over of an index build: any search ended, the queue page shown.
+  virtual void ShowQueueAfterBuild(CSonglistView& view) = 0;
+  // A new queue or favourites list from the player, while its page shows.
+  virtual void RefreshQueuePage(CSonglistView& view) = 0;
+  virtual void RefreshFavouritesPage(CSonglistView& view) = 0;
+  // Frame render, after the notice: the wait window while the catalogue is
+  // fetched or sorted.
+  virtual void DrawWaitWindow(CSonglistView& view) = 0;
 };
 
 class IViewRecorder {

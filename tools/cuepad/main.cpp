@@ -25,6 +25,9 @@
 #ifdef CUEPAD_HAVE_UI
 #include "ui/program_view.h"
 #endif
+#ifdef CUEPAD_HAVE_FEATURES
+#include "features/page_parts.h"
+#endif
 
 namespace {
 
@@ -41,6 +44,17 @@ int SendLanguage(int language) {
 }
 
 }  // namespace
+
+#ifdef CUEPAD_HAVE_UI
+// The view's parts that are built: the rest show in their "not built" form.
+static ViewParts BuiltViewParts() {
+  ViewParts parts;
+#ifdef CUEPAD_HAVE_FEATURES
+  AddPageParts(&parts);
+#endif
+  return parts;
+}
+#endif
 
 int main(int argc, char** argv) {
   CmdLineParser command_line(argc, argv);
@@ -73,12 +87,12 @@ int main(int argc, char** argv) {
                                                              int cjk) -> std::unique_ptr<IClientView> {
       auto* window = dynamic_cast<CScreenWindow*>(frame->window());
       if (window == nullptr) return nullptr;
-      return MakeProgramView(frame, window->window(), 0, 0, cjk != 0, script);
+      return MakeProgramView(frame, window->window(), 0, 0, cjk != 0, script, BuiltViewParts());
     };
   } else if (!options.automation_file.empty()) {
     // Headless automation draws off screen at --size, so screenshots work.
     services.make_view = [o = options](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
-      return MakeProgramView(frame, nullptr, o.width, o.height, cjk != 0, o.automation_file);
+      return MakeProgramView(frame, nullptr, o.width, o.height, cjk != 0, o.automation_file, BuiltViewParts());
     };
   }
 #else
