@@ -10,6 +10,7 @@
 #include "ui/control_ids.h"
 #include "ui/songlist_view.h"
 #include "ui/toolkit/button.h"
+#include "ui/toolkit/image_button.h"
 #include "ui/toolkit/ime_edit_box.h"
 #include "ui/toolkit/scroll_bar.h"
 #include "ui/toolkit/slider.h"
@@ -114,6 +115,11 @@ void WriteRow(CSonglistView& view, int panel, int r, const ListRowTexts& t) {
   if (CDXUTButton* b = p.GetButton(IDC_LIST_ROW_INDEX + r)) {
     b->SetText(t.number);
     if (CDXUTElement* e = b->GetElement(1)) e->FontColor.States[DXUT_STATE_NORMAL] = t.muted ? kNumberMuted : kNumberYellow;
+  }
+  // The row's picture carries no text of its own: its creation placeholder
+  // would show through the title.
+  if (CDXUTButton* b = p.GetImageButton(IDC_LIST_ROW_SELECT + r)) {
+    if (!b->GetText().empty()) b->SetText(u"");
   }
   if (CDXUTStatic* s = p.GetStatic(IDC_LIST_ROW_TITLE + r)) s->SetText(t.title);
   if (CDXUTStatic* s = p.GetStatic(IDC_LIST_ROW_CUSTOMER + r)) s->SetText(t.firstLine);

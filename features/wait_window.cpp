@@ -51,9 +51,11 @@ void DrawWaitWindow(CSonglistView& view) {
   COutlinedText drawer({view.m_overlayFonts[0].get(), view.m_overlayFonts[1].get(), view.m_overlayFonts[2].get()},
                        view.m_sprite.get());
   drawer.Begin(platform::CurrentEnv()->TimeGetTime());
+  // The notice's outlined text, without its drop shadow: the shadow is drawn
+  // with the two larger overlay fonts and would stand beside a text that
+  // stays on the screen for minutes.
   drawer.m_font = 0;
-  drawer.m_shadow = true;
-  drawer.m_shadowColor = {0, 0, 0, 0.3f};
+  drawer.m_shadow = false;
   drawer.m_rings = 3;
   drawer.m_textColor = {1, 1, 1, 1};
   drawer.m_glowColor = {0, 0, 1, 0.7f};

@@ -1,7 +1,7 @@
 // The wait window: while the catalogue is fetched or sorted (the page tabs
 // are off meanwhile) the centre of the screen says what is happening and how
-// far it is, in the interface language, drawn as the notice is (outlined
-// text). It goes when the build's hand-over turns the tabs on and shows the
+// far it is, in the interface language, in the notice's outlined text (its
+// glow rings, without the drop shadow). It goes when the build's hand-over turns the tabs on and shows the
 // queue page.
 //
 //   link stage 1, the song list fetched over HTTP   "Downloading songs"
