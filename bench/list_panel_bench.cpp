@@ -78,14 +78,8 @@ void LoadTitles(CSongCatalogue& catalogue) {
 
 int main() {
   test_support::ShellSandbox sandbox;
-  platform::DefaultEnv()->CreateFolder(sandbox.dir().Join("data"));
-  platform::DefaultEnv()->CreateFolder(sandbox.dir().Join("run"));
   CSonglistView* view = nullptr;
-  AppServices s;
-  s.log_listener_port = 0;
-  s.instance_lock_folder = sandbox.dir().Join("run");
-  s.internet_connected = [] { return false; };
-  s.frame.message_socket_path.assign(1, '-');  // no socket
+  AppServices s = test_support::QuietAppServices(sandbox);
   s.make_view = [&view](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
     auto surface = std::make_unique<CNullSurface>(1920, 1080, 1920, 1080);
     surface->SetClientSize(1920, 1080);

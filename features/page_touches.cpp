@@ -6,7 +6,6 @@
 #include "link/server_link.h"
 #include "shell/log.h"
 #include "shell/mainframe.h"
-#include "ui/captions.h"
 #include "ui/control_ids.h"
 #include "ui/songlist_view.h"
 #include "ui/toolkit/events.h"
@@ -75,16 +74,8 @@ bool TapGroupRow(CSonglistView& view, int row) {
 }
 
 void CPageTouches::OnGuiEvent(CSonglistView& view, unsigned event, int id, CDXUTControl*) {
+  if (LanguageBarTap(view, event, id)) return;
   if (event == EVENT_BUTTON_CLICKED) {
-    int language = -1;
-    if (id == IDC_LANG_ENGLISH) language = kLanguageEnglish;
-    if (id == IDC_LANG_SIMPLIFIED) language = kLanguageSimplifiedChinese;
-    if (id == IDC_LANG_TRADITIONAL) language = kLanguageTraditionalChinese;
-    if (language >= 0) {
-      Log("OnGuiEvent(0x%04x, %d): interface language %d\n", event, id, language);
-      SetInterfaceLanguage(&view.m_screen, language);
-      return;
-    }
     if (view.m_screen.settingsPopup.GetVisible() && id != IDC_TAB_CONTROL) view.m_screen.settingsPopup.SetVisible(false);
     if (TapPageTab(view, id)) return;
     if (view.m_screen.listPanel.GetVisible()) {

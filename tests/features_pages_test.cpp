@@ -55,13 +55,7 @@ std::u16string Song(int number, std::u16string_view title, std::u16string_view a
 class PagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::DefaultEnv()->CreateFolder(sandbox.dir().Join("data"));
-    platform::DefaultEnv()->CreateFolder(sandbox.dir().Join("run"));
-    AppServices s;
-    s.log_listener_port = 0;
-    s.instance_lock_folder = sandbox.dir().Join("run");
-    s.internet_connected = [] { return false; };
-    s.frame.message_socket_path = "-";
+    AppServices s = test_support::QuietAppServices(sandbox);
     s.make_view = [this](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
       auto surface = std::make_unique<CNullSurface>(1920, 1080, 1920, 1080);
       surface->SetClientSize(1920, 1080);
@@ -177,7 +171,11 @@ TEST_F(PagesTest, ReadingsOnlyForChineseLinesAndIndexKeyTextSparesGroupRows) {
   Fill();
   EXPECT_EQ(Title(2), u"中(zhōng)国(guó)");  // lang=chi
   EXPECT_EQ(Title(3), u"中国");               // no "lang="
-  view->m_readingAnnotation = false;
+  // New lists turn the readings off and draw the rows again.
+  view->TurnReadingsOff();
+  EXPECT_FALSE(view->m_readingAnnotation);
+  Fill();
+  EXPECT_EQ(Title(2), u"中国");
 
   // A key code: song rows show the file key, group rows their own field 0
   // and never the suffix.
@@ -372,6 +370,13 @@ TEST_F(PagesTest, LeavingTheFavouritesPagePutsThePickerBack) {
   EXPECT_EQ(view->m_favouritesLanguage, 1);
   EXPECT_EQ(view->picker_selection(), 1);
   EXPECT_EQ(view->m_screen.listPanel.GetComboBox(IDC_LIST_LANGUAGE)->GetSelectedIndex(), 1);
+
+  // A build's hand-over on the favourites page does the same.
+  ShowFavouritesPage(*view);
+  view->m_favouritesLanguage = 2;
+  view->SyncFavouritesLanguage(1);
+  EXPECT_EQ(view->m_favouritesLanguage, 1);
+  EXPECT_EQ(view->picker_selection(), 1);
 }
 
 TEST_F(PagesTest, ArrangementFollowsThePageAndTheSwitches) {

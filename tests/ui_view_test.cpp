@@ -140,11 +140,7 @@ class ViewTest : public ::testing::Test {
   }
 
   void Start(int client_w = 0, int client_h = 0) {
-    AppServices s;
-    s.log_listener_port = 0;
-    s.instance_lock_folder = sandbox.dir().Join("run");
-    s.internet_connected = [] { return false; };
-    s.frame.message_socket_path = "-";
+    AppServices s = test_support::QuietAppServices(sandbox);
     s.make_view = [this, client_w, client_h](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
       auto surface = std::make_unique<CNullSurface>(320, 200, 1600, 900);
       surface->SetClientSize(client_w, client_h);

@@ -280,6 +280,21 @@ void CSonglistView::SelectLanguagePickerItem(int k) {
   }
 }
 
+void CSonglistView::TurnReadingsOff() {
+  CHeadlessView::TurnReadingsOff();
+  m_readingAnnotation = false;
+  if (CDXUTButton* b = m_screen.listPanel.GetButton(IDC_LIST_M)) b->SetText(u" M ");
+  Catalogue().ActiveListState().m_lastDrawn = -1;
+}
+
+void CSonglistView::SyncFavouritesLanguage(int selected_language) {
+  CHeadlessView::SyncFavouritesLanguage(selected_language);
+  if (Catalogue().ActiveListState().m_pageMode != kPageFavourites || selected_language < 0) return;
+  if (m_favouritesLanguage == selected_language) return;
+  SelectLanguagePickerItem(selected_language);
+  m_favouritesLanguage = selected_language;
+}
+
 bool CSonglistView::HasScrollBar() { return m_screen.listPanel.GetScrollBar(kScrollBarId) != nullptr; }
 
 int CSonglistView::ScrollPosition() {

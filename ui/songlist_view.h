@@ -113,6 +113,8 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   void ResetLanguagePicker() override;
   void AddLanguagePickerItem(std::u16string_view name, int data) override;
   void SelectLanguagePickerItem(int k) override;
+  void TurnReadingsOff() override;
+  void SyncFavouritesLanguage(int selected_language) override;
 
   // ISongSearchPanel
   bool HasScrollBar() override;
@@ -194,10 +196,10 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   int m_historyDepth = 0;
   // The key of the letter group in view, shown on button 15.
   std::u16string m_groupKey;
-  // Rows of Chinese songs carry their readings (pinyin, Zhuyin) when on.
+  // Rows of Chinese songs carry their readings (pinyin, Zhuyin) when on. A
+  // build or a language switch that loads new lists turns it off, and button
+  // 176 reads " M " again.
   bool m_readingAnnotation = false;
-  // The M toggle of button 176.
-  bool m_mToggle = false;
   // The language the favourites page filters by (0 all, k the k-th).
   int m_favouritesLanguage = 0;
   // Disc recorders found; the write page stays reachable while there are any.

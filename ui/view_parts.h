@@ -108,6 +108,10 @@ class IViewEventHandler {
   virtual void OnGuiEvent(CSonglistView& view, unsigned event, int control_id, CDXUTControl* control) = 0;
 };
 
+// A tap on the language bar (buttons 168, 169 and 175): the interface
+// language set and the captions refreshed. False for any other event.
+bool LanguageBarTap(CSonglistView& view, unsigned event, int control_id);
+
 struct ViewParts {
   std::unique_ptr<IViewScene> scene;
   std::unique_ptr<IViewPictureChannel> pictures;
