@@ -27,6 +27,7 @@
 #include "platform/env.h"
 #include "shell/songpick_app.h"
 #include "shell/mainframe.h"
+#include "tests/support/null_view.h"
 #include "tests/support/phonetic_fixture.h"
 #include "tests/support/shell_sandbox.h"
 #include "ui/songlist_view.h"
@@ -81,22 +82,18 @@ int main() {
   CSonglistView* view = nullptr;
   AppServices s = test_support::QuietAppServices(sandbox);
   s.make_view = [&view](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
-    auto surface = std::make_unique<CNullSurface>(1920, 1080, 1920, 1080);
-    surface->SetClientSize(1920, 1080);
     ViewParts parts;
     AddPageParts(&parts);
-    auto v = std::make_unique<CSonglistView>(frame, surface.get(), cjk != 0, std::move(parts));
-    v->AdoptSurface(std::move(surface));
+    auto v = test_support::MakeNullSurfaceView(frame, cjk, std::move(parts), {});
     view = v.get();
     return v;
   };
-  ProgramOptions options;
-  options.headless = true;
-  CSongpickApp app(CmdLineParser({u"-IP:127.0.0.2"}), options, std::move(s));
-  if (!app.InitInstance() || view == nullptr) {
+  std::unique_ptr<CSongpickApp> client = test_support::StartHeadlessClient(std::move(s));
+  if (client == nullptr || view == nullptr) {
     std::fprintf(stderr, "list_panel_bench: the client did not start\n");
     return 1;
   }
+  CSongpickApp& app = *client;
   LoadTitles(view->Catalogue());
   view->EnablePageTabs(true);
   ShowTitlePage(*view);

@@ -19,6 +19,7 @@
 #include "platform/env.h"
 #include "shell/mainframe.h"
 #include "shell/songpick_app.h"
+#include "tests/support/null_view.h"
 #include "tests/support/phonetic_fixture.h"
 #include "tests/support/shell_sandbox.h"
 #include "tests/support/temp_dir.h"
@@ -57,19 +58,14 @@ class PagesTest : public ::testing::Test {
   void SetUp() override {
     AppServices s = test_support::QuietAppServices(sandbox);
     s.make_view = [this](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
-      auto surface = std::make_unique<CNullSurface>(1920, 1080, 1920, 1080);
-      surface->SetClientSize(1920, 1080);
       ViewParts parts;
       AddPageParts(&parts);
-      auto v = std::make_unique<CSonglistView>(frame, surface.get(), cjk != 0, std::move(parts));
-      v->AdoptSurface(std::move(surface));
+      auto v = test_support::MakeNullSurfaceView(frame, cjk, std::move(parts), {});
       view = v.get();
       return v;
     };
-    ProgramOptions options;
-    options.headless = true;
-    app = std::make_unique<CSongpickApp>(CmdLineParser({u"-IP:127.0.0.2"}), options, std::move(s));
-    ASSERT_TRUE(app->InitInstance());
+    app = test_support::StartHeadlessClient(std::move(s));
+    ASSERT_NE(app, nullptr);
     SetInterfaceLanguageIndex(kLanguageEnglish);
   }
 

@@ -14,6 +14,7 @@
 #include "shell/app_settings.h"
 #include "shell/frame_messages.h"
 #include "shell/songpick_app.h"
+#include "tests/support/null_view.h"
 #include "tests/support/shell_sandbox.h"
 #include "ui/control_ids.h"
 #include "ui/message_routing.h"
@@ -142,10 +143,6 @@ class ViewTest : public ::testing::Test {
   void Start(int client_w = 0, int client_h = 0) {
     AppServices s = test_support::QuietAppServices(sandbox);
     s.make_view = [this, client_w, client_h](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
-      auto surface = std::make_unique<CNullSurface>(320, 200, 1600, 900);
-      surface->SetClientSize(client_w, client_h);
-      null_surface = surface.get();
-      trace.device = &surface->device();
       ViewParts parts;
       auto scene_fake = std::make_unique<FakeScene>(&trace);
       scene = scene_fake.get();
@@ -157,15 +154,14 @@ class ViewTest : public ::testing::Test {
       parts.pages = std::make_unique<FakePages>(&trace);
       parts.recorder = std::make_unique<FakeRecorder>(&trace);
       parts.events = std::make_unique<FakeEvents>(&trace);
-      auto v = std::make_unique<CSonglistView>(frame, surface.get(), cjk != 0, std::move(parts));
-      v->AdoptSurface(std::move(surface));
+      test_support::NullViewSize size{320, 200, 1600, 900, client_w, client_h};
+      auto v = test_support::MakeNullSurfaceView(frame, cjk, std::move(parts), size, &null_surface);
+      trace.device = &null_surface->device();
       view = v.get();
       return v;
     };
-    ProgramOptions options;
-    options.headless = true;
-    app = std::make_unique<CSongpickApp>(CmdLineParser({u"-IP:127.0.0.2"}), options, std::move(s));
-    ASSERT_TRUE(app->InitInstance());
+    app = test_support::StartHeadlessClient(std::move(s));
+    ASSERT_NE(app, nullptr);
   }
 
   void TearDown() override {
