@@ -10,6 +10,7 @@
 #include "ui/control_ids.h"
 #include "ui/songlist_view.h"
 #include "ui/toolkit/button.h"
+#include "ui/toolkit/events.h"
 #include "ui/toolkit/image_button.h"
 #include "ui/toolkit/ime_edit_box.h"
 #include "ui/toolkit/scroll_bar.h"
@@ -163,8 +164,13 @@ void ResetMixerSliders(CSonglistView& view) {
   if (view.Catalogue().ActiveListState().m_pageMode != kPageMixer) return;
   for (int r = 0; r < kListRows; ++r) {
     if (CDXUTSlider* s = view.m_screen.listPanel.GetSlider(IDC_LIST_ROW_SLIDER + r)) {
+      const int before = s->GetValue();
       s->SetRange(-1, 1);
       s->SetValue(-1);
+      // Each change reaches the event handler as a slider event.
+      if (s->GetValue() != before && view.parts().events) {
+        view.parts().events->OnGuiEvent(view, EVENT_SLIDER_VALUE_CHANGED, IDC_LIST_ROW_SLIDER + r, s);
+      }
     }
   }
 }

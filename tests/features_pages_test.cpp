@@ -30,6 +30,7 @@
 #include "ui/toolkit/combo_box.h"
 #include "ui/toolkit/ime_edit_box.h"
 #include "ui/toolkit/scroll_bar.h"
+#include "ui/toolkit/slider.h"
 #include "ui/toolkit/static_text.h"
 #include "ui/view_automation.h"
 
@@ -201,6 +202,41 @@ TEST_F(PagesTest, PagingEdges) {
   EXPECT_EQ(Scroll()->GetTrackPos(), 7);
   Scroll()->SetTrackPos(10);
   PageUp(*view);
+  EXPECT_EQ(Scroll()->GetTrackPos(), 0);
+}
+
+TEST_F(PagesTest, PagingOnTheMixerPageResetsTheRowSlidersAndReportsEach) {
+  LoadCatalogue();
+  std::vector<std::u16string> channels;
+  for (int i = 0; i < 15; ++i) channels.push_back(u"Reset|50|" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
+  view->LinkView().mixer_list = channels;
+  view->m_muteMemory[3] = 1;  // format 3 remembered muted
+  ShowMixerPage(*view);
+  SetInterfaceLanguageIndex(kLanguageSimplifiedChinese);
+  Fill();
+  SetInterfaceLanguageIndex(kLanguageEnglish);
+  EXPECT_EQ(Number(0), u"重设");  // channel names are translated
+  EXPECT_EQ(Title(0), u"50");     // the level as the list holds it
+  auto number_colour = [&](int r) {
+    return view->m_screen.listPanel.GetButton(IDC_LIST_ROW_INDEX + r)->GetElement(1)->FontColor.States[DXUT_STATE_NORMAL];
+  };
+  EXPECT_EQ(number_colour(3), 0xFFFF0000u);
+  EXPECT_EQ(number_colour(2), 0xFFFFFF00u);
+  struct Recorder : IViewEventHandler {
+    std::vector<int> ids;
+    void OnGuiEvent(CSonglistView&, unsigned event, int id, CDXUTControl*) override {
+      if (event == EVENT_SLIDER_VALUE_CHANGED) ids.push_back(id);
+    }
+  };
+  auto recorder = std::make_unique<Recorder>();
+  Recorder* seen = recorder.get();
+  view->parts().events = std::move(recorder);
+  PageDown(*view);
+  EXPECT_EQ(Scroll()->GetTrackPos(), 10);
+  EXPECT_EQ(seen->ids.size(), 10u);  // 50 -> -1 on every row
+  EXPECT_EQ(view->m_screen.listPanel.GetSlider(IDC_LIST_ROW_SLIDER + 3)->GetValue(), -1);
+  PageUp(*view);
+  EXPECT_EQ(seen->ids.size(), 10u);  // already -1: no change, no event
   EXPECT_EQ(Scroll()->GetTrackPos(), 0);
 }
 
