@@ -5,6 +5,7 @@
 #include "features/keyboard_parts.h"
 #include "features/mixer_page_window.h"
 #include "features/mixer_tab_route.h"
+#include "features/page_parts.h"
 #include "features/picture_channel.h"
 #include "features/recorder_status.h"
 #include "features/room_scene.h"
@@ -15,6 +16,7 @@ ViewParts MakeFeatureViewParts(CMainFrame* frame) {
   parts.pictures = MakePictureChannel();
   parts.recorder = std::make_unique<CRecorderStatus>(frame, &frame->m_recorderIndex);
   AddKeyboardParts(&parts);
+  AddPageParts(&parts);
   // The mixer page's tab touches in front of the event handler (a stand-in
   // until the handler does them itself).
   parts.FillMissing();

@@ -7,9 +7,9 @@
 #include "ui/toolkit/button.h"
 
 void FlipReadingSwitch(CSonglistView& view) {
-  view.m_readingSwitch = view.m_readingSwitch != 0 ? 0 : 1;
+  view.m_readingAnnotation = !view.m_readingAnnotation;
   if (CDXUTButton* b = view.m_screen.listPanel.GetButton(IDC_LIST_M)) {
-    b->SetText(view.m_readingSwitch != 0 ? kReadingsOnCaption : kReadingsOffCaption);
+    b->SetText(view.m_readingAnnotation ? kReadingsOnCaption : kReadingsOffCaption);
   }
   CListState& state = view.Catalogue().ActiveListState();
   state.m_selectedRow = -1;

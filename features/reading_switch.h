@@ -1,7 +1,7 @@
 // The reading annotation of the list: Chinese titles shown with each
 // character's reading in brackets after it, pinyin for the "chi" and "zhs"
 // lines, Zhuyin for the "zht" lines. The list panel's button 176 turns it on
-// and off (the switch is the view's m_readingSwitch; a reloaded catalogue
+// and off (the switch is the view's m_readingAnnotation; a reloaded catalogue
 // turns it off, CSonglistView::TurnReadingsOff).
 #pragma once
 

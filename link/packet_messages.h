@@ -84,8 +84,8 @@ struct StatusReply {
   std::uint32_t length = kStatusLengthBasic;
   bool lock_code_present = false;
   std::string lock_code;  // the 4 ANSI bytes at +17; empty unless present
-  std::uint8_t unused21 = 0;
-  std::uint8_t unused22 = 0;
+  std::uint8_t transport_switch = 0;
+  std::uint8_t queue_edit_switch = 0;
   std::uint8_t keyboard_mode = 0;
   std::uint8_t picture_switch = 0;
   std::uint8_t picture_filter = 0;

@@ -153,8 +153,8 @@ ParseResult ParseStatusReply(const Packet& packet, StatusReply* out) {
   byte_io::GetU8(payload, At(16), &present);
   s.lock_code_present = present != 0;
   if (s.lock_code_present) s.lock_code = std::string(payload.substr(At(17), 4));
-  byte_io::GetU8(payload, At(21), &s.unused21);
-  byte_io::GetU8(payload, At(22), &s.unused22);
+  byte_io::GetU8(payload, At(21), &s.transport_switch);
+  byte_io::GetU8(payload, At(22), &s.queue_edit_switch);
   byte_io::GetU8(payload, At(23), &s.keyboard_mode);
   byte_io::GetU8(payload, At(24), &s.picture_switch);
   byte_io::GetU8(payload, At(25), &s.picture_filter);

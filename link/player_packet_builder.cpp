@@ -115,8 +115,8 @@ std::string BuildStatusReply(const StatusReply& s) {
     code.resize(4, '\0');
     byte_io::PutBytes(&bytes, 17, code);
   }
-  byte_io::PutU8(&bytes, 21, s.unused21);
-  byte_io::PutU8(&bytes, 22, s.unused22);
+  byte_io::PutU8(&bytes, 21, s.transport_switch);
+  byte_io::PutU8(&bytes, 22, s.queue_edit_switch);
   byte_io::PutU8(&bytes, 23, s.keyboard_mode);
   byte_io::PutU8(&bytes, 24, s.picture_switch);
   byte_io::PutU8(&bytes, 25, s.picture_filter);

@@ -220,8 +220,10 @@ void CServerLink::OnStatusReply(const Packet& packet) {
   v.keyboard_mode = st.keyboard_mode;
   v.picture_switch = st.picture_switch;
   v.picture_filter = st.picture_filter;
-  v.transport_switch = 0;
-  v.queue_edit_switch = 0;
+  // Bytes 21 and 22 switch the transport bar and the queue edits on (any
+  // value but 0) for as long as the player says so.
+  v.transport_switch = st.transport_switch != 0 ? 1 : 0;
+  v.queue_edit_switch = st.queue_edit_switch != 0 ? 1 : 0;
 
   MixerState& m = m_state.mixer;
   m.Reset();

@@ -83,6 +83,7 @@ class CHeadlessView : public IClientView {
   bool page_tabs_enabled() const { return m_pageTabsEnabled; }
   const std::vector<std::pair<std::u16string, int>>& picker() const { return m_picker; }
   const std::u16string& title_text() const { return m_titleText; }
+  int picker_selection() const { return m_pickerSelection; }
   bool building() const { return m_builder.IsBuilding(); }
 
  protected:

@@ -246,16 +246,16 @@ TEST_F(KeyboardViewTest, ReadingSwitchFlipsItsCaptionAndDropsTheSelection) {
   state.m_selectedRow = 3;
   state.m_lastDrawn = 5;
   FlipReadingSwitch(*view);
-  EXPECT_EQ(view->m_readingSwitch, 1);
+  EXPECT_TRUE(view->m_readingAnnotation);
   EXPECT_EQ(m->GetText(), u"M(m)");
   EXPECT_EQ(state.m_selectedRow, -1);
   EXPECT_EQ(state.m_lastDrawn, -1);
   FlipReadingSwitch(*view);
-  EXPECT_EQ(view->m_readingSwitch, 0);
+  EXPECT_FALSE(view->m_readingAnnotation);
   EXPECT_EQ(m->GetText(), u" M ");
   FlipReadingSwitch(*view);
   view->TurnReadingsOff();  // a reloaded catalogue
-  EXPECT_EQ(view->m_readingSwitch, 0);
+  EXPECT_FALSE(view->m_readingAnnotation);
   EXPECT_EQ(m->GetText(), u" M ");
 }
 

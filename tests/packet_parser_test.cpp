@@ -187,8 +187,8 @@ TEST(PacketParserTest, StatusOfEveryLength) {
             ParseResult::kOk);
   EXPECT_TRUE(s.lock_code_present);
   EXPECT_EQ(s.lock_code, "\x11\x12\x13\x14");
-  EXPECT_EQ(s.unused21, 21);
-  EXPECT_EQ(s.unused22, 22);
+  EXPECT_EQ(s.transport_switch, 21);
+  EXPECT_EQ(s.queue_edit_switch, 22);
   EXPECT_EQ(s.keyboard_mode, 23);
   EXPECT_EQ(s.picture_switch, 24);
   EXPECT_EQ(s.picture_filter, 25);

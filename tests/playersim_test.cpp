@@ -357,7 +357,8 @@ TEST(PlayerSimTest, StatusAndMixerFollowTheConfiguration) {
   for (const Case& c : {Case{"16", kMixerLength19, 19}, Case{"41", kMixerLength19, 19}, Case{"54", kMixerLengthKind, 31}}) {
     PlayerSimProcess sim;
     ASSERT_TRUE(sim.Start({"--songs", "5", "--status-length", c.length, "--set", "lock=1234", "--set",
-                           "keyboard=2", "--set", "features=7", "--set", "pitch=-2", "--set", "level.3=-5"}));
+                           "keyboard=2", "--set", "features=7", "--set", "pitch=-2", "--set", "level.3=-5",
+                           "--set", "queue-edit=0"}));
     TestLink link(sim.tcp_port());
     Packet packet;
     link.Send(BuildStatus(true));
@@ -370,6 +371,8 @@ TEST(PlayerSimTest, StatusAndMixerFollowTheConfiguration) {
     EXPECT_EQ(status.keyboard_mode, 2);
     EXPECT_EQ(status.feature_bits, 7);
     EXPECT_EQ(status.pitch, -2);
+    EXPECT_EQ(status.transport_switch, 1);  // on unless set
+    EXPECT_EQ(status.queue_edit_switch, 0);
     if (c.length != "16") {
       ASSERT_EQ(status.levels.size(), c.levels);
       EXPECT_EQ(status.levels[3], -5);

@@ -144,7 +144,9 @@ TEST_F(DispatcherTest, StatusOfLengthSixteenLeavesTheMixerAlone) {
   EXPECT_EQ(view.lock_code, u"1234");
   EXPECT_EQ(view.keyboard_mode, 2);
   EXPECT_EQ(view.picture_filter, 3);
+  // Bytes 21 and 22 drive the two switches.
   EXPECT_EQ(view.transport_switch, 0);
+  EXPECT_EQ(view.queue_edit_switch, 0);
   EXPECT_EQ(view.pitch, -2);
   EXPECT_EQ(view.tempo, 1);
   EXPECT_EQ(view.vocal, 2);
@@ -318,6 +320,23 @@ TEST(SliderCommand, StepsFromTheReportedValue) {
   EXPECT_EQ(cmd, kCmdTempoUp);
   EXPECT_EQ(steps, 3);
   EXPECT_FALSE(SliderCommand(true, 2, 2, &cmd, &steps));
+}
+
+TEST_F(DispatcherTest, StatusBytesDriveTheTransportAndQueueEditSwitches) {
+  BringUp();
+  StatusReply st;
+  st.length = 16;
+  for (int repeat = 0; repeat < 2; ++repeat) {  // and stay on: nothing resets them
+    st.transport_switch = 7;
+    st.queue_edit_switch = 1;
+    Receive(BuildStatusReply(st));
+    EXPECT_EQ(view.transport_switch, 1);
+    EXPECT_EQ(view.queue_edit_switch, 1);
+  }
+  st.queue_edit_switch = 0;
+  Receive(BuildStatusReply(st));
+  EXPECT_EQ(view.transport_switch, 1);
+  EXPECT_EQ(view.queue_edit_switch, 0);
 }
 
 }  // namespace

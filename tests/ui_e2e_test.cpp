@@ -5,7 +5,11 @@
 //     captions checked in the dumps and the CJK captions found drawn;
 //   - headless, through `dump`, the layout at 1920x1080, 1024x768 and
 //     1080x1920 (regions, tab and transport slots, the language bar);
-//   - the exit codes of a script that fails a step or cannot be played.
+//   - the exit codes of a script that fails a step or cannot be played;
+//   - a guest's tour of the pages (Title, PgDn, Artist, a group, Back, Queue,
+//     Home) headless against the player, the rows of each dump compared with
+//     the index files the client wrote, and the same tour photographed on a
+//     private display in each interface language.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,8 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/song_record.h"
+#include "platform/code_page.h"
 #include "platform/env.h"
 #include "platform/process.h"
+#include "tests/support/index_files_fixture.h"
 #include "tests/support/playersim_process.h"
 #include "tests/support/cuepad_client.h"
 #include "tests/support/temp_dir.h"
@@ -364,6 +371,200 @@ TEST_F(CuepadE2eTest, AFailedStepOrAScriptThatCannotBePlayedIsAFailedRun) {
     EXPECT_NE(log.find("not played"), std::string::npos) << log;
     EXPECT_EQ(log.find("InitInstance OK()"), std::string::npos) << log;
   }
+}
+
+// --- the tour of the pages ----------------------------------------------------
+
+// The steps of a guest's tour: a tap and the name its dump gets.
+struct TourStep {
+  const char* dialog;
+  int id;
+  const char* name;
+};
+constexpr TourStep kTour[] = {{"tab-bar", IDC_TAB_TITLE, "title"},
+                              {"list-panel", IDC_LIST_PAGE_DOWN, "title-pgdn"},
+                              {"tab-bar", IDC_TAB_ARTIST, "artist"},
+                              {"list-panel", IDC_LIST_ROW_INDEX, "artist-songs"},
+                              {"list-panel", IDC_LIST_TITLE, "artist-back"},
+                              {"tab-bar", IDC_TAB_QUEUE, "queue"},
+                              {"tab-bar", IDC_TAB_HOME, "home"}};
+
+// The tour once the build's hand-over showed the queue page; each step dumped
+// (and photographed when shots) as PREFIX-NAME.
+std::string TourScript(const std::string& prefix, bool shots, int language_tap = 0) {
+  std::string script;
+  if (language_tap != 0) script += "tap language-bar " + std::to_string(language_tap) + "\nwait 300\n";
+  for (const TourStep& step : kTour) {
+    script += "tap " + std::string(step.dialog) + " " + std::to_string(step.id) + "\nwait 300\n";
+    script += "dump " + kOutput + "/" + prefix + step.name + ".json\n";
+    if (shots) script += "screenshot " + kOutput + "/" + prefix + step.name + ".png\n";
+  }
+  if (shots) {
+    // Further down the title list (by language in the list of all): the
+    // Korean titles of the 300-song sample from line 130, the Chinese from 220.
+    script += "tap tab-bar " + std::to_string(IDC_TAB_TITLE) + "\nwait 200\n";
+    for (const auto& [pages, name] : {std::pair<int, const char*>{14, "korean"}, {8, "chinese"}}) {
+      for (int i = 0; i < pages; ++i) script += "tap list-panel " + std::to_string(IDC_LIST_PAGE_DOWN) + "\nwait 30\n";
+      script += "wait 300\nscreenshot " + kOutput + "/" + prefix + "title-" + name + ".png\n";
+    }
+  }
+  return script;
+}
+
+constexpr char kAfterHandOver[] = "wait-log \"View: queue page, \" 30000\nwait 300\n";
+
+// The "view" object's number for key.
+int ViewNumber(const std::string& json, const std::string& key) {
+  const std::size_t view = json.find("\"view\":{");
+  if (view == std::string::npos) return -99;
+  const std::size_t at = json.find("\"" + key + "\":", view);
+  if (at == std::string::npos) return -99;
+  return std::atoi(json.c_str() + at + key.size() + 3);
+}
+
+std::string RowCaption(const std::string& json, int base, int row) {
+  const std::vector<std::string> found = ControlsOf(DialogOf(json, "list-panel"), base + row);
+  return found.empty() ? std::string("(none)") : CaptionOf(found.front());
+}
+
+// Rows 0 to 9 of the dump against lines first.. of an index file: the number
+// button shows field 0, the title its field 1 without its tag.
+void ExpectRows(const std::string& json, const std::vector<std::u16string>& lines, std::size_t first,
+                const char* what) {
+  for (int r = 0; r < 10; ++r) {
+    SCOPED_TRACE(std::string(what) + " row " + std::to_string(r));
+    const std::size_t i = first + static_cast<std::size_t>(r);
+    if (i >= lines.size()) {
+      EXPECT_EQ(RowCaption(json, IDC_LIST_ROW_INDEX, r), "");
+      continue;
+    }
+    const std::u16string_view line = lines[i];
+    EXPECT_EQ(RowCaption(json, IDC_LIST_ROW_INDEX, r), platform::Utf16ToUtf8(song_record::Field(line, 0)));
+    EXPECT_EQ(RowCaption(json, IDC_LIST_ROW_TITLE, r),
+              platform::Utf16ToUtf8(song_record::StripSortPrefix(song_record::Field(line, 1))));
+  }
+}
+
+TEST_F(CuepadE2eTest, TourOfThePagesShowsTheRowsOfTheIndexFiles) {
+  test_support::PlayerSimProcess sim;
+  ASSERT_TRUE(sim.Start({"--songs", "300"}));
+  PointAt(sim);
+  std::string output;
+  const int code = Run({"--headless", "--automation", WriteScript("tour.txt", kAfterHandOver + TourScript("tour-", false)),
+                        "-iFreshen", "-IP:127.0.0.1", "--size", "1920x1080", "--answer", "no"},
+                       {"DISPLAY="}, 90000, &output);
+  if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  const std::string log = Log();
+  ASSERT_EQ(code, 0) << output << log;
+  ASSERT_NE(log.find("Automation: done, 23 steps, 0 failed"), std::string::npos) << log;
+
+  const std::string temp = dir.Join("data/temp/");
+  const std::vector<std::u16string> titles = test_support::ReadIndexFile(temp + "all_title.txt");
+  const std::vector<std::u16string> artists = test_support::ReadIndexFile(temp + "all_artist_tit.txt");
+  const std::vector<std::u16string> by_artist = test_support::ReadIndexFile(temp + "all_artist.txt");
+  ASSERT_EQ(titles.size(), 300u);
+  ASSERT_GT(artists.size(), 1u);
+
+  auto dump = [&](const char* name) { return Read(kOutput + "/tour-" + name + ".json"); };
+  const std::string title = dump("title"), pgdn = dump("title-pgdn"), artist = dump("artist");
+  const std::string songs = dump("artist-songs"), back = dump("artist-back"), queue = dump("queue");
+  const std::string home = dump("home");
+
+  EXPECT_EQ(ViewNumber(title, "page_mode"), 1);
+  EXPECT_EQ(ViewNumber(title, "line_count"), 300);
+  ExpectRows(title, titles, 0, "title");
+  EXPECT_EQ(ViewNumber(pgdn, "scroll"), 10);
+  ExpectRows(pgdn, titles, 10, "title page 2");
+
+  EXPECT_EQ(ViewNumber(artist, "page_mode"), 3);
+  ExpectRows(artist, artists, 0, "artist");
+  // The first artist's songs: its count and first line from its group line.
+  const std::u16string_view group = artists[0];
+  const int count = std::atoi(platform::Utf16ToUtf8(group.substr(1)).c_str());
+  const int first = std::atoi(platform::Utf16ToUtf8(song_record::Field(group, 2)).c_str());
+  EXPECT_EQ(ViewNumber(songs, "page_mode"), 2);
+  EXPECT_EQ(ViewNumber(songs, "line_count"), count);
+  EXPECT_EQ(ViewNumber(songs, "base_offset"), first);
+  EXPECT_EQ(ViewNumber(songs, "history_depth"), 1);
+  EXPECT_NE(songs.find("\"title_text\":\"Back\""), std::string::npos);
+  const std::vector<std::u16string> slice(by_artist.begin() + first, by_artist.begin() + first + count);
+  ExpectRows(songs, slice, 0, "artist songs");
+
+  EXPECT_EQ(ViewNumber(back, "page_mode"), 3);
+  EXPECT_EQ(ViewNumber(back, "history_depth"), 0);
+  EXPECT_NE(back.find("\"title_text\":\"Artist\""), std::string::npos);
+  ExpectRows(back, artists, 0, "artist again");
+
+  EXPECT_EQ(ViewNumber(queue, "page_mode"), 6);
+  EXPECT_TRUE(VisibleIn(DialogOf(queue, "transport-bar")));  // the player's switch
+  EXPECT_EQ(ViewNumber(home, "page_mode"), -1);
+  EXPECT_FALSE(VisibleIn(DialogOf(home, "list-panel")));
+  EXPECT_NE(log.find("View: queue requested (sent)"), std::string::npos);
+}
+
+TEST_F(CuepadE2eTest, TourOfThePagesPhotographedInEachLanguage) {
+  test_support::XvfbDisplay display;
+  if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(display.ok()) << display.error();
+  ChineseVariant();
+  test_support::PlayerSimProcess sim;
+  ASSERT_TRUE(sim.Start({"--songs", "300"}));
+  PointAt(sim);
+  const std::string script = kAfterHandOver + TourScript("tour-english-", true) +
+                             TourScript("tour-simplified-", true, IDC_LANG_SIMPLIFIED) +
+                             TourScript("tour-traditional-", true, IDC_LANG_TRADITIONAL);
+  std::string output;
+  const int code = Run({"--headless", "--automation", WriteScript("tour-shots.txt", script), "-iFreshen",
+                        "-IP:127.0.0.1", "--size", "1920x1080", "--answer", "no"},
+                       {}, 120000, &output);
+  if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  const std::string log = Log();
+  ASSERT_EQ(code, 0) << output << log;
+  ASSERT_NE(log.find("0 failed"), std::string::npos) << log;
+  for (const char* language : {"english", "simplified", "traditional"}) {
+    for (const TourStep& step : kTour) {
+      gfx::Picture shot;
+      const std::string name = std::string("tour-") + language + "-" + step.name;
+      ASSERT_TRUE(gfx::ReadPicture(kOutput + "/" + name + ".png", &shot)) << name;
+      EXPECT_EQ(shot.width, 1920) << name;
+    }
+  }
+  // The title button reads "Back" in each language on an artist's songs.
+  EXPECT_EQ(CaptionOf(ControlOf(Read(kOutput + "/tour-simplified-artist-songs.json"), "list-panel", IDC_LIST_TITLE)),
+            "返回");
+  EXPECT_EQ(CaptionOf(ControlOf(Read(kOutput + "/tour-english-title.json"), "list-panel", IDC_LIST_TITLE)), "Title");
+}
+
+TEST_F(CuepadE2eTest, WaitWindowWhileTheSongListComesOverTheLink) {
+  test_support::XvfbDisplay display;
+  if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(display.ok()) << display.error();
+  ChineseVariant();
+  test_support::PlayerSimProcess sim;
+  // The HTTP copy is one song short, so the list comes over the link, and
+  // slowly: about 5 kB a second.
+  ASSERT_TRUE(sim.Start({"--songs", "300", "--fault", "short-catalogue", "--fault", "slow-drip", "--drip-bytes", "50",
+                         "--drip-ms", "10"}));
+  PointAt(sim);
+  const std::string script = "wait-log \"KelServer Asynch connect\" 30000\nwait 2000\n"
+                             "dump " + kOutput + "/wait-english.json\nscreenshot " + kOutput + "/wait-english.png\n"
+                             "tap language-bar " + std::to_string(IDC_LANG_TRADITIONAL) + "\nwait 300\n"
+                             "dump " + kOutput + "/wait-traditional.json\nscreenshot " + kOutput +
+                             "/wait-traditional.png\n";
+  std::string output;
+  const int code = Run({"--headless", "--automation", WriteScript("wait.txt", script), "-iFreshen", "-IP:127.0.0.1",
+                        "--size", "1920x1080", "--answer", "no"},
+                       {}, 60000, &output);
+  if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  ASSERT_EQ(code, 0) << output << Log();
+  const std::string en = Read(kOutput + "/wait-english.json");
+  const std::string zht = Read(kOutput + "/wait-traditional.json");
+  EXPECT_TRUE(VisibleIn(DialogOf(en, "wait"))) << DialogOf(en, "wait");
+  const std::string en_text = CaptionOf(DialogOf(en, "wait")), zht_text = CaptionOf(DialogOf(zht, "wait"));
+  EXPECT_EQ(en_text.rfind("Receiving songs ", 0), 0u) << en_text;
+  EXPECT_NE(en_text.find(" / 300"), std::string::npos) << en_text;
+  EXPECT_EQ(zht_text.rfind("正在接收歌曲 ", 0), 0u) << zht_text;
+  EXPECT_GT(RectOf(DialogOf(en, "wait")).w, 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "base/app_settings.h"
 #include "shell/frame_messages.h"
 #include "shell/songpick_app.h"
+#include "tests/support/null_view.h"
 #include "tests/support/shell_sandbox.h"
 #include "ui/control_ids.h"
 #include "ui/message_routing.h"
@@ -93,6 +94,11 @@ class FakePages : public IViewPages {
   void FillRows(CSonglistView&, int panel) override { t_->Mark("rows " + std::to_string(panel)); }
   void OpenLockPopup(CSonglistView&) override { t_->calls.push_back("lock popup"); }
   void EndSearch(CSonglistView&, std::u16string_view) override {}
+  void ShowHome(CSonglistView&) override {}
+  void ShowQueueAfterBuild(CSonglistView&) override {}
+  void RefreshQueuePage(CSonglistView&) override {}
+  void RefreshFavouritesPage(CSonglistView&) override {}
+  void DrawWaitWindow(CSonglistView&) override { t_->Mark("wait window"); }
 
  private:
   Trace* t_;
@@ -145,16 +151,8 @@ class ViewTest : public ::testing::Test {
   }
 
   void Start(int client_w = 0, int client_h = 0) {
-    AppServices s;
-    s.log_listener_port = 0;
-    s.instance_lock_folder = sandbox.dir().Join("run");
-    s.internet_connected = [] { return false; };
-    s.frame.message_socket_path = "-";
+    AppServices s = test_support::QuietAppServices(sandbox);
     s.make_view = [this, client_w, client_h](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
-      auto surface = std::make_unique<CNullSurface>(320, 200, 1600, 900);
-      surface->SetClientSize(client_w, client_h);
-      null_surface = surface.get();
-      trace.device = &surface->device();
       ViewParts parts;
       auto scene_fake = std::make_unique<FakeScene>(&trace);
       scene = scene_fake.get();
@@ -167,15 +165,14 @@ class ViewTest : public ::testing::Test {
       parts.keyboard = std::make_unique<FakeKeyboard>(&trace);
       parts.recorder = std::make_unique<FakeRecorder>(&trace);
       parts.events = std::make_unique<FakeEvents>(&trace);
-      auto v = std::make_unique<CSonglistView>(frame, surface.get(), cjk != 0, std::move(parts));
-      v->AdoptSurface(std::move(surface));
+      test_support::NullViewSize size{320, 200, 1600, 900, client_w, client_h};
+      auto v = test_support::MakeNullSurfaceView(frame, cjk, std::move(parts), size, &null_surface);
+      trace.device = &null_surface->device();
       view = v.get();
       return v;
     };
-    ProgramOptions options;
-    options.headless = true;
-    app = std::make_unique<CSongpickApp>(CmdLineParser({u"-IP:127.0.0.2"}), options, std::move(s));
-    ASSERT_TRUE(app->InitInstance());
+    app = test_support::StartHeadlessClient(std::move(s));
+    ASSERT_NE(app, nullptr);
   }
 
   void TearDown() override {

@@ -103,7 +103,14 @@ std::string_view ControlKindName(unsigned kind) {
   }
 }
 
-std::string DumpScreenJson(const CScreenDialogs& screen, int width, int height, int language) {
+std::string JsonString(std::u16string_view text) {
+  std::string out;
+  AppendString(&out, text);
+  return out;
+}
+
+std::string DumpScreenJson(const CScreenDialogs& screen, int width, int height, int language,
+                           const DumpExtras& extras) {
   std::string out = "{\"size\":[" + std::to_string(width) + "," + std::to_string(height) +
                     "],\"language\":" + std::to_string(language) + ",\"dialogs\":[";
   for (int i = 0; i < kScreenDialogCount; ++i) {
@@ -145,6 +152,9 @@ std::string DumpScreenJson(const CScreenDialogs& screen, int width, int height, 
     }
     out += "]}";
   }
-  out += "]}";
+  if (!extras.dialogs.empty()) out += "," + extras.dialogs;
+  out += "]";
+  if (!extras.view.empty()) out += ",\"view\":" + extras.view;
+  out += "}";
   return out;
 }

@@ -15,6 +15,10 @@
 // the rest. "text_color" is the normal text colour of the first element;
 // scroll bars add "range":[start,end] (the list panel's bar ends at the
 // number of lines shown, search results included).
+//
+// The view adds what is not a dialog of its own (DumpExtras): more entries of
+// "dialogs" after the ten (the wait window, "wait") and a top-level "view"
+// object with the page state.
 #pragma once
 
 #include <string>
@@ -26,4 +30,15 @@
 // The kind's name in the dump; empty for kinds the screen does not use.
 std::string_view ControlKindName(unsigned kind);
 
-std::string DumpScreenJson(const CScreenDialogs& screen, int width, int height, int language);
+struct DumpExtras {
+  // Whole JSON objects, each a dialog, joined by commas; empty for none.
+  std::string dialogs;
+  // A whole JSON object; empty: no "view" key.
+  std::string view;
+};
+
+std::string DumpScreenJson(const CScreenDialogs& screen, int width, int height, int language,
+                           const DumpExtras& extras = {});
+
+// A JSON string of a UTF-16 text, quoted and escaped.
+std::string JsonString(std::u16string_view text);

@@ -17,7 +17,9 @@
 #include "ui/message_routing.h"
 #include "ui/notice.h"
 #include "ui/screen_layout.h"
+#include "ui/control_ids.h"
 #include "ui/toolkit/button.h"
+#include "ui/toolkit/combo_box.h"
 #include "ui/toolkit/default_look.h"
 #include "ui/toolkit/edit_box.h"
 #include "ui/toolkit/ime_edit_box.h"
@@ -211,6 +213,86 @@ void CSonglistView::RefreshPanel() {
   CHeadlessView::RefreshPanel();
   // A hand-over and a language switch end here: the lists may be new.
   ++m_listsGeneration;
+  Catalogue().ActiveListState().m_lastDrawn = -1;
+}
+
+void CSonglistView::ShowHome() {
+  if (m_parts.pages && m_initialised) {
+    m_parts.pages->ShowHome(*this);
+  } else {
+    CHeadlessView::ShowHome();
+  }
+}
+
+void CSonglistView::RefreshQueuePage() {
+  CHeadlessView::RefreshQueuePage();
+  if (m_parts.pages) m_parts.pages->RefreshQueuePage(*this);
+}
+
+void CSonglistView::RefreshFavouritesPage() {
+  if (m_parts.pages) m_parts.pages->RefreshFavouritesPage(*this);
+}
+
+void CSonglistView::ShowQueue() {
+  if (m_parts.pages && m_initialised) {
+    m_parts.pages->ShowQueueAfterBuild(*this);
+  } else {
+    CHeadlessView::ShowQueue();
+  }
+}
+
+void CSonglistView::SetTitleText(std::u16string_view text) {
+  CHeadlessView::SetTitleText(text);
+  if (CDXUTButton* b = m_screen.listPanel.GetButton(IDC_LIST_TITLE)) b->SetText(Translate(text));
+}
+
+void CSonglistView::SetIndexCaption(std::u16string_view caption) {
+  CHeadlessView::SetIndexCaption(caption);
+  if (CDXUTButton* b = m_screen.tabBar.GetButton(IDC_TAB_INDEX)) b->SetText(Translate(caption));
+}
+
+void CSonglistView::SetListRange(int range_end, int pos) {
+  if (CDXUTScrollBar* s = m_screen.listPanel.GetScrollBar(IDC_LIST_SCROLL)) {
+    s->SetPageSize(1);
+    s->SetTrackRange(0, range_end);
+    s->SetTrackPos(pos);
+  }
+}
+
+void CSonglistView::ResetLanguageChoices() {
+  CHeadlessView::ResetLanguageChoices();
+  if (CDXUTComboBox* c = m_screen.listPanel.GetComboBox(IDC_LIST_LANGUAGE)) {
+    c->RemoveAllItems();
+    c->AddItem(u"ALL", 0);
+    c->SetSelectedByIndex(0);
+  }
+}
+
+void CSonglistView::AddLanguageChoice(std::u16string_view name, int data) {
+  CHeadlessView::AddLanguageChoice(name, data);
+  if (CDXUTComboBox* c = m_screen.listPanel.GetComboBox(IDC_LIST_LANGUAGE)) c->AddItem(name, data);
+}
+
+void CSonglistView::SelectLanguageChoice(int k) {
+  CHeadlessView::SelectLanguageChoice(k);
+  if (CDXUTComboBox* c = m_screen.listPanel.GetComboBox(IDC_LIST_LANGUAGE)) {
+    if (k >= 0) c->SetSelectedByIndex(static_cast<unsigned>(k));
+  }
+}
+
+void CSonglistView::TurnReadingsOff() {
+  CHeadlessView::TurnReadingsOff();
+  m_readingAnnotation = false;
+  if (CDXUTButton* b = m_screen.listPanel.GetButton(IDC_LIST_M)) b->SetText(kReadingsOffCaption);
+  Catalogue().ActiveListState().m_lastDrawn = -1;
+}
+
+void CSonglistView::SyncFavouritesLanguage(int selected_language) {
+  CHeadlessView::SyncFavouritesLanguage(selected_language);
+  if (Catalogue().ActiveListState().m_pageMode != kPageFavourites || selected_language < 0) return;
+  if (m_favouritesLanguage == selected_language) return;
+  SelectLanguageChoice(selected_language);
+  m_favouritesLanguage = selected_language;
 }
 
 bool CSonglistView::HasScrollBar() { return m_screen.listPanel.GetScrollBar(IDC_LIST_SCROLL) != nullptr; }
@@ -452,12 +534,6 @@ bool CSonglistView::FindSongs(std::u16string_view keyword, const char* source) {
   return true;
 }
 
-void CSonglistView::TurnReadingsOff() {
-  m_readingSwitch = 0;
-  if (CDXUTButton* b = m_screen.listPanel.GetButton(IDC_LIST_M)) b->SetText(kReadingsOffCaption);
-  Catalogue().ActiveListState().m_lastDrawn = -1;
-}
-
 void CSonglistView::HideKeyboard() {
   if (CDXUTEditBox::IsTextEntryActive()) CDXUTDialog::ClearFocus();
 }
@@ -634,6 +710,8 @@ void CSonglistView::OnFrameRender(float elapsed) {
       }
     }
   }
+  // The wait window while the catalogue is fetched or sorted.
+  m_parts.pages->DrawWaitWindow(*this);
   // 9.
   draw(m_screen.keyboard);
   // 10. The decorative lines are the dialogs' own outlines and row lines,

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,18 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   void EnablePageTabs(bool on) override;
   void EmptyRowLists() override;
   void RefreshPanel() override;
+  // The page changes the link and the builder ask for go to the page logic.
+  void ShowHome() override;
+  void RefreshQueuePage() override;
+  void RefreshFavouritesPage() override;
+  void ShowQueue() override;
+  void SetTitleText(std::u16string_view text) override;
+  void SetIndexCaption(std::u16string_view caption) override;
+  void SetListRange(int range_end, int pos) override;
+  void ResetLanguageChoices() override;
+  void AddLanguageChoice(std::u16string_view name, int data) override;
+  void SelectLanguageChoice(int k) override;
+  void SyncFavouritesLanguage(int selected_language) override;
 
   // ISongSearchPanel
   bool HasScrollBar() override;
@@ -182,7 +195,6 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   bool m_textEntrySeen = false;  // the text-entry flag at the last frame move
   int m_capsLock = 0;            // setting "bCapsLock"
   int m_keyShift = 0;            // the keyboard's Shift, 0 or 1
-  int m_readingSwitch = 0;       // the reading annotation of the list (button 176)
   int m_focusedEditId = IDC_LIST_SEARCH;
   std::u16string m_lastSearchText;
   std::atomic<int> m_searchBusy{0};
@@ -194,6 +206,35 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   std::array<int, kMuteMemorySlots> m_muteMemory{};
   std::u16string m_titleColumn = u"Title", m_artistColumn = u"Artist", m_indexColumn = u"Index";
   int m_searchRuns = 0;  // searches started by the frame move
+  // The page state (the list states themselves are the catalogue's).
+  // Up to four saved copies of list state 0, the newest last.
+  static constexpr int kPageHistorySlots = 4;
+  std::array<CListState, kPageHistorySlots> m_pageHistory{};
+  int m_historyDepth = 0;
+  // The key of the letter group in view, shown on button 15.
+  std::u16string m_groupKey;
+  // Rows of Chinese songs carry their readings (pinyin, Zhuyin) when on. A
+  // build or a language switch that loads new lists turns it off, and button
+  // 176 reads " M " again.
+  bool m_readingAnnotation = false;
+  // The language the favourites page filters by (0 all, k the k-th).
+  int m_favouritesLanguage = 0;
+  // Disc recorders found; the write page stays reachable while there are any.
+  int m_recorderCount = 0;
+  // The rows the favourites and mixer pages show, copied from the link's.
+  StringLineList m_favouriteRows;
+  StringLineList m_mixerRows;
+  // The level text of a mixer row (format, level, row); unset: the level as
+  // the list holds it.
+  std::function<std::u16string(int format, int level, int row)> m_mixerLevelText;
+  // The wait window while the catalogue is fetched or sorted: shown with its
+  // text and where it was drawn, for the dump.
+  struct WaitWindow {
+    bool shown = false;
+    std::u16string text;
+    gfx::Rect rect{};
+  };
+  WaitWindow m_waitWindow;
   // The readings index the search as you type uses (see PrepareSearchIndex).
   const CSongSearchIndex& search_index() const { return m_searchIndex; }
 

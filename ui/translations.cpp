@@ -79,6 +79,14 @@ constexpr std::array<TranslationRow, 70> kTable{{
     {u"Prog", u"预约", u"預約"},
 }};
 
+// The wait window's texts (while the catalogue is fetched or sorted), looked
+// up after the table above.
+constexpr std::array<TranslationRow, 3> kWaitTable{{
+    {u"Downloading songs", u"正在下载歌曲", u"正在下載歌曲"},
+    {u"Receiving songs", u"正在接收歌曲", u"正在接收歌曲"},
+    {u"Sorting songs", u"正在整理歌曲", u"正在整理歌曲"},
+}};
+
 constexpr std::u16string_view kFaces[kLanguageCount] = {u"Arial", u"Noto Sans CJK SC Regular",
                                                         u"Noto Sans CJK TC Regular"};
 
@@ -97,15 +105,18 @@ bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
 }  // namespace
 
 std::span<const TranslationRow> TranslationTable() { return kTable; }
+std::span<const TranslationRow> WaitWindowTable() { return kWaitTable; }
 
 std::u16string TranslateFor(std::u16string_view key, int language) {
   if (key.empty()) return {};
-  for (const TranslationRow& row : kTable) {
-    if (!EqualsIgnoringAsciiCase(row.key, key)) continue;
-    std::u16string_view text = language == kLanguageSimplifiedChinese    ? row.simplified
-                               : language == kLanguageTraditionalChinese ? row.traditional
-                                                                         : std::u16string_view{};
-    return std::u16string(text.empty() ? key : text);
+  for (std::span<const TranslationRow> table : {TranslationTable(), WaitWindowTable()}) {
+    for (const TranslationRow& row : table) {
+      if (!EqualsIgnoringAsciiCase(row.key, key)) continue;
+      std::u16string_view text = language == kLanguageSimplifiedChinese    ? row.simplified
+                                 : language == kLanguageTraditionalChinese ? row.traditional
+                                                                           : std::u16string_view{};
+      return std::u16string(text.empty() ? key : text);
+    }
   }
   return std::u16string(key);
 }

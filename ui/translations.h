@@ -25,6 +25,8 @@ struct TranslationRow {
 
 // The built-in table, 70 rows, in lookup order.
 std::span<const TranslationRow> TranslationTable();
+// The wait window's texts, looked up after the table above.
+std::span<const TranslationRow> WaitWindowTable();
 
 // The text of key in the given language: the first row whose key equals key
 // ignoring the case of a to z; the key itself when no row matches, when the

@@ -46,10 +46,53 @@ bool CViewAutomationTarget::ControlCentre(const std::string& dialog_name, int id
 
 void CViewAutomationTarget::Inject(const gfx::InputEvent& e) { m_view->InjectInput(e); }
 
+namespace {
+
+std::string Int(int n) { return std::to_string(n); }
+
+// The wait window as a dialog of one static: its text.
+std::string WaitDialogJson(CSonglistView& view) {
+  const CSonglistView::WaitWindow& w = view.m_waitWindow;
+  const gfx::Rect& r = w.rect;
+  const std::string rect = "[" + Int(r.left) + "," + Int(r.top) + "," + Int(r.Width()) + "," + Int(r.Height()) + "]";
+  return "{\"name\":\"wait\",\"visible\":" + std::string(w.shown ? "true" : "false") + ",\"rect\":" + rect +
+         ",\"controls\":[{\"id\":0,\"kind\":\"static\",\"caption\":" + JsonString(w.text) +
+         ",\"visible\":" + (w.shown ? "true" : "false") + ",\"enabled\":true,\"rect\":[0,0," + Int(r.Width()) +
+         "," + Int(r.Height()) + "],\"value\":null,\"text_color\":\"0xFFFFFFFF\"}]}";
+}
+
+}  // namespace
+
+std::string ViewStateJson(CSonglistView& view) {
+  CSongCatalogue& cat = view.Catalogue();
+  const CListState& st = cat.ActiveListState();
+  std::string out = "{";
+  out += "\"page_mode\":" + Int(st.m_pageMode);
+  out += ",\"active_state\":" + Int(cat.m_activeListState & 1);
+  out += ",\"scroll\":" + Int(view.ScrollPosition());
+  out += ",\"line_count\":" + Int(st.m_lineCount);
+  out += ",\"base_offset\":" + Int(st.m_baseOffset);
+  out += ",\"selected_row\":" + Int(st.m_selectedRow);
+  out += ",\"selected_index\":" + Int(st.m_selectedIndex);
+  out += ",\"history_depth\":" + Int(view.m_historyDepth);
+  out += ",\"group_key\":" + JsonString(view.m_groupKey);
+  out += ",\"title_text\":" + JsonString(view.title_text());
+  out += ",\"edit_target\":" + Int(view.m_focusedEditId);
+  out += ",\"keyboard_mode\":" + Int(view.m_keyboardMode);
+  out += ",\"lock\":" + Int(view.m_lock);
+  out += ",\"interface_language\":" + Int(InterfaceLanguage());
+  out += ",\"reading_annotation\":" + std::string(view.m_readingAnnotation ? "true" : "false");
+  out += "}";
+  return out;
+}
+
 bool CViewAutomationTarget::Dump(const std::string& path, std::string* why) {
   gfx::Device* d = m_view->device();
   const int w = d ? d->BackBufferWidth() : 0, h = d ? d->BackBufferHeight() : 0;
-  const std::string json = DumpScreenJson(m_view->m_screen, w, h, InterfaceLanguage());
+  DumpExtras extras;
+  extras.dialogs = WaitDialogJson(*m_view);
+  extras.view = ViewStateJson(*m_view);
+  const std::string json = DumpScreenJson(m_view->m_screen, w, h, InterfaceLanguage(), extras);
   if (!platform::CurrentEnv()->WriteFileAtomic(path, json)) {
     *why = path + " cannot be written";
     return false;

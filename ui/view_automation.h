@@ -27,3 +27,7 @@ class CViewAutomationTarget : public IAutomationTarget {
 // Reads and parses the script file and hands the view a runner for it. False
 // (logged) when the file cannot be read or a line is malformed.
 bool StartViewAutomation(CSonglistView* view, const std::string& script_path);
+
+// The dump's "view" object: the page state of the active list state and the
+// view's keyboard, lock and language (screen_dump.h).
+std::string ViewStateJson(CSonglistView& view);

@@ -53,6 +53,11 @@ class NotBuiltPages : public IViewPages {
   void FillRows(CSonglistView&, int) override {}
   void OpenLockPopup(CSonglistView&) override {}
   void EndSearch(CSonglistView&, std::u16string_view) override {}
+  void ShowHome(CSonglistView&) override {}
+  void ShowQueueAfterBuild(CSonglistView&) override {}
+  void RefreshQueuePage(CSonglistView&) override {}
+  void RefreshFavouritesPage(CSonglistView&) override {}
+  void DrawWaitWindow(CSonglistView&) override {}
 };
 
 class NotBuiltKeyboard : public IViewKeyboard {
@@ -90,22 +95,24 @@ class NotBuiltEventHandler : public IViewEventHandler {
       view.parts().keyboard->SearchFieldChanged(view);
       return;
     }
-    if (event == EVENT_BUTTON_CLICKED) {
-      int language = -1;
-      if (control_id == IDC_LANG_ENGLISH) language = kLanguageEnglish;
-      if (control_id == IDC_LANG_SIMPLIFIED) language = kLanguageSimplifiedChinese;
-      if (control_id == IDC_LANG_TRADITIONAL) language = kLanguageTraditionalChinese;
-      if (language >= 0) {
-        Log("OnGuiEvent(0x%04x, %d): interface language %d\n", event, control_id, language);
-        SetInterfaceLanguage(&view.m_screen, language);
-        return;
-      }
-    }
+    if (LanguageBarTap(view, event, control_id)) return;
     Log("OnGuiEvent(0x%04x, %d): no handler yet\n", event, control_id);
   }
 };
 
 }  // namespace
+
+bool LanguageBarTap(CSonglistView& view, unsigned event, int control_id) {
+  if (event != EVENT_BUTTON_CLICKED) return false;
+  int language = -1;
+  if (control_id == IDC_LANG_ENGLISH) language = kLanguageEnglish;
+  if (control_id == IDC_LANG_SIMPLIFIED) language = kLanguageSimplifiedChinese;
+  if (control_id == IDC_LANG_TRADITIONAL) language = kLanguageTraditionalChinese;
+  if (language < 0) return false;
+  Log("OnGuiEvent(0x%04x, %d): interface language %d\n", event, control_id, language);
+  SetInterfaceLanguage(&view.m_screen, language);
+  return true;
+}
 
 void ViewParts::FillMissing() {
   if (!scene) scene = std::make_unique<NotBuiltScene>();

@@ -99,6 +99,16 @@ class IViewPages {
   virtual void OpenLockPopup(CSonglistView& view) = 0;
   // The end of a search: list state 0 active again, positioned on text.
   virtual void EndSearch(CSonglistView& view, std::u16string_view text) = 0;
+  // The home page (the player's status, a language switch, the frame).
+  virtual void ShowHome(CSonglistView& view) = 0;
+  // The hand-over of an index build: any search ended, the queue page shown.
+  virtual void ShowQueueAfterBuild(CSonglistView& view) = 0;
+  // A new queue or favourites list from the player, while its page shows.
+  virtual void RefreshQueuePage(CSonglistView& view) = 0;
+  virtual void RefreshFavouritesPage(CSonglistView& view) = 0;
+  // Frame render, after the notice: the wait window while the catalogue is
+  // fetched or sorted.
+  virtual void DrawWaitWindow(CSonglistView& view) = 0;
 };
 
 // The in-interface keyboard: its key captions and what its keys do.
@@ -126,6 +136,10 @@ class IViewEventHandler {
   virtual ~IViewEventHandler() = default;
   virtual void OnGuiEvent(CSonglistView& view, unsigned event, int control_id, CDXUTControl* control) = 0;
 };
+
+// A tap on the language bar (buttons 168, 169 and 175): the interface
+// language set and the captions refreshed. False for any other event.
+bool LanguageBarTap(CSonglistView& view, unsigned event, int control_id);
 
 struct ViewParts {
   std::unique_ptr<IViewScene> scene;

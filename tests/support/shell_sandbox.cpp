@@ -32,4 +32,15 @@ std::string ShellSandbox::LogText() const {
   return text;
 }
 
+AppServices QuietAppServices(const ShellSandbox& sandbox) {
+  platform::DefaultEnv()->CreateFolder(sandbox.dir().Join("data"));
+  platform::DefaultEnv()->CreateFolder(sandbox.dir().Join("run"));
+  AppServices s;
+  s.log_listener_port = 0;
+  s.instance_lock_folder = sandbox.dir().Join("run");
+  s.internet_connected = [] { return false; };
+  s.frame.message_socket_path.assign(1, '-');  // none
+  return s;
+}
+
 }  // namespace test_support

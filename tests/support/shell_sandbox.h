@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/env.h"
+#include "shell/songpick_app.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/var_env.h"
 
@@ -35,5 +36,11 @@ class ShellSandbox {
   TempDir dir_;
   std::unique_ptr<platform::ScopedEnv> scoped_;
 };
+
+// The application's services for a client inside the sandbox: no log
+// listener, the instance lock in <tmp>/run, no Internet, no frame message
+// socket. Makes the data and run folders; make_view and the rest are the
+// caller's.
+AppServices QuietAppServices(const ShellSandbox& sandbox);
 
 }  // namespace test_support

@@ -34,6 +34,9 @@ bool ParseNumber(std::string_view text, long long min, long long max, long long*
 RoomStatus::RoomStatus() {
   status_.length = kStatusLength19;
   status_.mixer_value = 0xFFFFFFFFu;
+  // A simulated room shows the transport bar and lets the queue be edited.
+  status_.transport_switch = 1;
+  status_.queue_edit_switch = 1;
   levels_.fill(kDefaultLevel);
   levels_[kRecordLevel] = 0;
   levels_[kCallLevel] = 0;
@@ -90,6 +93,8 @@ bool RoomStatus::Set(std::string_view assignment, std::string* error) {
     status_.lock_code = std::string(value);
     return true;
   }
+  if (key == "transport") return byte(&status_.transport_switch);
+  if (key == "queue-edit") return byte(&status_.queue_edit_switch);
   if (key == "keyboard") return byte(&status_.keyboard_mode);
   if (key == "picture-switch") return byte(&status_.picture_switch);
   if (key == "picture-filter") return byte(&status_.picture_filter);
@@ -191,6 +196,8 @@ const char* StatusKeysHelp() {
   return "      length=16|41|54      status reply length (the same as --status-length)\n"
          "      mixer-length=20|38   mixer reply length (default 38 for mixer kind 2, else 20)\n"
          "      lock=DDDD|none       lock code of four digits, or none (the default)\n"
+         "      transport=N          transport bar shown (not 0; default 1)\n"
+         "      queue-edit=N         queue rows can be edited (not 0; default 1)\n"
          "      keyboard=N           keyboard mode: 0 none, 2 the system keyboard, else the\n"
          "                           client's own\n"
          "      picture-switch=N     shared-picture switch\n"
