@@ -232,7 +232,7 @@ void CServerLink::OnStatusReply(const Packet& packet) {
     if (st.length == kStatusLength19) m.selection = st.mixer_selection;
     m.value = st.mixer_value;
     for (std::size_t i = 0; i < st.levels.size() && i < kMixerLevelSlots; ++i) m.levels[i] = st.levels[i];
-    v.mixer_list.clear();
+    v.mixer_list.lines.clear();
     RequestMixer();
   }
   m_host->ArrangePage();
@@ -264,7 +264,7 @@ void CServerLink::OnMixerReply(const Packet& packet) {
   if (r.selection_present) m.selection = r.selection;
   for (std::size_t i = 0; i < r.levels.size() && i < kMixerLevelSlots; ++i) m.levels[i] = r.levels[i];
 
-  for (std::u16string& line : m_view->mixer_list) {
+  for (std::u16string& line : m_view->mixer_list.lines) {
     const std::u16string name(Field(line, 0));
     const std::u16string index_text(Field(line, 2));
     long long slot = LeadingNumber(index_text);
