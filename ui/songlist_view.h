@@ -94,6 +94,8 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   void EnablePageTabs(bool on) override;
   void EmptyRowLists() override;
   void RefreshPanel() override;
+  void UpdatePlayerControls() override;
+  void RefreshMixerPage() override;
 
   // ISongSearchPanel
   bool HasScrollBar() override;
@@ -165,6 +167,9 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   std::u16string m_lastSearchText;
   std::atomic<int> m_searchBusy{0};
   int m_lock = 0;  // setting "Lock"
+  // What was typed into the lock code box, unmasked (the box shows one "*"
+  // a character). Never written anywhere.
+  std::u16string m_lockEntry;
   std::array<int, kMuteMemorySlots> m_muteMemory{};
   std::u16string m_titleColumn = u"Title", m_artistColumn = u"Artist", m_indexColumn = u"Index";
   int m_searchRuns = 0;  // searches started by the frame move

@@ -63,6 +63,13 @@ class NotBuiltRecorder : public IViewRecorder {
   void ListRecorders() override {}
 };
 
+class NotBuiltPlayerControls : public IViewPlayerControls {
+ public:
+  NotBuiltPlayerControls() { SayNotBuilt("the player controls and the mixer page"); }
+  void RefreshPlayerControls(CSonglistView&) override {}
+  void RefreshMixerPage(CSonglistView&) override {}
+};
+
 class NotBuiltEventHandler : public IViewEventHandler {
  public:
   NotBuiltEventHandler() { SayNotBuilt("the GUI event handler"); }
@@ -94,4 +101,5 @@ void ViewParts::FillMissing() {
   if (!pages) pages = std::make_unique<NotBuiltPages>();
   if (!recorder) recorder = std::make_unique<NotBuiltRecorder>();
   if (!events) events = std::make_unique<NotBuiltEventHandler>();
+  if (!player) player = std::make_unique<NotBuiltPlayerControls>();
 }

@@ -1,7 +1,8 @@
 // The parts of the touch screen that the view reaches but does not make
 // itself: the 3D room, the shared picture channel, the Windows keyboard, the
 // in-interface keyboard's captions, the list filling, the page arrangement,
-// the lock popup, the disc recorder status and the GUI event handler. Each is
+// the lock popup, the disc recorder status, the GUI event handler and the
+// player's controls. Each is
 // an interface with a "not built" form that does nothing visible: it draws
 // nothing, handles nothing and reports in the log, once, that the part is not
 // built. The view works with any of them missing, so the screen can come up
@@ -85,6 +86,19 @@ class IViewPages {
   virtual void EndSearch(CSonglistView& view, std::u16string_view text) = 0;
 };
 
+// The player's controls and the mixer page as the player's reports change
+// them.
+class IViewPlayerControls {
+ public:
+  virtual ~IViewPlayerControls() = default;
+  // After every room status: the settings popup's pitch, tempo and vocal
+  // controls from the reported values; nothing is sent.
+  virtual void RefreshPlayerControls(CSonglistView& view) = 0;
+  // After a mixer report while the mixer page shows: the music-source caption
+  // or the preset, call and record marks, and the rows written again.
+  virtual void RefreshMixerPage(CSonglistView& view) = 0;
+};
+
 class IViewRecorder {
  public:
   virtual ~IViewRecorder() = default;
@@ -105,6 +119,7 @@ struct ViewParts {
   std::unique_ptr<IViewPages> pages;
   std::unique_ptr<IViewRecorder> recorder;
   std::unique_ptr<IViewEventHandler> events;
+  std::unique_ptr<IViewPlayerControls> player;
 
   // Fills every empty slot with its "not built" form.
   void FillMissing();
