@@ -4,9 +4,13 @@
 #include "features/mixer_panel.h"
 #include "features/screen_lock.h"
 #include "link/link_state.h"
+#include "ui/captions.h"
+#include "ui/screen_layout.h"
 #include "ui/songlist_view.h"
 #include "ui/toolkit/button.h"
 #include "ui/toolkit/events.h"
+#include "ui/toolkit/image_button.h"
+#include "ui/toolkit/static_text.h"
 #include "ui/toolkit/slider.h"
 #include "ui/translations.h"
 
@@ -31,11 +35,7 @@ bool Between(int id, int first, int count) { return id >= first && id < first + 
 
 class InterimEventRoute : public IViewEventHandler {
  public:
-  InterimEventRoute() {
-    ViewParts fallback;
-    fallback.FillMissing();
-    m_fallback = std::move(fallback.events);
-  }
+  InterimEventRoute() : m_fallback(MakeNotBuiltEventHandler()) {}
 
   void OnGuiEvent(CSonglistView& view, unsigned event, int id, CDXUTControl* control) override {
     if (Route(view, event, id, control)) return;
@@ -101,13 +101,21 @@ class InterimEventRoute : public IViewEventHandler {
 
 class InterimPages : public IViewPages {
  public:
-  InterimPages() {
-    ViewParts fallback;
-    fallback.FillMissing();
-    m_fallback = std::move(fallback.pages);
-  }
+  InterimPages() : m_fallback(MakeNotBuiltPages()) {}
   void ArrangePage(CSonglistView& view) override {
     m_fallback->ArrangePage(view);
+    // The tabs and transport buttons the player's feature bits and mixer
+    // byte govern: laid out again when they differ from the last layout's.
+    CScreenDialogs& screen = view.m_screen;
+    const int bits = view.LinkView().feature_bits, mixer = ViewMixer(view).kind;
+    if (screen.laidOut && (screen.inputs.featureBits != bits || screen.inputs.mixerByte != mixer)) {
+      ScreenLayoutInputs in = screen.inputs;
+      in.featureBits = bits;
+      in.mixerByte = mixer;
+      in.language = InterfaceLanguage();
+      Log("View: laid out again for feature bits %d, mixer %d\n", bits, mixer);
+      LayoutScreen(&screen, in);
+    }
     const int mode = view.Catalogue().ActiveListState().m_pageMode;
     if (mode == kPageHome) {
       view.m_screen.listPanel.SetVisible(false);
@@ -122,6 +130,15 @@ class InterimPages : public IViewPages {
         if (c->GetID() == id) c->SetVisible(false);
       }
     }
+    // The rows' image buttons and level labels are 6 units (2 % of the
+    // panel's width) wide and a twelfth of its height high on this page.
+    const int w = list.GetWidth() * 12 / 100, h = list.GetHeight() / 12;
+    for (int r = 0; r < kListRows; ++r) {
+      if (CDXUTControl* c = list.GetImageButton(IDC_LIST_ROW_SELECT + r)) c->SetSize(w, h);
+      if (CDXUTControl* c = list.GetStatic(IDC_LIST_ROW_TITLE + r)) c->SetSize(w, h);
+    }
+    // The music source of the 19-channel mixer stays offered on its page.
+    if (CDXUTButton* source = list.GetButton(IDC_LIST_SAVE)) source->SetVisible(ViewMixer(view).thirty_one_level == 0);
   }
   void ReapplyPageState(CSonglistView& view) override { m_fallback->ReapplyPageState(view); }
   void FillRows(CSonglistView& view, int panel) override {

@@ -94,6 +94,9 @@ class NotBuiltEventHandler : public IViewEventHandler {
 
 }  // namespace
 
+std::unique_ptr<IViewPages> MakeNotBuiltPages() { return std::make_unique<NotBuiltPages>(); }
+std::unique_ptr<IViewEventHandler> MakeNotBuiltEventHandler() { return std::make_unique<NotBuiltEventHandler>(); }
+
 void ViewParts::FillMissing() {
   if (!scene) scene = std::make_unique<NotBuiltScene>();
   if (!pictures) pictures = std::make_unique<NotBuiltPictureChannel>();

@@ -124,3 +124,8 @@ struct ViewParts {
   // Fills every empty slot with its "not built" form.
   void FillMissing();
 };
+
+// The "not built" forms of the pages and the event handler, for a part that
+// builds some of their calls and hands the rest on.
+std::unique_ptr<IViewPages> MakeNotBuiltPages();
+std::unique_ptr<IViewEventHandler> MakeNotBuiltEventHandler();

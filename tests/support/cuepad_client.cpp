@@ -1,6 +1,7 @@
 #include "tests/support/cuepad_client.h"
 
 #include "platform/env.h"
+#include "platform/process.h"
 
 namespace test_support {
 
@@ -28,6 +29,25 @@ std::vector<std::string> CuepadClientArgv(const std::string& folder, const std::
   argv.push_back(std::string(CUEPAD_BINARY_DIR) + "/cuepad");
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
+}
+
+int RunCuepadClient(const std::string& folder, const std::vector<std::string>& args,
+                    const std::vector<std::string>& vars, int timeout_ms, std::string* output) {
+  auto child = platform::DefaultProcessRunner()->Start(CuepadClientArgv(folder, args, vars));
+  if (!child) return -1;
+  char buf[4096];
+  for (;;) {
+    const std::int64_t n = child->ReadOutput(buf, sizeof(buf), timeout_ms);
+    if (n <= 0) break;
+    output->append(buf, static_cast<std::size_t>(n));
+  }
+  int code = -1;
+  if (!child->WaitForExit(timeout_ms, &code)) {
+    child->Kill();
+    child->WaitForExit(5000, &code);
+    return -1;
+  }
+  return code;
 }
 
 }  // namespace test_support

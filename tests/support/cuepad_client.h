@@ -18,4 +18,9 @@ bool WriteClientPlayerPorts(const std::string& folder, int tcp_port, int http_po
 std::vector<std::string> CuepadClientArgv(const std::string& folder, const std::vector<std::string>& args,
                                           const std::vector<std::string>& vars = {});
 
+// Runs the client so (CuepadClientArgv) and gathers its output: its exit code
+// once it ended, -1 when it did not within timeout_ms (it is killed then).
+int RunCuepadClient(const std::string& folder, const std::vector<std::string>& args,
+                    const std::vector<std::string>& vars, int timeout_ms, std::string* output);
+
 }  // namespace test_support
