@@ -415,7 +415,10 @@ void FillMixerRows(CSonglistView& view, int panel) {
     for (int r = 0; r < kListRows; ++r) {
       MixerLine line;
       const bool holds = first + r < count && ReadLine(view, first + r, &line);
-      ShowControl(p.GetImageButton(IDC_LIST_ROW_SELECT + r), holds);
+      if (CDXUTImageButton* image = p.GetImageButton(IDC_LIST_ROW_SELECT + r)) {
+        image->SetVisible(holds);
+        image->SetText(u"");
+      }
       ShowControl(p.GetSlider(IDC_LIST_ROW_SLIDER + r), holds);
       ShowControl(p.GetButton(IDC_LIST_ROW_MINUS + r), holds);
       ShowControl(p.GetButton(IDC_LIST_ROW_PLUS + r), holds);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,16 @@ class MixerE2eTest : public ::testing::Test {
   std::string Record() { return dir.Join("player-record.jsonl"); }
   std::string Dump(const std::string& name) { return Read(dir.Join(name + ".json")); }
   std::string Settings() { return Read(dir.Join("config/Orvane Multimedia Inc./Cuepad.ini")); }
+
+    // The installation's Simplified Chinese keyboard picture: the Chinese
+  // variant, with its language bar.
+  void ChineseVariant() {
+    gfx::Picture p;
+    p.width = 256;
+    p.height = 64;
+    p.pixels.assign(static_cast<std::size_t>(p.width * p.height), 0xFF404040);
+    ASSERT_TRUE(gfx::WritePng(dir.Join("data/media/chi64x2.png"), p));
+  }
 
   // The player commands in the record, "command/argument" in decimal.
   std::vector<std::string> PlayerCommands() {
@@ -152,7 +163,7 @@ TEST_F(MixerE2eTest, ThirtyOneLevelPanelPresetsRecordCallAndTheLock) {
   std::string script = kReady;
   script += "tap tab-bar 22\nwait 400\ndump " + dir.Join("panel.json") + "\n";
   script += "tap mixer-panel 62\nwait 300\ntap mixer-panel 166\nwait 300\ntap mixer-panel 167\nwait 400\n";
-  script += "dump " + dir.Join("marked.json") + "\n";
+  script += "dump " + dir.Join("marked.json") + "\nscreenshot " + kOutput + "/mixer31-english.png\n";
   script += "tap mixer-panel 65\nwait 300\ntap mixer-panel 167\nwait 400\ndump " + dir.Join("off.json") + "\n";
   // The lock: a letter, three digits, then the code.
   script += "hold tab-bar 4\nwait 300\ntap lock-popup 33\ntype 12a4\nwait 100\ndump " + dir.Join("typed.json") + "\n";
@@ -214,6 +225,99 @@ TEST_F(MixerE2eTest, ThirtyOneLevelPanelPresetsRecordCallAndTheLock) {
   const std::string after = Dump("after-reset");
   EXPECT_FALSE(test_support::VisibleIn(test_support::DialogOf(after, "lock-popup")));
   EXPECT_EQ(after.rfind("{\"size\":[1920,1080],\"language\":0", 0), 0u);
+}
+
+TEST_F(MixerE2eTest, MixerPageInEachInterfaceLanguage) {
+  ChineseVariant();
+  ASSERT_TRUE(StartPlayer({"--set", "mixer-kind=1", "--set", "features=1", "--set", "mixer-value=0x300f"}));
+  const char* const kShots[] = {"mixer-english", "mixer-traditional", "mixer-simplified"};
+  const int kTaps[] = {0, IDC_LANG_TRADITIONAL, IDC_LANG_SIMPLIFIED};
+  std::string script = std::string(kReady) + "tap tab-bar 22\nwait 400\ntap list-panel 62\nwait 400\n";
+  for (int i = 0; i < 3; ++i) {
+    if (kTaps[i] != 0) script += "tap language-bar " + std::to_string(kTaps[i]) + "\nwait 400\n";
+    script += "dump " + kOutput + "/" + kShots[i] + ".json\nscreenshot " + kOutput + "/" + kShots[i] + ".png\n";
+  }
+  std::string why;
+  if (!Play("languages", script, {"--headless"}, &why) && why == "no screen") GTEST_SKIP() << "no screen library";
+  ASSERT_EQ(why.substr(0, 6), "exit 0") << why;
+  const char* const kMixerTab[] = {"Mixer", "混音器", "混音器"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string dump = Read(kOutput + "/" + kShots[i] + ".json");
+    gfx::Picture shot;
+    ASSERT_TRUE(gfx::ReadPicture(kOutput + "/" + kShots[i] + ".png", &shot)) << kShots[i];
+    EXPECT_EQ(shot.width, 1920);
+    // Channel names and level texts are the same in every language; MIC is
+    // muted by the tap (its row button's pressed text red).
+    EXPECT_EQ(Caption(dump, "list-panel", IDC_LIST_ROW_INDEX + 0), "Master") << kShots[i];
+    EXPECT_EQ(Caption(dump, "list-panel", IDC_LIST_ROW_TITLE + 2), "Mute") << kShots[i];
+    EXPECT_EQ(Caption(dump, "list-panel", IDC_LIST_ROW_INDEX + 5), "Reverb") << kShots[i];
+    EXPECT_EQ(Caption(dump, "tab-bar", IDC_TAB_MIXER), kMixerTab[i]) << kShots[i];
+  }
+}
+
+// What the window manager puts round the client's window: "framed" while it
+// has a title bar, "borderless" when not, "" when the window is not there.
+std::string Output(const std::vector<std::string>& argv) {
+  auto child = platform::DefaultProcessRunner()->Start(argv);
+  if (!child) return {};
+  std::string out;
+  char buf[4096];
+  for (std::int64_t n; (n = child->ReadOutput(buf, sizeof buf, 3000)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  int code = 0;
+  child->WaitForExit(3000, &code);
+  return out;
+}
+
+std::string Decoration() {
+  const std::string tree = Output({"/usr/bin/xwininfo", "-root", "-tree"});
+  const std::size_t name = tree.find("\"Orvane Cuepad Client");
+  if (name == std::string::npos) return {};
+  const std::size_t id = tree.rfind("0x", name);
+  const std::string window = tree.substr(id, tree.find(' ', id) - id);
+  const std::string extents = Output({"/usr/bin/xprop", "-id", window, "_NET_FRAME_EXTENTS"});
+  int left = 0, right = 0, top = 0, bottom = 0;
+  const std::size_t eq = extents.find('=');
+  if (eq == std::string::npos ||
+      std::sscanf(extents.c_str() + eq + 1, "%d, %d, %d, %d", &left, &right, &top, &bottom) != 4) {
+    return {};
+  }
+  return top > 0 && left + right + bottom > 0 ? "framed" : left + right + top + bottom == 0 ? "borderless" : "partly";
+}
+
+TEST_F(MixerE2eTest, LockTakesTheCaptionAndBorderAwayAndUnlockGivesThemBack) {
+  if (!platform::DefaultEnv()->Exists("/usr/bin/openbox")) GTEST_SKIP() << "openbox is not installed";
+  if (!platform::DefaultEnv()->Exists("/usr/bin/xprop")) GTEST_SKIP() << "xprop is not installed";
+  // A window manager that frames windows and honours the borderless request.
+  auto wm = platform::DefaultProcessRunner()->Start({"/usr/bin/openbox"});
+  ASSERT_TRUE(wm);
+  for (int i = 0; i < 50 && Output({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") ==
+                                std::string::npos;
+       ++i) {
+    platform::DefaultEnv()->SleepMs(100);
+  }
+  ASSERT_TRUE(StartPlayer({}));
+  const std::string script = dir.Join("window.txt");
+  platform::DefaultEnv()->WriteFileAtomic(script,
+                                          std::string(kReady) + "wait 1500\nhold tab-bar 4\nwait 300\ntap lock-popup 38\n"
+                                          "wait 2500\nhold tab-bar 4\nwait 300\ntap lock-popup 36\nwait 2500\n");
+  auto client = platform::DefaultProcessRunner()->Start(test_support::CuepadClientArgv(
+      dir.path(), {"--automation", script, "-iFreshen", "-IP:127.0.0.1", "--answer", "no"}));
+  ASSERT_TRUE(client);
+  std::vector<std::string> seen;
+  int code = -1;
+  for (int i = 0; i < 600 && !client->WaitForExit(100, &code); ++i) {
+    const std::string now = Decoration();
+    if (!now.empty() && (seen.empty() || seen.back() != now)) seen.push_back(now);
+  }
+  wm->Kill();
+  int wm_code = 0;
+  wm->WaitForExit(5000, &wm_code);
+  const std::string log = Read(dir.Join("data/cuepad.log"));
+  if (log.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  ASSERT_EQ(code, 0) << log;
+  EXPECT_EQ(seen, (std::vector<std::string>{"framed", "borderless", "framed"})) << log;
+  EXPECT_NE(log.find("SongListEnableClose = 1"), std::string::npos);
+  EXPECT_NE(log.find("SongListEnableClose = 0, (f0000 -> cf0000)"), std::string::npos) << log;
 }
 
 }  // namespace
