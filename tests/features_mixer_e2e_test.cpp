@@ -13,6 +13,7 @@
 
 #include "platform/env.h"
 #include "platform/process.h"
+#include "tests/support/chinese_variant.h"
 #include "tests/support/cuepad_client.h"
 #include "tests/support/dump_json.h"
 #include "tests/support/playersim_process.h"
@@ -74,15 +75,7 @@ class MixerE2eTest : public ::testing::Test {
   std::string Dump(const std::string& name) { return Read(dir.Join(name + ".json")); }
   std::string Settings() { return Read(dir.Join("config/Orvane Multimedia Inc./Cuepad.ini")); }
 
-    // The installation's Simplified Chinese keyboard picture: the Chinese
-  // variant, with its language bar.
-  void ChineseVariant() {
-    gfx::Picture p;
-    p.width = 256;
-    p.height = 64;
-    p.pixels.assign(static_cast<std::size_t>(p.width * p.height), 0xFF404040);
-    ASSERT_TRUE(gfx::WritePng(dir.Join("data/media/chi64x2.png"), p));
-  }
+    void ChineseVariant() { ASSERT_TRUE(test_support::WriteChineseVariantPicture(dir.path())); }
 
   // The player commands in the record, "command/argument" in decimal.
   std::vector<std::string> PlayerCommands() {

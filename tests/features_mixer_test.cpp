@@ -123,13 +123,7 @@ TEST(LockRulesTest, CodeCheckAndTheHiddenEntryFollowEveryEdit) {
 class FeaturesViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::DefaultEnv()->CreateFolder(sandbox.dir().Join("data"));
-    platform::DefaultEnv()->CreateFolder(sandbox.dir().Join("run"));
-    AppServices s;
-    s.log_listener_port = 0;
-    s.instance_lock_folder = sandbox.dir().Join("run");
-    s.internet_connected = [] { return false; };
-    s.frame.message_socket_path = "-";
+    AppServices s = sandbox.OfflineServices();
     s.frame.link_sockets = test_support::FakeSocketFactory(shared);
     s.make_view = [this](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
       auto surface = std::make_unique<CNullSurface>(320, 200, 1600, 900);
@@ -138,10 +132,8 @@ class FeaturesViewTest : public ::testing::Test {
       view = v.get();
       return v;
     };
-    ProgramOptions options;
-    options.headless = true;
-    app = std::make_unique<CSongpickApp>(CmdLineParser({u"-IP:127.0.0.2"}), options, std::move(s));
-    ASSERT_TRUE(app->InitInstance());
+    app = sandbox.StartHeadless(std::move(s));
+    ASSERT_TRUE(app);
     link = app->frame()->link();
     link->Connect(u"127.0.0.2");
     ASSERT_NE(shared->owner, nullptr);

@@ -153,11 +153,7 @@ TEST(AutomationViewTest, TapsTypesAndDumpsOnTheNullDevice) {
       script_path, "tap tab-bar 4\ntap list-panel 18\ntype abc\ndump " + dump + "\n"));
 
   CSonglistView* view = nullptr;
-  AppServices s;
-  s.log_listener_port = 0;
-  s.instance_lock_folder = sandbox.dir().Join("run");
-  s.internet_connected = [] { return false; };
-  s.frame.message_socket_path = "-";
+  AppServices s = sandbox.OfflineServices();
   s.make_view = [&](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
     auto surface = std::make_unique<CNullSurface>(1024, 768);
     surface->SetClientSize(1024, 768);

@@ -16,6 +16,7 @@
 #include "platform/env.h"
 #include "platform/process.h"
 #include "tests/support/playersim_process.h"
+#include "tests/support/chinese_variant.h"
 #include "tests/support/cuepad_client.h"
 #include "tests/support/dump_json.h"
 #include "tests/support/temp_dir.h"
@@ -55,15 +56,7 @@ class CuepadE2eTest : public ::testing::Test {
     }
   }
 
-  // The installation's Simplified Chinese keyboard picture: the Chinese
-  // variant, with its language bar.
-  void ChineseVariant() {
-    gfx::Picture p;
-    p.width = 256;
-    p.height = 64;
-    p.pixels.assign(static_cast<std::size_t>(p.width * p.height), 0xFF404040);
-    ASSERT_TRUE(gfx::WritePng(dir.Join("data/media/chi64x2.png"), p));
-  }
+  void ChineseVariant() { ASSERT_TRUE(test_support::WriteChineseVariantPicture(dir.path())); }
 
   void PointAt(const test_support::PlayerSimProcess& sim) {
     ASSERT_TRUE(test_support::WriteClientPlayerPorts(dir.path(), sim.tcp_port(), sim.http_port()));

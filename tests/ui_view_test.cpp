@@ -135,11 +135,7 @@ class ViewTest : public ::testing::Test {
   }
 
   void Start(int client_w = 0, int client_h = 0) {
-    AppServices s;
-    s.log_listener_port = 0;
-    s.instance_lock_folder = sandbox.dir().Join("run");
-    s.internet_connected = [] { return false; };
-    s.frame.message_socket_path = "-";
+    AppServices s = sandbox.OfflineServices();
     s.make_view = [this, client_w, client_h](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
       auto surface = std::make_unique<CNullSurface>(320, 200, 1600, 900);
       surface->SetClientSize(client_w, client_h);
@@ -161,10 +157,8 @@ class ViewTest : public ::testing::Test {
       view = v.get();
       return v;
     };
-    ProgramOptions options;
-    options.headless = true;
-    app = std::make_unique<CSongpickApp>(CmdLineParser({u"-IP:127.0.0.2"}), options, std::move(s));
-    ASSERT_TRUE(app->InitInstance());
+    app = sandbox.StartHeadless(std::move(s));
+    ASSERT_TRUE(app);
   }
 
   void TearDown() override {

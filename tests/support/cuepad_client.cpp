@@ -31,10 +31,7 @@ std::vector<std::string> CuepadClientArgv(const std::string& folder, const std::
   return argv;
 }
 
-int RunCuepadClient(const std::string& folder, const std::vector<std::string>& args,
-                    const std::vector<std::string>& vars, int timeout_ms, std::string* output) {
-  auto child = platform::DefaultProcessRunner()->Start(CuepadClientArgv(folder, args, vars));
-  if (!child) return -1;
+int FinishChild(platform::ChildProcess* child, std::string* output, int timeout_ms) {
   char buf[4096];
   for (;;) {
     const std::int64_t n = child->ReadOutput(buf, sizeof(buf), timeout_ms);
@@ -42,10 +39,19 @@ int RunCuepadClient(const std::string& folder, const std::vector<std::string>& a
     output->append(buf, static_cast<std::size_t>(n));
   }
   int code = -1;
-  if (!child->WaitForExit(timeout_ms, &code)) {
+  if (!child->WaitForExit(timeout_ms, &code)) return -1;
+  return code;
+}
+
+int RunCuepadClient(const std::string& folder, const std::vector<std::string>& args,
+                    const std::vector<std::string>& vars, int timeout_ms, std::string* output) {
+  auto child = platform::DefaultProcessRunner()->Start(CuepadClientArgv(folder, args, vars));
+  if (!child) return -1;
+  const int code = FinishChild(child.get(), output, timeout_ms);
+  if (code == -1) {
     child->Kill();
-    child->WaitForExit(5000, &code);
-    return -1;
+    int ignored = 0;
+    child->WaitForExit(5000, &ignored);
   }
   return code;
 }

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class ChildProcess;
+}
+
 namespace test_support {
 
 // Makes the client's data, runtime and settings folders inside `folder`.
@@ -17,6 +21,10 @@ bool WriteClientPlayerPorts(const std::string& folder, int tcp_port, int http_po
 // then the cuepad program and its `args`.
 std::vector<std::string> CuepadClientArgv(const std::string& folder, const std::vector<std::string>& args,
                                           const std::vector<std::string>& vars = {});
+
+// Output of a started child until it ends; its exit code (-1 when it did not
+// end within timeout_ms: it is left running).
+int FinishChild(platform::ChildProcess* child, std::string* output, int timeout_ms);
 
 // Runs the client so (CuepadClientArgv) and gathers its output: its exit code
 // once it ended, -1 when it did not within timeout_ms (it is killed then).

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/env.h"
+#include "shell/songpick_app.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/var_env.h"
 
@@ -28,6 +29,14 @@ class ShellSandbox {
 
   // Everything logged so far ("" when nothing was).
   std::string LogText() const;
+
+  // What an application in the sandbox runs with when it is to reach nothing
+  // outside: no log listener, no Internet, no endpoint for outside messages,
+  // its single-instance lock in <tmp>/run (made here, with <tmp>/data).
+  AppServices OfflineServices() const;
+  // The application made headless with these services and the player's
+  // address 127.0.0.2, its instance initialised; null when that failed.
+  std::unique_ptr<CSongpickApp> StartHeadless(AppServices services) const;
 
   VarEnv env;
 
