@@ -80,7 +80,7 @@ void LoadTitles(CSongCatalogue& catalogue) {
 int main() {
   test_support::ShellSandbox sandbox;
   CSonglistView* view = nullptr;
-  AppServices s = test_support::QuietAppServices(sandbox);
+  AppServices s = sandbox.OfflineServices();
   s.make_view = [&view](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
     ViewParts parts;
     AddPageParts(&parts);
@@ -88,7 +88,7 @@ int main() {
     view = v.get();
     return v;
   };
-  std::unique_ptr<CSongpickApp> client = test_support::StartHeadlessClient(std::move(s));
+  std::unique_ptr<CSongpickApp> client = sandbox.StartHeadless(std::move(s));
   if (client == nullptr || view == nullptr) {
     std::fprintf(stderr, "list_panel_bench: the client did not start\n");
     return 1;

@@ -2,10 +2,11 @@
 
 #include <memory>
 
+#include "features/gui_event_handler.h"
 #include "features/keyboard_parts.h"
 #include "features/mixer_page_window.h"
-#include "features/mixer_tab_route.h"
 #include "features/page_parts.h"
+#include "features/player_part.h"
 #include "features/picture_channel.h"
 #include "features/recorder_status.h"
 #include "features/room_scene.h"
@@ -14,13 +15,11 @@ ViewParts MakeFeatureViewParts(CMainFrame* frame) {
   ViewParts parts;
   parts.scene = MakeRoomScene();
   parts.pictures = MakePictureChannel();
+  parts.player = MakePlayerControlsPart();
   parts.recorder = std::make_unique<CRecorderStatus>(frame, &frame->m_recorderIndex);
   AddKeyboardParts(&parts);
   AddPageParts(&parts);
-  // The mixer page's tab touches in front of the event handler (a stand-in
-  // until the handler does them itself).
-  parts.FillMissing();
-  parts.events = std::make_unique<CMixerTabRoute>(std::move(parts.events));
+  parts.events = std::make_unique<CGuiEventHandler>();
   return parts;
 }
 

@@ -23,7 +23,6 @@ namespace {
 constexpr int kKeyNothing = IDC_KEY_ROW1_FIRST;  // 204: no caption, no action
 // The search field's changes search on the pages below this mode (the
 // catalogue pages, the queue and the search results).
-constexpr int kSearchFieldPagesBelow = 8;
 
 void Send(CSonglistView& view, const std::vector<gfx::InputEvent>& events) {
   for (const gfx::InputEvent& e : events) view.InjectInput(e);
@@ -81,15 +80,3 @@ void KeyPressed(CSonglistView& view, int key_id) {
   }
 }
 
-void SearchFieldChanged(CSonglistView& view) {
-  if (view.Catalogue().ActiveListState().m_pageMode >= kSearchFieldPagesBelow) return;
-  CDXUTIMEEditBox* field = view.m_screen.listPanel.GetIMEEditBox(IDC_LIST_SEARCH);
-  if (field == nullptr) return;
-  std::u16string keyword = field->GetText();
-  if (CDXUTIMEEditBox::GetInputLanguage() == kLangIdChineseTaiwan) {
-    std::u16string typed, bopomofo;
-    SplitTypedAndBopomofo(keyword, typed, bopomofo);
-    keyword = typed + u"|" + bopomofo;
-  }
-  view.FindSongs(keyword, "EVENT");
-}

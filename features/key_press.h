@@ -23,8 +23,3 @@ class CSonglistView;
 
 void KeyPressed(CSonglistView& view, int key_id);
 
-// The search field's change event: the list is searched ("EVENT", unless a
-// search runs) with the field's text while the page mode is below 8; with
-// the input language Chinese (Taiwan) the text is split into its typed part
-// and its Bopomofo letters, "typed|bopomofo".
-void SearchFieldChanged(CSonglistView& view);

@@ -11,9 +11,6 @@ void CKeyboardPart::RefreshKeyCaptions(CSonglistView& view) {
   ::RefreshKeyCaptions(view.m_screen.keyboard, view.m_capsLock, view.m_keyShift);
 }
 
-void CKeyboardPart::KeyPressed(CSonglistView& view, int key_id) { ::KeyPressed(view, key_id); }
-
-void CKeyboardPart::SearchFieldChanged(CSonglistView& view) { ::SearchFieldChanged(view); }
 
 void AddKeyboardParts(ViewParts* parts) {
   parts->keyboard = std::make_unique<CKeyboardPart>();

@@ -10,8 +10,6 @@
 class CKeyboardPart : public IViewKeyboard {
  public:
   void RefreshKeyCaptions(CSonglistView& view) override;
-  void KeyPressed(CSonglistView& view, int key_id) override;
-  void SearchFieldChanged(CSonglistView& view) override;
 };
 
 // Fills parts->keyboard and parts->windows_keyboard.

@@ -2,19 +2,58 @@
 
 #include "features/list_panel.h"
 #include "features/page_arrangement.h"
-#include "features/page_touches.h"
+#include "features/mixer_panel.h"
+#include "features/screen_lock.h"
 #include "features/panel_modes.h"
 #include "features/wait_window.h"
 #include "link/server_link.h"
 #include "base/log.h"
 #include "shell/mainframe.h"
+#include "ui/captions.h"
+#include "ui/control_ids.h"
 #include "ui/songlist_view.h"
+#include "ui/toolkit/button.h"
 
 namespace {
 
+// The tabs and transport buttons the player's feature bits and mixer byte
+// govern have their slots from the layout: when those differ from the last
+// layout's, the screen is laid out again (a layout hides the popups, so an
+// open one closes: the player changes these only when its room changes).
+void RelayoutForPlayerButtons(CSonglistView& view) {
+  CScreenDialogs& screen = view.m_screen;
+  const int bits = view.LinkView().feature_bits, mixer = ViewMixer(view).kind;
+  if (!screen.laidOut || (screen.inputs.featureBits == bits && screen.inputs.mixerByte == mixer)) return;
+  ScreenLayoutInputs in = screen.inputs;
+  in.featureBits = bits;
+  in.mixerByte = mixer;
+  in.language = InterfaceLanguage();
+  Log("View: laid out again for feature bits %d, mixer %d\n", bits, mixer);
+  LayoutScreen(&screen, in);
+  view.parts().keyboard->RefreshKeyCaptions(view);
+  view.parts().pages->ReapplyPageState(view);
+}
+
+// The mixer page's list panel: its rows, the title and the source button.
+void ArrangeMixerPage(CSonglistView& view) {
+  CSongDXUTDialog& list = view.m_screen.listPanel;
+  for (int id : {IDC_LIST_SEARCH, IDC_LIST_LANG, IDC_LIST_REGION, IDC_LIST_M, IDC_LIST_LANGUAGE, IDC_LIST_PREV_GROUP,
+                 IDC_LIST_GROUP, IDC_LIST_NEXT_GROUP, IDC_LIST_LOAD, IDC_LIST_CREATE}) {
+    for (auto& c : list.Controls()) {
+      if (c->GetID() == id) c->SetVisible(false);
+    }
+  }
+  // The music source of the 19-channel mixer stays offered on its page.
+  if (CDXUTButton* source = list.GetButton(IDC_LIST_SAVE)) source->SetVisible(ViewMixer(view).thirty_one_level == 0);
+}
+
 class CViewPages : public IViewPages {
  public:
-  void ArrangePage(CSonglistView& view) override { ArrangePageControls(view); }
+  void ArrangePage(CSonglistView& view) override {
+    RelayoutForPlayerButtons(view);
+    ArrangePageControls(view);
+    if (view.Catalogue().ActiveListState().m_pageMode == kPageMixer) ArrangeMixerPage(view);
+  }
 
   // After a reset (the layout hid the panels): the page shown again as it was.
   void ReapplyPageState(CSonglistView& view) override {
@@ -34,12 +73,15 @@ class CViewPages : public IViewPages {
     if (mode != kPageFavourites) view.m_screen.transportBar.SetVisible(view.LinkView().transport_switch != 0);
   }
 
-  void FillRows(CSonglistView& view, int panel) override { FillListRows(view, panel); }
-
-  void OpenLockPopup(CSonglistView&) override {
-    if (!m_lockSaid) Log("View: the lock popup is not built yet\n");
-    m_lockSaid = true;
+  void FillRows(CSonglistView& view, int panel) override {
+    if (view.Catalogue().ActiveListState().m_pageMode == kPageMixer) {
+      FillMixerRows(view, panel);
+    } else {
+      FillListRows(view, panel);
+    }
   }
+
+  void OpenLockPopup(CSonglistView& view) override { ::OpenLockPopup(view); }
 
   void EndSearch(CSonglistView& view, std::u16string_view text) override { EndListSearch(view, text); }
   void ShowHome(CSonglistView& view) override { ::ShowHome(view); }
@@ -52,7 +94,6 @@ class CViewPages : public IViewPages {
   void DrawWaitWindow(CSonglistView& view) override { ::DrawWaitWindow(view); }
 
  private:
-  bool m_lockSaid = false;
 };
 
 }  // namespace
@@ -61,5 +102,4 @@ std::unique_ptr<IViewPages> MakeViewPages() { return std::make_unique<CViewPages
 
 void AddPageParts(ViewParts* parts) {
   parts->pages = MakeViewPages();
-  if (!parts->events) parts->events = std::make_unique<CPageTouches>();
 }

@@ -1,7 +1,5 @@
 // The page logic as the view reaches it: the list rows, the pages, the
-// per-frame arrangement and the wait window behind IViewPages, and, until the
-// whole GUI event handler stands in its place, the touches that move between
-// pages (page_touches.h).
+// per-frame arrangement, the lock popup and the wait window behind IViewPages.
 #pragma once
 
 #include <memory>
@@ -10,6 +8,5 @@
 
 std::unique_ptr<IViewPages> MakeViewPages();
 
-// Puts the page logic into parts, and the page touches where no event
-// handler is given yet.
+// Puts the page logic into parts.
 void AddPageParts(ViewParts* parts);

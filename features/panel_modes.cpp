@@ -1,5 +1,8 @@
 #include "features/panel_modes.h"
 
+#include "features/mixer_panel.h"
+#include "features/recorder_status.h"
+
 #include <algorithm>
 
 #include "catalogue/catalogue_pages.h"
@@ -46,7 +49,8 @@ bool ThirtyOneLevelMixer(CSonglistView& view) {
 }
 
 void HideMixerWebDialog(CSonglistView& view) {
-  if (view.frame() != nullptr && view.frame()->m_mixerDialog) view.frame()->m_mixerDialog->Hide();
+  IMixerDialog* mixer = view.frame() ? view.frame()->MixerDialog() : nullptr;
+  if (mixer != nullptr && mixer->IsShown()) mixer->Hide();
 }
 
 // Leaving the favourites page with a language filter of its own puts the
@@ -217,7 +221,7 @@ void ShowSharedFavouritesPage(CSonglistView& view) { ShowFavourites(view, true);
 
 void ShowWritePage(CSonglistView& view) {
   // With the mixer web dialog, tab 22 only toggles that dialog (the handler).
-  if (view.frame() != nullptr && view.frame()->m_mixerDialog) return;
+  if (view.frame() != nullptr && view.frame()->MixerDialog() != nullptr) return;
   RefitBarsAndPopups(&view.m_screen);
   if (!CatalogueLoaded(view)) return;
   LeaveSearch(view);
@@ -225,6 +229,7 @@ void ShowWritePage(CSonglistView& view) {
   ShowListPanel(view);
   MarkTab(view, PageTab::kWrite);
   ShowTransportBarBySwitch(view);
+  ShowDiscStatus(view);
   Log("Pages: write\n");
 }
 
@@ -234,8 +239,7 @@ void ShowMixerPage(CSonglistView& view) {
   SetPageTitle(view, u"RESET");
   SetButtonCaption(view.m_screen.listPanel, IDC_LIST_SAVE, u"BGM");
   view.Catalogue().m_activeListState = 0;
-  view.m_mixerRows.lines = view.LinkView().mixer_list;
-  PointBrowseAt(view, kPageMixer, &view.m_mixerRows);
+  BuildMixerList(view);
   if (ThirtyOneLevelMixer(view)) {
     view.m_screen.listPanel.SetVisible(false);
     view.m_screen.mixerPanel.SetVisible(true);
@@ -245,7 +249,7 @@ void ShowMixerPage(CSonglistView& view) {
   }
   MarkTab(view, PageTab::kWrite);
   ShowTransportBarBySwitch(view);
-  Log("Pages: mixer, %zu channels\n", view.m_mixerRows.lines.size());
+  Log("Pages: mixer, %zu channels\n", view.LinkView().mixer_list.lines.size());
 }
 
 void PushPage(CSonglistView& view) {

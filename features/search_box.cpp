@@ -13,7 +13,9 @@ std::u16string SearchBoxKeyword(std::u16string_view text, std::uint32_t input_la
   return typed + u"|" + bopomofo;
 }
 
-bool SearchBoxTextChanged(CSonglistView& view) {
+bool SearchFieldChanged(CSonglistView& view) {
+  constexpr int kSearchFieldPagesBelow = 8;
+  if (view.Catalogue().ActiveListState().m_pageMode >= kSearchFieldPagesBelow) return false;
   CDXUTIMEEditBox* box = view.m_screen.listPanel.GetIMEEditBox(IDC_LIST_SEARCH);
   const std::u16string text = box ? box->GetText() : std::u16string();
   return view.FindSongs(SearchBoxKeyword(text, CDXUTIMEEditBox::GetInputLanguage()), "EVENT");

@@ -14,6 +14,7 @@ class CSonglistView;
 // (Taiwan) input language its typed part, "|", its Bopomofo part.
 std::u16string SearchBoxKeyword(std::u16string_view text, std::uint32_t input_language);
 
-// The box's text changed: one "EVENT" search with its keyword, unless a
-// search is running. True when it ran.
-bool SearchBoxTextChanged(CSonglistView& view);
+// The box's change event: the list is searched ("EVENT", unless a search
+// runs) with the keyword of the box's text while the page mode is below 8.
+// True when it ran.
+bool SearchFieldChanged(CSonglistView& view);

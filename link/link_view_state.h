@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/line_list.h"
+
 // Page modes of the list panel that the link looks at.
 inline constexpr int kPageModeHome = -1;
 inline constexpr int kPageModeQueue = 6;
@@ -28,8 +30,8 @@ struct LinkViewState {
 
   // "%06d|title|artist - album|(pitch,tempo,name)" rows.
   std::vector<std::u16string> queue_list;
-  // "name|level|index" rows.
-  std::vector<std::u16string> mixer_list;
+  // "name|level|index" rows (the list the mixer page shows).
+  StringLineList mixer_list;
   // "%06d|title|artist - album" rows of the favourites page.
   std::vector<std::u16string> favourites_list;
   // Catalogue lines of the shared favourites file.

@@ -59,6 +59,9 @@ struct SongFields {
   std::u16string title, artist, album;
 };
 SongFields LookUpSong(const LineList* catalogue, std::uint32_t song);
+// The catalogue line of a song in lines sorted by song number; empty when it
+// is not there.
+std::u16string_view FindSongLine(const LineList* catalogue, std::uint32_t song);
 
 class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
  public:

@@ -66,19 +66,23 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
 
 }  // namespace
 
-SongFields LookUpSong(const LineList* catalogue, std::uint32_t song) {
-  SongFields out;
-  if (song == 0 || catalogue == nullptr || catalogue->empty()) return out;
-  if (LeadingNumber(catalogue->at(catalogue->size() - 1)) < static_cast<long long>(song)) return out;
+std::u16string_view FindSongLine(const LineList* catalogue, std::uint32_t song) {
+  if (song == 0 || catalogue == nullptr || catalogue->empty()) return {};
+  if (LeadingNumber(catalogue->at(catalogue->size() - 1)) < static_cast<long long>(song)) return {};
   for (std::size_t i = 0; i < catalogue->size(); ++i) {
     const std::u16string_view line = catalogue->at(i);
-    if (LeadingNumber(line) == static_cast<long long>(song)) {
-      out.title = Field(line, 1);
-      out.artist = Field(line, 2);
-      out.album = Field(line, 5);
-      return out;
-    }
+    if (LeadingNumber(line) == static_cast<long long>(song)) return line;
   }
+  return {};
+}
+
+SongFields LookUpSong(const LineList* catalogue, std::uint32_t song) {
+  SongFields out;
+  const std::u16string_view line = FindSongLine(catalogue, song);
+  if (line.empty()) return out;
+  out.title = Field(line, 1);
+  out.artist = Field(line, 2);
+  out.album = Field(line, 5);
   return out;
 }
 
@@ -234,7 +238,7 @@ void CServerLink::OnStatusReply(const Packet& packet) {
     if (st.length == kStatusLength19) m.selection = st.mixer_selection;
     m.value = st.mixer_value;
     for (std::size_t i = 0; i < st.levels.size() && i < kMixerLevelSlots; ++i) m.levels[i] = st.levels[i];
-    v.mixer_list.clear();
+    v.mixer_list.lines.clear();
     RequestMixer();
   }
   m_host->ArrangePage();
@@ -266,7 +270,7 @@ void CServerLink::OnMixerReply(const Packet& packet) {
   if (r.selection_present) m.selection = r.selection;
   for (std::size_t i = 0; i < r.levels.size() && i < kMixerLevelSlots; ++i) m.levels[i] = r.levels[i];
 
-  for (std::u16string& line : m_view->mixer_list) {
+  for (std::u16string& line : m_view->mixer_list.lines) {
     const std::u16string name(Field(line, 0));
     const std::u16string index_text(Field(line, 2));
     long long slot = LeadingNumber(index_text);

@@ -2,6 +2,7 @@
 
 #include "base/app_settings.h"
 #include "base/log.h"
+#include "link/mixer_channels.h"
 #include "shell/mainframe.h"
 
 CHeadlessView::CHeadlessView(CMainFrame* frame, bool cjk_keyboard)
@@ -35,6 +36,11 @@ void CHeadlessView::ShowHome() {
   Log("View: home page\n");
 }
 
+int CHeadlessView::MixerTableSlot31(int row) {
+  const auto table = MixerTable(true);
+  return row >= 0 && row < static_cast<int>(table.size()) ? table[static_cast<std::size_t>(row)].slot : row;
+}
+
 void CHeadlessView::RefreshQueuePage() {
   Log("View: queue page shows %zu reservations\n", m_linkView.queue_list.size());
 }
@@ -63,7 +69,7 @@ void CHeadlessView::EmptyRowLists() {
   m_linkView.queue_list.clear();
   m_linkView.favourites_list.clear();
   m_linkView.shared_favourites_list.clear();
-  m_linkView.mixer_list.clear();
+  m_linkView.mixer_list.lines.clear();
 }
 
 const LineList* CHeadlessView::QueueList() {

@@ -46,7 +46,7 @@ class CHeadlessView : public IClientView {
   void ArrangePage() override {}
   void UpdatePlayerControls() override {}
   void RefreshMixerPage() override {}
-  int MixerTableSlot31(int row) override { return row; }
+  int MixerTableSlot31(int row) override;
   void RefreshQueuePage() override;
   void RefreshFavouritesPage() override {}
   void ShowSharedFavourites() override {}

@@ -33,15 +33,7 @@ class CuepadProgramTest : public ::testing::Test {
 
   // Output until the program ends; its exit code (-1 when it did not end).
   static int Finish(platform::ChildProcess* child, std::string* output, int timeout_ms) {
-    char buf[4096];
-    for (;;) {
-      const std::int64_t n = child->ReadOutput(buf, sizeof(buf), timeout_ms);
-      if (n <= 0) break;
-      output->append(buf, static_cast<std::size_t>(n));
-    }
-    int code = -1;
-    if (!child->WaitForExit(timeout_ms, &code)) return -1;
-    return code;
+    return test_support::FinishChild(child, output, timeout_ms);
   }
 
   std::string Log() { return test_support::ClientLog(dir.path()); }

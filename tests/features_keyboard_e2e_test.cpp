@@ -258,7 +258,7 @@ TEST_F(OnboardE2eTest, KeyboardModeTwoShowsOnboardWhileAnEditBoxHasTheFocus) {
   StartPlayer({"--songs", "120", "--set", "keyboard=2"});
   // Focus: Onboard comes up; the tap beside the field takes the focus away
   // and Onboard goes.
-  const std::string script = kPlaylistReady + "dump " + dir.Join("d0.json") +
+  const std::string script = kPlaylistReady + kTitlePage + "dump " + dir.Join("d0.json") +
                              "\ntap list-panel 18\nwait-log \"ExecuteOskKeyboard = \" 5000\nwait 6000\n"
                              "screenshot " + kOutput + "/onboard.png\npress 110 70\nwait-log \"CloseOskKeyboard = \" 5000\nwait 1000\n";
   std::string output;
@@ -286,7 +286,7 @@ TEST_F(KeyboardE2eTest, KeyboardPhotographedInEachLanguage) {
   ASSERT_TRUE(platform::DefaultEnv()->CreateFolder(dir.Join("data/media")));
   ASSERT_TRUE(gfx::WritePng(dir.Join("data/media/chi64x2.png"), picture));
   StartPlayer({"--songs", "120"});
-  std::string script = kPlaylistReady + "dump " + dir.Join("d0.json") + "\ntap list-panel 18\nwait 300\n";
+  std::string script = kPlaylistReady + kTitlePage + "dump " + dir.Join("d0.json") + "\ntap list-panel 18\nwait 300\n";
   const char* const kShots[] = {"english", "simplified", "traditional"};
   const int kTaps[] = {0, IDC_LANG_SIMPLIFIED, IDC_LANG_TRADITIONAL};
   for (int i = 0; i < 3; ++i) {

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "features/key_press.h"
 #include "features/key_captions.h"
 #include "features/key_strokes.h"
+#include "features/gui_event_handler.h"
 #include "features/keyboard_parts.h"
 #include "features/reading_switch.h"
 #include "features/system_keyboard_part.h"
@@ -99,6 +101,7 @@ class KeyboardViewTest : public ::testing::Test {
       surface->SetClientSize(1200, 900);
       ViewParts parts;
       parts.keyboard = std::make_unique<CKeyboardPart>();
+      parts.events = std::make_unique<CGuiEventHandler>();
       auto v = std::make_unique<CSonglistView>(frame, surface.get(), cjk != 0, std::move(parts));
       v->AdoptSurface(std::move(surface));
       view = v.get();
@@ -186,10 +189,10 @@ TEST_F(KeyboardViewTest, KeysTypeTheirCaptionsThroughTheWindowsInput) {
 
 TEST_F(KeyboardViewTest, BackSpaceOnAnEmptyFieldSendsNothing) {
   ASSERT_EQ(field->GetText(), u"");
-  view->parts().keyboard->KeyPressed(*view, IDC_KEY_BACKSPACE);
+  KeyPressed(*view, IDC_KEY_BACKSPACE);
   EXPECT_EQ(view->PendingInput(), 0u);
   field->SetText(u"AB");
-  view->parts().keyboard->KeyPressed(*view, IDC_KEY_BACKSPACE);
+  KeyPressed(*view, IDC_KEY_BACKSPACE);
   EXPECT_EQ(view->PendingInput(), 2u);  // press and release
   view->FrameRender();
   EXPECT_EQ(field->GetText(), u"A");
@@ -198,7 +201,7 @@ TEST_F(KeyboardViewTest, BackSpaceOnAnEmptyFieldSendsNothing) {
 TEST_F(KeyboardViewTest, AKeyTakesTheFocusBackAndKeepsTheKeyboardUp) {
   CDXUTDialog::ClearFocus();
   view->FrameRender();  // the hide is due 200 ms later
-  view->parts().keyboard->KeyPressed(*view, 232);
+  KeyPressed(*view, 232);
   EXPECT_TRUE(field->m_bHasFocus);
   platform::CurrentEnv()->SleepMs(kKeyboardHideMs + 50);
   view->FrameRender();

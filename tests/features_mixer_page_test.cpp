@@ -323,7 +323,13 @@ TEST_F(MixerPageScreenTest, TabsShowAndHideThePageOverTheClientAndItsDeathLeaves
   EXPECT_EQ(Finish(client.get()), 0) << Log();
   const std::string log = Log();
   EXPECT_NE(log.find("Mixer page: the helper ended (exit code 137)"), std::string::npos) << log;
-  EXPECT_NE(log.find("Mixer tab: no mixer and no mixer page"), std::string::npos) << log;
+  // The tab then works as without an address: with no mixer and no recorder
+  // behind it, it is off, and the page never shows again.
+  int shown = 0;
+  for (std::size_t at = log.find("Mixer page: shown"); at != std::string::npos; at = log.find("Mixer page: shown", at + 1)) {
+    ++shown;
+  }
+  EXPECT_EQ(shown, 3) << log;
   EXPECT_NE(log.find("Automation: done"), std::string::npos);
   EXPECT_NE(log.find(" 0 failed"), std::string::npos);
 }

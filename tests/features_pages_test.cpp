@@ -12,7 +12,7 @@
 #include "features/list_panel.h"
 #include "features/page_arrangement.h"
 #include "features/page_parts.h"
-#include "features/page_touches.h"
+#include "features/gui_event_handler.h"
 #include "features/panel_modes.h"
 #include "features/wait_window.h"
 #include "link/server_link.h"
@@ -57,7 +57,7 @@ std::u16string Song(int number, std::u16string_view title, std::u16string_view a
 class PagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AppServices s = test_support::QuietAppServices(sandbox);
+    AppServices s = sandbox.OfflineServices();
     s.make_view = [this](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
       ViewParts parts;
       AddPageParts(&parts);
@@ -65,7 +65,7 @@ class PagesTest : public ::testing::Test {
       view = v.get();
       return v;
     };
-    app = test_support::StartHeadlessClient(std::move(s));
+    app = sandbox.StartHeadless(std::move(s));
     ASSERT_NE(app, nullptr);
     SetInterfaceLanguageIndex(kLanguageEnglish);
   }
@@ -209,7 +209,7 @@ TEST_F(PagesTest, PagingOnTheMixerPageResetsTheRowSlidersAndReportsEach) {
   LoadCatalogue();
   std::vector<std::u16string> channels;
   for (int i = 0; i < 15; ++i) channels.push_back(u"Reset|50|" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
-  view->LinkView().mixer_list = channels;
+  view->LinkView().mixer_list.lines = channels;
   view->m_muteMemory[3] = 1;  // format 3 remembered muted
   ShowMixerPage(*view);
   SetInterfaceLanguageIndex(kLanguageSimplifiedChinese);
@@ -295,7 +295,7 @@ TEST_F(PagesTest, EndSearchReturnsToTheBrowseStateAndFindsTheText) {
 
   // Songs of a group: field 1 upper-cased, counted from the group's first line.
   ShowArtistPage(*view);
-  ASSERT_TRUE(TapGroupRow(*view, 1));  // Beta: 22 songs from line 3
+  ASSERT_TRUE(TapListRow(*view, 1));  // Beta: 22 songs from line 3
   EXPECT_EQ(State().m_pageMode, kPageArtistSongs);
   EndListSearch(*view, u"000009|b SONG");
   EXPECT_EQ(Scroll()->GetTrackPos(), 4);  // line 7 is "B song"
@@ -306,7 +306,7 @@ TEST_F(PagesTest, BackFromAnArtistsSongsRestoresTheArtistPage) {
   ShowIndexPage(*view);
   ShowArtistPage(*view);
   Scroll()->SetTrackPos(1);
-  ASSERT_TRUE(TapGroupRow(*view, 0));  // row 0 at position 1: Beta
+  ASSERT_TRUE(TapListRow(*view, 0));  // row 0 at position 1: Beta
   EXPECT_EQ(State().m_pageMode, kPageArtistSongs);
   EXPECT_EQ(State().m_baseOffset, 3);
   EXPECT_EQ(State().m_lineCount, 22);
@@ -316,8 +316,8 @@ TEST_F(PagesTest, BackFromAnArtistsSongsRestoresTheArtistPage) {
   EXPECT_EQ(Number(0), u"000004");
 
   // The title button goes back.
-  CPageTouches touches;
-  touches.OnGuiEvent(*view, EVENT_BUTTON_CLICKED, IDC_LIST_TITLE, nullptr);
+  CGuiEventHandler handler;
+  handler.OnGuiEvent(*view, EVENT_BUTTON_CLICKED, IDC_LIST_TITLE, view->m_screen.listPanel.GetButton(IDC_LIST_TITLE));
   EXPECT_EQ(State().m_pageMode, kPageArtists);
   EXPECT_EQ(Scroll()->GetTrackPos(), 1);
   EXPECT_EQ(State().m_selectedRow, -1);

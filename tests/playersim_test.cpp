@@ -395,6 +395,51 @@ TEST(PlayerSimTest, StatusAndMixerFollowTheConfiguration) {
   }
 }
 
+TEST(PlayerSimTest, EveryMixerChannelCommandChangesItsLevelAndSendsTheMixer) {
+  struct Step {
+    std::uint16_t command, argument;
+    std::size_t slot;
+    int level;  // reported afterwards
+  };
+  struct Mixer {
+    std::vector<std::string> args;
+    std::vector<Step> steps;
+  };
+  const Mixer mixers[] = {
+      {{"--set", "mixer-kind=1"},
+       {{0x210, 51, 0, -51},   // Master down from its default 0 by 51 steps
+        {0x211, 0, 0, -50},    // argument 0 ("+"): one step
+        {0x210, 200, 0, -61},  // held at the channel's minimum
+        {0x245, 8, 1, 28},     // Balance from 20: C + 1 is up
+        {0x244, 16, 1, 12},
+        {0x219, 40, 3, 12},    // MIC from -18, held at its maximum
+        {0x255, 1, 18, 5},     // Pitch: C + n sets n
+        {0x271, 0, 0, 0},      // reset: the table's defaults again
+        {0x271, 0, 1, 20}}},
+      {{"--status-length", "54"},
+       {{0x294, 40, 20, 40},  // Mic #5 reports in slot 20
+        {0x280, 130, 0, 100},
+        {0x29b, 3, 27, 3},    // light preset
+        {0x29c, 1, 28, 1}}},  // recording
+  };
+  for (const Mixer& m : mixers) {
+    PlayerSimProcess sim;
+    std::vector<std::string> args = {"--songs", "5"};
+    args.insert(args.end(), m.args.begin(), m.args.end());
+    ASSERT_TRUE(sim.Start(args));
+    TestLink link(sim.tcp_port());
+    for (const Step& step : m.steps) {
+      link.Send(BuildPlayerCmd(step.command, step.argument));
+      Packet packet;
+      ASSERT_TRUE(link.NextPacket(&packet)) << std::hex << step.command;
+      MixerReply mixer;
+      ASSERT_EQ(ParseMixerReply(packet, &mixer), ParseResult::kOk) << std::hex << step.command;
+      ASSERT_GT(mixer.levels.size(), step.slot);
+      EXPECT_EQ(mixer.levels[step.slot], step.level) << std::hex << step.command << " " << std::dec << step.argument;
+    }
+  }
+}
+
 TEST(PlayerSimTest, HttpServesListingCatalogueAndFolderWithinIt) {
   test_support::TempDir dir;
   const std::string www = dir.Join("www");

@@ -164,7 +164,7 @@ TEST_F(DispatcherTest, StatusOfLengthSixteenLeavesTheMixerAlone) {
 
 TEST_F(DispatcherTest, StatusWithMixerAsksForTheMixerAndChangesOfModeGoHome) {
   BringUp();
-  view.mixer_list = {u"Music|0|3"};
+  view.mixer_list.lines = {u"Music|0|3"};
   StatusReply st;
   st.length = 41;
   st.has_mixer = true;
@@ -181,7 +181,7 @@ TEST_F(DispatcherTest, StatusWithMixerAsksForTheMixerAndChangesOfModeGoHome) {
   EXPECT_EQ(m.value, 77u);
   EXPECT_EQ(m.levels[18], 5);
   EXPECT_EQ(m.levels[19], 0);
-  EXPECT_TRUE(view.mixer_list.empty());
+  EXPECT_TRUE(view.mixer_list.lines.empty());
   EXPECT_EQ(SentCodes(*shared), std::vector<std::uint32_t>{PKT_MIXER});
   EXPECT_EQ(view.index_mode, 2);
   EXPECT_EQ(host.show_home, 2);  // index mode and feature bits
@@ -199,14 +199,14 @@ TEST_F(DispatcherTest, StatusWithMixerAsksForTheMixerAndChangesOfModeGoHome) {
 
 TEST_F(DispatcherTest, MixerReplyRewritesTheRowsAndSwitchesToThirtyOneLevels) {
   BringUp();
-  view.mixer_list = {u"Mic|0|0", u"Echo|0|2"};
+  view.mixer_list.lines = {u"Mic|0|0", u"Echo|0|2"};
   MixerReply r;
   r.length = 20;
   r.selection_present = true;
   r.selection = 1;
   r.levels = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
   Receive(BuildMixerReply(r));
-  EXPECT_EQ(view.mixer_list, (std::vector<std::u16string>{u"Mic|9|0", u"Echo|7|2"}));
+  EXPECT_EQ(view.mixer_list.lines, (std::vector<std::u16string>{u"Mic|9|0", u"Echo|7|2"}));
   EXPECT_EQ(host.mixer_refreshed, 0);
 
   host.page_mode = kPageModeMixer;
@@ -219,7 +219,7 @@ TEST_F(DispatcherTest, MixerReplyRewritesTheRowsAndSwitchesToThirtyOneLevels) {
   EXPECT_EQ(link.state().mixer.thirty_one_level, 1);
   EXPECT_EQ(link.state().mixer.level_count, 31);
   // The host's table maps row r to slot r + 1.
-  EXPECT_EQ(view.mixer_list, (std::vector<std::u16string>{u"Mic|1|0", u"Echo|3|2"}));
+  EXPECT_EQ(view.mixer_list.lines, (std::vector<std::u16string>{u"Mic|1|0", u"Echo|3|2"}));
   EXPECT_EQ(host.mixer_refreshed, 1);
 }
 

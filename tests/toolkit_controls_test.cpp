@@ -185,7 +185,9 @@ TEST_F(ToolkitTest, SlidersFollowTheFingerWithinTheirRange) {
   EXPECT_FALSE(s->IsPressed());
   Move(20, 20);  // released: moves do nothing
   EXPECT_EQ(s->GetValue(), 12);
+  // Three changes and the release.
   EXPECT_EQ(events_, (std::vector<Event>{{EVENT_SLIDER_VALUE_CHANGED, 31},
+                                         {EVENT_SLIDER_VALUE_CHANGED, 31},
                                          {EVENT_SLIDER_VALUE_CHANGED, 31},
                                          {EVENT_SLIDER_VALUE_CHANGED, 31}}));
   // A drag released from outside (a new layout) stays released.

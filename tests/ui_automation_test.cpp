@@ -153,7 +153,7 @@ TEST(AutomationViewTest, TapsTypesAndDumpsOnTheNullDevice) {
       script_path, "tap tab-bar 4\ntap list-panel 18\ntype abc\ndump " + dump + "\n"));
 
   CSonglistView* view = nullptr;
-  AppServices s = test_support::QuietAppServices(sandbox);
+  AppServices s = sandbox.OfflineServices();
   s.make_view = [&](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
     auto surface = std::make_unique<CNullSurface>(1024, 768);
     surface->SetClientSize(1024, 768);

@@ -23,7 +23,9 @@
 #include "platform/process.h"
 #include "tests/support/index_files_fixture.h"
 #include "tests/support/playersim_process.h"
+#include "tests/support/chinese_variant.h"
 #include "tests/support/cuepad_client.h"
+#include "tests/support/dump_json.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_display.h"
 #include "ui/control_ids.h"
@@ -34,64 +36,13 @@ namespace {
 const std::string kOutput = std::string(CUEPAD_BINARY_DIR) + "/test-output/ui_e2e";
 constexpr int kExitAutomationFailedCode = 3;  // kExitAutomationFailed
 
-// --- just enough of the dump's JSON ------------------------------------------
-
-// The text of dialog name's object (up to the next dialog); empty if absent.
-std::string DialogOf(const std::string& json, const std::string& name) {
-  const std::size_t at = json.find("{\"name\":\"" + name + "\"");
-  if (at == std::string::npos) return {};
-  const std::size_t end = json.find("{\"name\":\"", at + 1);
-  return json.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
-
-// The objects of the controls with this id in a dialog's text.
-std::vector<std::string> ControlsOf(const std::string& dialog, int id) {
-  std::vector<std::string> out;
-  const std::string key = "{\"id\":" + std::to_string(id) + ",";
-  for (std::size_t at = dialog.find(key); at != std::string::npos; at = dialog.find(key, at + 1)) {
-    const std::size_t end = dialog.find("{\"id\":", at + 1);
-    out.push_back(dialog.substr(at, end == std::string::npos ? std::string::npos : end - at));
-  }
-  return out;
-}
-
-bool VisibleIn(const std::string& object) { return object.find("\"visible\":true") != std::string::npos &&
-                                                  object.find("\"visible\":true") < object.find("\"visible\":false"); }
-
-// The first visible control of the id, as a finger finds it.
-std::string ControlOf(const std::string& json, const std::string& dialog, int id) {
-  for (const std::string& c : ControlsOf(DialogOf(json, dialog), id)) {
-    if (VisibleIn(c)) return c;
-  }
-  return {};
-}
-
-struct Box {
-  int x = 0, y = 0, w = 0, h = 0;
-  bool operator==(const Box&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Box& b) {
-  return os << "[" << b.x << "," << b.y << "," << b.w << "," << b.h << "]";
-}
-
-// The object's first "rect".
-Box RectOf(const std::string& object) {
-  Box b{-1, -1, -1, -1};
-  const std::size_t at = object.find("\"rect\":[");
-  if (at == std::string::npos) return b;
-  std::sscanf(object.c_str() + at + 8, "%d,%d,%d,%d", &b.x, &b.y, &b.w, &b.h);
-  return b;
-}
-
-// The object's "caption" ("null" for none).
-std::string CaptionOf(const std::string& object) {
-  const std::size_t at = object.find("\"caption\":");
-  if (at == std::string::npos) return "(no caption)";
-  if (object.compare(at + 10, 4, "null") == 0) return "null";
-  const std::size_t start = at + 11;
-  return object.substr(start, object.find('"', start) - start);
-}
+using test_support::Box;
+using test_support::CaptionOf;
+using test_support::ControlOf;
+using test_support::ControlsOf;
+using test_support::DialogOf;
+using test_support::RectOf;
+using test_support::VisibleIn;
 
 // --- running the program --------------------------------------------------------
 
@@ -106,15 +57,7 @@ class CuepadE2eTest : public ::testing::Test {
     ASSERT_TRUE(test_support::CopyClientPhoneticTables(dir.path()));
   }
 
-  // The installation's Simplified Chinese keyboard picture: the Chinese
-  // variant, with its language bar.
-  void ChineseVariant() {
-    gfx::Picture p;
-    p.width = 256;
-    p.height = 64;
-    p.pixels.assign(static_cast<std::size_t>(p.width * p.height), 0xFF404040);
-    ASSERT_TRUE(gfx::WritePng(dir.Join("data/media/chi64x2.png"), p));
-  }
+  void ChineseVariant() { ASSERT_TRUE(test_support::WriteChineseVariantPicture(dir.path())); }
 
   void PointAt(const test_support::PlayerSimProcess& sim) {
     ASSERT_TRUE(test_support::WriteClientPlayerPorts(dir.path(), sim.tcp_port(), sim.http_port()));
@@ -129,22 +72,7 @@ class CuepadE2eTest : public ::testing::Test {
   // The client with its folders in the TempDir, always on loopback; its exit
   // code once it ended (-1 when it did not within timeout_ms).
   int Run(std::vector<std::string> args, std::vector<std::string> vars, int timeout_ms, std::string* output) {
-    std::vector<std::string> argv = test_support::CuepadClientArgv(dir.path(), args, vars);
-    auto child = platform::DefaultProcessRunner()->Start(argv);
-    if (!child) return -1;
-    char buf[4096];
-    for (;;) {
-      const std::int64_t n = child->ReadOutput(buf, sizeof(buf), timeout_ms);
-      if (n <= 0) break;
-      output->append(buf, static_cast<std::size_t>(n));
-    }
-    int code = -1;
-    if (!child->WaitForExit(timeout_ms, &code)) {
-      child->Kill();
-      child->WaitForExit(5000, &code);
-      return -1;
-    }
-    return code;
+    return test_support::RunCuepadClient(dir.path(), args, vars, timeout_ms, output);
   }
 
   std::string Log() {

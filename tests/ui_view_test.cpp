@@ -108,8 +108,6 @@ class FakeKeyboard : public IViewKeyboard {
  public:
   explicit FakeKeyboard(Trace* t) : t_(t) {}
   void RefreshKeyCaptions(CSonglistView&) override { t_->calls.push_back("key captions"); }
-  void KeyPressed(CSonglistView&, int id) override { t_->calls.push_back("key " + std::to_string(id)); }
-  void SearchFieldChanged(CSonglistView&) override { t_->calls.push_back("search field changed"); }
 
  private:
   Trace* t_;
@@ -151,7 +149,7 @@ class ViewTest : public ::testing::Test {
   }
 
   void Start(int client_w = 0, int client_h = 0) {
-    AppServices s = test_support::QuietAppServices(sandbox);
+    AppServices s = sandbox.OfflineServices();
     s.make_view = [this, client_w, client_h](CMainFrame* frame, int cjk) -> std::unique_ptr<IClientView> {
       ViewParts parts;
       auto scene_fake = std::make_unique<FakeScene>(&trace);
@@ -171,8 +169,8 @@ class ViewTest : public ::testing::Test {
       view = v.get();
       return v;
     };
-    app = test_support::StartHeadlessClient(std::move(s));
-    ASSERT_NE(app, nullptr);
+    app = sandbox.StartHeadless(std::move(s));
+    ASSERT_TRUE(app);
   }
 
   void TearDown() override {

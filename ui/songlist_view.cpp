@@ -189,6 +189,14 @@ CSongDXUTDialog* CSonglistView::DialogByName(std::string_view name) {
 
 // --- the host calls that touch the screen ------------------------------------
 
+void CSonglistView::UpdatePlayerControls() {
+  if (m_parts.player) m_parts.player->RefreshPlayerControls(*this);
+}
+
+void CSonglistView::RefreshMixerPage() {
+  if (m_parts.player) m_parts.player->RefreshMixerPage(*this);
+}
+
 bool CSonglistView::SettingsPopupOpen() { return m_screen.settingsPopup.GetVisible(); }
 
 bool CSonglistView::ListPanelVisible() { return m_screen.listPanel.GetVisible(); }

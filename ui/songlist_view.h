@@ -107,6 +107,8 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   void AddLanguageChoice(std::u16string_view name, int data) override;
   void SelectLanguageChoice(int k) override;
   void SyncFavouritesLanguage(int selected_language) override;
+  void UpdatePlayerControls() override;
+  void RefreshMixerPage() override;
 
   // ISongSearchPanel
   bool HasScrollBar() override;
@@ -203,6 +205,9 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   // item popup shows (empty once it is done).
   std::u16string m_reserveSongLine;
   std::u16string m_queueEntry;
+  // What was typed into the lock code box, unmasked (the box shows one "*"
+  // a character). Never written anywhere.
+  std::u16string m_lockEntry;
   std::array<int, kMuteMemorySlots> m_muteMemory{};
   std::u16string m_titleColumn = u"Title", m_artistColumn = u"Artist", m_indexColumn = u"Index";
   int m_searchRuns = 0;  // searches started by the frame move
@@ -223,7 +228,6 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   int m_recorderCount = 0;
   // The rows the favourites and mixer pages show, copied from the link's.
   StringLineList m_favouriteRows;
-  StringLineList m_mixerRows;
   // The level text of a mixer row (format, level, row); unset: the level as
   // the list holds it.
   std::function<std::u16string(int format, int level, int row)> m_mixerLevelText;

@@ -64,8 +64,6 @@ class NotBuiltKeyboard : public IViewKeyboard {
  public:
   NotBuiltKeyboard() { SayNotBuilt("the in-interface keyboard's keys"); }
   void RefreshKeyCaptions(CSonglistView&) override {}
-  void KeyPressed(CSonglistView&, int) override {}
-  void SearchFieldChanged(CSonglistView&) override {}
 };
 
 class NotBuiltRecorder : public IViewRecorder {
@@ -75,26 +73,20 @@ class NotBuiltRecorder : public IViewRecorder {
   void ListRecorders() override {}
 };
 
+class NotBuiltPlayerControls : public IViewPlayerControls {
+ public:
+  NotBuiltPlayerControls() { SayNotBuilt("the player controls and the mixer page"); }
+  void RefreshPlayerControls(CSonglistView&) override {}
+  void RefreshMixerPage(CSonglistView&) override {}
+};
+
 class NotBuiltEventHandler : public IViewEventHandler {
  public:
   NotBuiltEventHandler() { SayNotBuilt("the GUI event handler"); }
   // The touches are traced so that a run can be followed. Only the language
-  // bar and the in-interface keyboard act: choosing the interface language
-  // belongs to the captions, and typing to the keyboard part, which are built;
-  // every other touch waits for the handler.
+  // bar acts: choosing the interface language belongs to the captions, which
+  // are built; every other touch waits for the handler.
   void OnGuiEvent(CSonglistView& view, unsigned event, int control_id, CDXUTControl*) override {
-    // Until the GUI event handler is built, the keys of the keyboard and the
-    // search field's changes go to the keyboard part from here; the handler
-    // takes both over (it hands keys 190 to 242 to the key press operation
-    // and searches on the field's change as it does).
-    if (control_id >= IDC_KEY_FIRST && control_id <= IDC_KEY_LAST) {
-      view.parts().keyboard->KeyPressed(view, control_id);
-      return;
-    }
-    if (control_id == IDC_LIST_SEARCH && event == EVENT_EDITBOX_CHANGE) {
-      view.parts().keyboard->SearchFieldChanged(view);
-      return;
-    }
     if (LanguageBarTap(view, event, control_id)) return;
     Log("OnGuiEvent(0x%04x, %d): no handler yet\n", event, control_id);
   }
@@ -114,6 +106,9 @@ bool LanguageBarTap(CSonglistView& view, unsigned event, int control_id) {
   return true;
 }
 
+std::unique_ptr<IViewPages> MakeNotBuiltPages() { return std::make_unique<NotBuiltPages>(); }
+std::unique_ptr<IViewEventHandler> MakeNotBuiltEventHandler() { return std::make_unique<NotBuiltEventHandler>(); }
+
 void ViewParts::FillMissing() {
   if (!scene) scene = std::make_unique<NotBuiltScene>();
   if (!pictures) pictures = std::make_unique<NotBuiltPictureChannel>();
@@ -122,4 +117,5 @@ void ViewParts::FillMissing() {
   if (!keyboard) keyboard = std::make_unique<NotBuiltKeyboard>();
   if (!recorder) recorder = std::make_unique<NotBuiltRecorder>();
   if (!events) events = std::make_unique<NotBuiltEventHandler>();
+  if (!player) player = std::make_unique<NotBuiltPlayerControls>();
 }

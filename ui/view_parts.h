@@ -1,7 +1,8 @@
 // The parts of the touch screen that the view reaches but does not make
 // itself: the 3D room, the shared picture channel, the Windows keyboard, the
-// in-interface keyboard's captions and keys, the list filling, the page arrangement,
-// the lock popup, the disc recorder status and the GUI event handler. Each is
+// in-interface keyboard's captions and keys, the list filling, the page
+// arrangement, the lock popup, the disc recorder status, the GUI event handler
+// and the player's controls. Each is
 // an interface with a "not built" form that does nothing visible: it draws
 // nothing, handles nothing and reports in the log, once, that the part is not
 // built. The view works with any of them missing, so the screen can come up
@@ -111,17 +112,27 @@ class IViewPages {
   virtual void DrawWaitWindow(CSonglistView& view) = 0;
 };
 
-// The in-interface keyboard: its key captions and what its keys do.
+// The in-interface keyboard's key captions (what its keys do is the event
+// handler's).
 class IViewKeyboard {
  public:
   virtual ~IViewKeyboard() = default;
   // The key captions for the Caps and Shift state (after a layout, and when
   // the keyboard is shown).
   virtual void RefreshKeyCaptions(CSonglistView& view) = 0;
-  // A key of the keyboard (190 to 242) was pressed.
-  virtual void KeyPressed(CSonglistView& view, int key_id) = 0;
-  // The search field's text changed, by typing or by a key that reached it.
-  virtual void SearchFieldChanged(CSonglistView& view) = 0;
+};
+
+// The player's controls and the mixer page as the player's reports change
+// them.
+class IViewPlayerControls {
+ public:
+  virtual ~IViewPlayerControls() = default;
+  // After every room status: the settings popup's pitch, tempo and vocal
+  // controls from the reported values; nothing is sent.
+  virtual void RefreshPlayerControls(CSonglistView& view) = 0;
+  // After a mixer report while the mixer page shows: the music-source caption
+  // or the preset, call and record marks, and the rows written again.
+  virtual void RefreshMixerPage(CSonglistView& view) = 0;
 };
 
 class IViewRecorder {
@@ -149,7 +160,13 @@ struct ViewParts {
   std::unique_ptr<IViewKeyboard> keyboard;
   std::unique_ptr<IViewRecorder> recorder;
   std::unique_ptr<IViewEventHandler> events;
+  std::unique_ptr<IViewPlayerControls> player;
 
   // Fills every empty slot with its "not built" form.
   void FillMissing();
 };
+
+// The "not built" forms of the pages and the event handler, for a part that
+// builds some of their calls and hands the rest on.
+std::unique_ptr<IViewPages> MakeNotBuiltPages();
+std::unique_ptr<IViewEventHandler> MakeNotBuiltEventHandler();

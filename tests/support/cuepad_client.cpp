@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/env.h"
+#include "platform/process.h"
 
 namespace test_support {
 
@@ -59,6 +60,31 @@ bool WaitForClientLog(const std::string& folder, const std::string& text, int ti
     platform::DefaultEnv()->SleepMs(kPollMs);
   }
   return false;
+}
+
+int FinishChild(platform::ChildProcess* child, std::string* output, int timeout_ms) {
+  char buf[4096];
+  for (;;) {
+    const std::int64_t n = child->ReadOutput(buf, sizeof(buf), timeout_ms);
+    if (n <= 0) break;
+    output->append(buf, static_cast<std::size_t>(n));
+  }
+  int code = -1;
+  if (!child->WaitForExit(timeout_ms, &code)) return -1;
+  return code;
+}
+
+int RunCuepadClient(const std::string& folder, const std::vector<std::string>& args,
+                    const std::vector<std::string>& vars, int timeout_ms, std::string* output) {
+  auto child = platform::DefaultProcessRunner()->Start(CuepadClientArgv(folder, args, vars));
+  if (!child) return -1;
+  const int code = FinishChild(child.get(), output, timeout_ms);
+  if (code == -1) {
+    child->Kill();
+    int ignored = 0;
+    child->WaitForExit(5000, &ignored);
+  }
+  return code;
 }
 
 }  // namespace test_support

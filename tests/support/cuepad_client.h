@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class ChildProcess;
+}
+
 namespace test_support {
 
 // Makes the client's data, runtime and settings folders inside `folder`.
@@ -28,5 +32,14 @@ std::string ClientLog(const std::string& folder);
 
 // Waits until that log holds text; false after timeout_ms.
 bool WaitForClientLog(const std::string& folder, const std::string& text, int timeout_ms);
+
+// Output of a started child until it ends; its exit code (-1 when it did not
+// end within timeout_ms: it is left running).
+int FinishChild(platform::ChildProcess* child, std::string* output, int timeout_ms);
+
+// Runs the client so (CuepadClientArgv) and gathers its output: its exit code
+// once it ended, -1 when it did not within timeout_ms (it is killed then).
+int RunCuepadClient(const std::string& folder, const std::vector<std::string>& args,
+                    const std::vector<std::string>& vars, int timeout_ms, std::string* output);
 
 }  // namespace test_support

@@ -30,17 +30,4 @@ inline std::unique_ptr<CSonglistView> MakeNullSurfaceView(CMainFrame* frame, int
   return view;
 }
 
-// The client started headless with these services; null when its start
-// failed (it has then been ended).
-inline std::unique_ptr<CSongpickApp> StartHeadlessClient(AppServices services) {
-  ProgramOptions options;
-  options.headless = true;
-  auto app = std::make_unique<CSongpickApp>(CmdLineParser({u"-IP:127.0.0.2"}), options, std::move(services));
-  if (!app->InitInstance()) {
-    app->ExitInstance();
-    return nullptr;
-  }
-  return app;
-}
-
 }  // namespace test_support

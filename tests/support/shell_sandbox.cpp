@@ -32,15 +32,26 @@ std::string ShellSandbox::LogText() const {
   return text;
 }
 
-AppServices QuietAppServices(const ShellSandbox& sandbox) {
-  platform::DefaultEnv()->CreateFolder(sandbox.dir().Join("data"));
-  platform::DefaultEnv()->CreateFolder(sandbox.dir().Join("run"));
+AppServices ShellSandbox::OfflineServices() const {
+  platform::DefaultEnv()->CreateFolder(dir_.Join("data"));
+  platform::DefaultEnv()->CreateFolder(dir_.Join("run"));
   AppServices s;
   s.log_listener_port = 0;
-  s.instance_lock_folder = sandbox.dir().Join("run");
+  s.instance_lock_folder = dir_.Join("run");
   s.internet_connected = [] { return false; };
-  s.frame.message_socket_path.assign(1, '-');  // none
+  s.frame.message_socket_path.assign(1, '-');  // no endpoint
   return s;
+}
+
+std::unique_ptr<CSongpickApp> ShellSandbox::StartHeadless(AppServices services) const {
+  ProgramOptions options;
+  options.headless = true;
+  auto app = std::make_unique<CSongpickApp>(CmdLineParser({u"-IP:127.0.0.2"}), options, std::move(services));
+  if (!app->InitInstance()) {
+    app->ExitInstance();
+    return nullptr;
+  }
+  return app;
 }
 
 }  // namespace test_support

@@ -30,17 +30,19 @@ class ShellSandbox {
   // Everything logged so far ("" when nothing was).
   std::string LogText() const;
 
+  // What an application in the sandbox runs with when it is to reach nothing
+  // outside: no log listener, no Internet, no endpoint for outside messages,
+  // its single-instance lock in <tmp>/run (made here, with <tmp>/data).
+  AppServices OfflineServices() const;
+  // The application made headless with these services and the player's
+  // address 127.0.0.2, its instance initialised; null when that failed.
+  std::unique_ptr<CSongpickApp> StartHeadless(AppServices services) const;
+
   VarEnv env;
 
  private:
   TempDir dir_;
   std::unique_ptr<platform::ScopedEnv> scoped_;
 };
-
-// The application's services for a client inside the sandbox: no log
-// listener, the instance lock in <tmp>/run, no Internet, no frame message
-// socket. Makes the data and run folders; make_view and the rest are the
-// caller's.
-AppServices QuietAppServices(const ShellSandbox& sandbox);
 
 }  // namespace test_support

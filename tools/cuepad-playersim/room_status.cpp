@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "link/mixer_channels.h"
 #include "link/player_packet_builder.h"
 
 namespace playersim {
@@ -37,9 +38,41 @@ RoomStatus::RoomStatus() {
   // A simulated room shows the transport bar and lets the queue be edited.
   status_.transport_switch = 1;
   status_.queue_edit_switch = 1;
-  levels_.fill(kDefaultLevel);
-  levels_[kRecordLevel] = 0;
-  levels_[kCallLevel] = 0;
+}
+
+std::int8_t RoomStatus::Level(std::size_t slot) const {
+  if (level_set_[slot]) return levels_[slot];
+  for (const MixerChannel& c : MixerTable(status_.mixer_kind == kMixerKind31)) {
+    if (static_cast<std::size_t>(c.slot) == slot) return static_cast<std::int8_t>(c.default_level);
+  }
+  return 0;
+}
+
+void RoomStatus::SetLevel(std::size_t slot, int value) {
+  levels_[slot] = static_cast<std::int8_t>(value);
+  level_set_[slot] = true;
+}
+
+bool RoomStatus::ApplyChannelCommand(std::uint16_t command, std::uint16_t argument) {
+  if (status_.mixer_kind == kMixerKind31) {
+    const MixerChannel* c = MixerChannelByCommand31(command);
+    if (c == nullptr) return false;
+    SetLevel(static_cast<std::size_t>(c->slot), std::clamp(static_cast<int>(argument), c->minimum, c->maximum));
+    return true;
+  }
+  bool raise = false;
+  const MixerChannel* c = MixerChannelByCommand19(command, &raise);
+  if (c == nullptr) return false;
+  const std::size_t slot = static_cast<std::size_t>(c->slot);
+  int level = 0;
+  if (c->format == kFormatPitch) {
+    level = command - c->command;
+  } else {
+    const int steps = argument == 0 ? 1 : argument;
+    level = Level(slot) + (raise ? steps : -steps);
+  }
+  SetLevel(slot, std::clamp(level, c->minimum, c->maximum));
+  return true;
 }
 
 bool RoomStatus::Set(std::string_view assignment, std::string* error) {
@@ -119,6 +152,7 @@ bool RoomStatus::Set(std::string_view assignment, std::string* error) {
         return bad("up to 31 numbers from -128 to 127 separated by commas");
       }
       levels_[i] = static_cast<std::int8_t>(n);
+      level_set_[i] = true;
       at = comma + 1;
     }
     return true;
@@ -129,6 +163,7 @@ bool RoomStatus::Set(std::string_view assignment, std::string* error) {
       *error = "no mixer level '" + std::string(key) + "' (level.0 to level.30)";
       return false;
     }
+    level_set_[static_cast<std::size_t>(index)] = true;
     return signed_byte(&levels_[static_cast<std::size_t>(index)]);
   }
   *error = "unknown status key '" + std::string(key) + "'";
@@ -151,29 +186,31 @@ bool RoomStatus::ApplyCommand(std::uint16_t command, std::uint16_t argument) {
       status_.vocal = static_cast<std::int8_t>(argument);
       return true;
     case kCmdRecord:
-      levels_[kRecordLevel] = argument != 0 ? 1 : 0;
+      SetLevel(kSlotRecording, argument != 0 ? 1 : 0);
       return true;
     case kCmdStaffCall:
-      levels_[kCallLevel] = argument != 0 ? 1 : 0;
+      SetLevel(kSlotStaffCall, argument != 0 ? 1 : 0);
+      return true;
+    case kCmdLightPreset:
+      if (argument > 4) return false;
+      SetLevel(kSlotLightPreset, argument);
       return true;
     case kCmdMixerReset:
-      levels_.fill(kDefaultLevel);
-      levels_[kRecordLevel] = 0;
-      levels_[kCallLevel] = 0;
+      level_set_.fill(false);
       return true;
     default:
       if (command >= kCmdSourceBgm && command <= kCmdSourceIn2) {
         status_.mixer_selection = static_cast<std::uint8_t>(command - kCmdSourceBgm);
         return true;
       }
-      return false;
+      return ApplyChannelCommand(command, argument);
   }
 }
 
 std::string RoomStatus::BuildStatus() const {
   StatusReply s = status_;
   s.has_mixer = s.length != kStatusLengthBasic;
-  s.levels.assign(levels_.begin(), levels_.end());
+  for (std::size_t i = 0; i < levels_.size(); ++i) s.levels.push_back(Level(i));
   return BuildStatusReply(s);
 }
 
@@ -187,7 +224,7 @@ std::string RoomStatus::BuildMixer() const {
   m.kind = static_cast<std::int8_t>(status_.mixer_kind);
   m.selection_present = !m.thirty_one_level();
   m.selection = static_cast<std::int8_t>(status_.mixer_selection);
-  m.levels.assign(levels_.begin(), levels_.end());
+  for (std::size_t i = 0; i < levels_.size(); ++i) m.levels.push_back(Level(i));
   if (!m.thirty_one_level()) m.levels.resize(kMixerLevels19);
   return BuildMixerReply(m);
 }
@@ -210,8 +247,8 @@ const char* StatusKeysHelp() {
          "      mixer-kind=N         2 is the 31-level mixer (set by length=54 when 0)\n"
          "      mixer-selection=N    music source of the 19-channel mixer, 0 to 2\n"
          "      mixer-value=N        bit i: row i of the mixer table is offered (default all)\n"
-         "      levels=a,b,...       mixer levels from level 0 (default 10 each; levels 28\n"
-         "                           and 30, recording and staff call, 0)\n"
+         "      levels=a,b,...       mixer levels from level 0 (default: the channel table's\n"
+         "                           defaults of the mixer kind, 0 for other slots)\n"
          "      level.I=N            one mixer level, I from 0 to 30\n"
          "      Numbers are decimal or 0x hexadecimal.\n";
 }

@@ -12,6 +12,8 @@
 //   mixer-kind=N mixer-selection=N mixer-value=N
 //   levels=a,b,c,...    mixer levels from level 0
 //   level.I=N           one mixer level (I from 0 to 30)
+// Levels not given start at the channel table's defaults of the mixer kind
+// (0 for slots no channel uses).
 // Numbers are decimal or 0x-prefixed hexadecimal.
 #pragma once
 
@@ -26,20 +28,8 @@
 
 namespace playersim {
 
-// Player commands beyond link/player_commands.h that change what the status
-// or the mixer reports.
-inline constexpr std::uint16_t kCmdMixerReset = 0x271;
-inline constexpr std::uint16_t kCmdSourceBgm = 0x247;
-inline constexpr std::uint16_t kCmdSourceIn2 = 0x249;
-inline constexpr std::uint16_t kCmdRecord = 0x29c;
-inline constexpr std::uint16_t kCmdStaffCall = 0x29e;
-// Levels of the 31-level mixer that report the recording and the staff call.
-inline constexpr std::size_t kRecordLevel = 28;
-inline constexpr std::size_t kCallLevel = 30;
 // Limits of the pitch and tempo the simulated player accepts.
 inline constexpr int kShiftLimit = 12;
-// The level every mixer channel starts at and returns to on a mixer reset.
-inline constexpr std::int8_t kDefaultLevel = 10;
 
 class RoomStatus {
  public:
@@ -50,8 +40,10 @@ class RoomStatus {
   bool Set(std::string_view assignment, std::string* error);
 
   // Applies a player command that the status reports (pitch, tempo, vocal
-  // channel, music source, recording, staff call, mixer reset). Returns
-  // true when the status or the mixer changed.
+  // channel, music source, recording, staff call, light preset, mixer reset,
+  // and every channel command of both mixer tables, link/mixer_channels.h,
+  // within the channel's range). Returns true when the command is one of
+  // these: the status or the mixer is then reported again.
   bool ApplyCommand(std::uint16_t command, std::uint16_t argument);
 
   std::uint32_t length() const { return status_.length; }
@@ -64,7 +56,13 @@ class RoomStatus {
   StatusReply status_;
   std::uint32_t mixer_length_ = kMixerLength19;
   bool mixer_length_set_ = false;
+  // A level not set (by --set or a command) reads as the table default of
+  // the mixer in use; a mixer reset forgets every level set.
+  std::int8_t Level(std::size_t slot) const;
+  void SetLevel(std::size_t slot, int value);
+  bool ApplyChannelCommand(std::uint16_t command, std::uint16_t argument);
   std::array<std::int8_t, kMixerLevels31> levels_{};
+  std::array<bool, kMixerLevels31> level_set_{};
 };
 
 // The --help text of the keys.

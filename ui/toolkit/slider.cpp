@@ -79,6 +79,9 @@ bool CDXUTSlider::HandleMouse(const gfx::InputEvent& e, gfx::Point pt) {
     case gfx::InputType::kMouseUp:
       if (e.button != gfx::MouseButton::kLeft || !m_bPressed) return false;
       m_bPressed = false;
+      // The release is reported too, so that the owner can act on the value
+      // the finger left (a mixer level is sent only then).
+      m_pDialog->SendEvent(EVENT_SLIDER_VALUE_CHANGED, true, this);
       return true;
     case gfx::InputType::kMouseMove:
       if (!m_bPressed) return false;

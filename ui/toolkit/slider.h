@@ -1,6 +1,7 @@
 // A horizontal slider over [min, max]: a press on the track moves the thumb
 // there and starts a drag; the value follows the finger until the release.
-// Every change made by input reports EVENT_SLIDER_VALUE_CHANGED. The drag can
+// Every change made by input reports EVENT_SLIDER_VALUE_CHANGED, and so does
+// the release of a drag (IsPressed is false by then). The drag can
 // be released from outside (a new layout) without a change.
 //
 // Elements: 0 track, 1 thumb.
