@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "ui/gfx/window.h"
 #include "ui/toolkit/button.h"
 #include "ui/toolkit/dialog.h"
@@ -100,19 +102,29 @@ int main(int argc, char** argv) {
   };
   for (int i = 0; i < 5; ++i) frame();  // glyphs cached, buffers sized
 
+  // Processor time of the whole process (the rasteriser's threads too): on a
+  // busy machine it says more than the wall clock.
+  auto cpu_ms = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+  };
   std::vector<double> ms;
   ms.reserve(std::size_t(frames));
+  const double cpu_before = cpu_ms();
   for (int i = 0; i < frames; ++i) {
     auto t0 = std::chrono::steady_clock::now();
     frame();
     auto t1 = std::chrono::steady_clock::now();
     ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
   }
+  const double cpu_per_frame = (cpu_ms() - cpu_before) / frames;
   std::sort(ms.begin(), ms.end());
   const double median = ms[ms.size() / 2];
   const double p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-  std::printf("frame of %d controls and %d labels at %dx%d, %d frames: median %.2f ms, p99 %.2f ms\n", kControls,
-              kLabels, width, height, frames, median, p99);
+  std::printf("frame of %d controls and %d labels at %dx%d, %d frames: median %.2f ms, p99 %.2f ms, cpu %.2f ms\n",
+              kControls, kLabels, width, height, frames, median, p99, cpu_per_frame);
   device->Shutdown();
   return 0;
 }

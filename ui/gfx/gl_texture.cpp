@@ -19,8 +19,12 @@ class GlTexture : public Texture {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (format == TextureFormat::kX8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
     ApplyFilter();
+    NoteTextureChange();
   }
-  ~GlTexture() override { glDeleteTextures(1, &name_); }
+  ~GlTexture() override {
+    glDeleteTextures(1, &name_);
+    NoteTextureChange();
+  }
 
   int Width() const override { return width_; }
   int Height() const override { return height_; }
@@ -50,6 +54,8 @@ class GlTexture : public Texture {
 
   void SetFilter(TextureFilter f) override {
     if (f == filter_) return;
+    if (Context* c = ActiveContext()) c->SubmitIfUsing(name_);
+    NoteTextureChange();
     filter_ = f;
     glBindTexture(GL_TEXTURE_2D, name_);
     ApplyFilter();
@@ -59,6 +65,9 @@ class GlTexture : public Texture {
   // Sends the rows changed since the last draw.
   unsigned Upload() {
     if (!dirty_.Empty()) {
+      // Draws queued before the change see the texture as it was.
+      if (Context* c = ActiveContext()) c->SubmitIfUsing(name_);
+      NoteTextureChange();
       glBindTexture(GL_TEXTURE_2D, name_);
       glPixelStorei(GL_UNPACK_ROW_LENGTH, width_);
       glTexSubImage2D(GL_TEXTURE_2D, 0, dirty_.left, dirty_.top, dirty_.Width(), dirty_.Height(), GL_BGRA,
