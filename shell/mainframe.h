@@ -143,6 +143,7 @@ class CMainFrame : public platform::WindowMessageHandler, public IWindowThreadPo
   void OnSize(int width, int height);
 
   CServerLink* link() { return m_link.get(); }
+  platform::WindowLoop* loop() { return m_loop; }
   IClientView* view() { return m_view; }
   IFrameWindow* window() { return m_window; }
   CDoorbell& doorbell() { return m_doorbell; }

@@ -232,21 +232,67 @@ TEST_F(ViewTest, ClientAreaSizesTheDevice) {
   EXPECT_FLOAT_EQ(scene->aspect_, 640.0f / 480.0f);
 }
 
-TEST_F(ViewTest, EverySecondIdleTurnRendersWhileRenderingIsEnabled) {
+// Idle turns draw a frame only when one is due: after a change, at most once
+// per refresh, one more after a frame that showed something new, none while
+// nothing changes, and none while the device is lost.
+TEST_F(ViewTest, IdleTurnsDrawOnlyWhenSomethingChangedAndAtMostOncePerRefresh) {
   Start(640, 480);
-  const int before = device().presents();
-  for (int i = 0; i < 6; ++i) app->OnIdle();
-  EXPECT_EQ(device().presents() - before, 3);
+  platform::Env* env = platform::CurrentEnv();
+  const std::uint32_t period = view->pacer().period_ms();
+  auto frames_in = [&](int turns) {
+    const int before = device().presents();
+    for (int i = 0; i < turns; ++i) app->OnIdle();
+    return device().presents() - before;
+  };
+  // Frames, one a refresh, until one shows nothing new (the controls' colours
+  // fade in first); the number of frames drawn.
+  auto settle = [&] {
+    int frames = 0;
+    for (int i = 0; i < 200; ++i) {
+      env->SleepMs(period + 2);
+      const int n = frames_in(1);
+      if (n == 0) return frames;
+      frames += n;
+    }
+    return -1;
+  };
+  EXPECT_EQ(frames_in(6), 1);  // the first frame; the next waits for the refresh
+  EXPECT_GE(settle(), 1);      // it showed something new: more follow, then rest
+  const std::uint64_t unchanged = device().UnchangedPresents();
+  EXPECT_GE(unchanged, 1u);
+  env->SleepMs(period + 2);
+  EXPECT_EQ(frames_in(6), 0);
 
-  // Lost: no frames until the next reset.
+  // Input (a move over nothing) and the window loop's work each bring a frame,
+  // which shows nothing new and so is the last.
+  view->InjectInput(gfx::MouseEvent(gfx::InputType::kMouseMove, gfx::MouseButton::kNone, 1, 1));
+  EXPECT_EQ(frames_in(1), 1);
+  EXPECT_EQ(device().UnchangedPresents(), unchanged + 1);
+  EXPECT_EQ(settle(), 0);
+  app->loop().PostMessage(0, 0, 0);  // a message nobody answers
+  app->loop().RunOnce();
+  EXPECT_EQ(frames_in(1), 1);
+  EXPECT_EQ(settle(), 0);
+
+  // A deadline of the view's (the notice's end) brings a frame when it comes.
+  CServerLink* link = app->frame()->link();
+  ASSERT_NE(link, nullptr);
+  link->state().notice_deadline = env->TimeGetTime() + 20 * period;
+  env->SleepMs(period + 2);
+  EXPECT_EQ(frames_in(1), 0);
+  env->SleepMs(20 * period);
+  EXPECT_EQ(frames_in(1), 1);
+  EXPECT_EQ(link->state().notice_deadline, 0u);
+
+  // Lost: no frames until the next reset, which brings one.
   view->OnLostDevice();
   EXPECT_FALSE(view->RenderReady());
-  for (int i = 0; i < 6; ++i) app->OnIdle();
-  EXPECT_EQ(device().presents() - before, 3);
+  view->InjectInput(gfx::MouseEvent(gfx::InputType::kMouseMove, gfx::MouseButton::kNone, 2, 2));
+  env->SleepMs(period + 2);
+  EXPECT_EQ(frames_in(6), 0);
   ASSERT_TRUE(device().Resize(640, 480) || view->OnResetDevice(&device()));
   EXPECT_TRUE(view->RenderReady());
-  for (int i = 0; i < 2; ++i) app->OnIdle();
-  EXPECT_EQ(device().presents() - before, 4);
+  EXPECT_EQ(frames_in(2), 1);
 }
 
 TEST_F(ViewTest, FrameIsDrawnInItsOrder) {

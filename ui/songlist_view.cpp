@@ -279,6 +279,8 @@ bool CSonglistView::OnResetDevice(gfx::Device* d) {
   m_parts.scene->OnReset(kFieldOfView, h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f, kNearPlane,
                          kFarPlane, w, h);
   m_parts.pages->ReapplyPageState(*this);
+  m_pacer.SetRefreshRate(m_surface->RefreshHz());
+  m_pacer.Invalidate();
   m_renderEnabled = true;
   return true;
 }
@@ -313,7 +315,7 @@ void CSonglistView::OnDestroyDevice() {
 
 void CSonglistView::InjectInput(const gfx::InputEvent& e) { m_injected.push_back(e); }
 
-void CSonglistView::ProcessInput(std::uint32_t now) {
+bool CSonglistView::ProcessInput(std::uint32_t now) {
   std::vector<gfx::InputEvent> events;
   gfx::InputEvent e;
   while (m_surface->PollInput(&e)) events.push_back(e);
@@ -359,15 +361,13 @@ void CSonglistView::ProcessInput(std::uint32_t now) {
     }
     MsgProc(ev);
   }
+  return !events.empty();
 }
 
 void CSonglistView::FrameRender() {
   if (s_activeView == nullptr) return;
   const std::uint32_t now = Now();
-  float elapsed = 0;
-  if (m_frameClockStarted) elapsed = static_cast<float>(now - m_lastFrameTime) / 1000.0f;
-  m_frameClockStarted = true;
-  m_lastFrameTime = now;
+  float elapsed = m_pacer.ElapsedSeconds(now);
   if (elapsed > kMaxFrameSeconds) elapsed = kMaxFrameSeconds;
   if (m_timePaused) elapsed = 0;
 
@@ -376,7 +376,9 @@ void CSonglistView::FrameRender() {
   if (d != nullptr && d->IsReady() && m_renderEnabled) {
     OnFrameMove(elapsed);
     OnFrameRender(elapsed);
+    const std::uint64_t unchanged = d->UnchangedPresents();
     d->Present();
+    m_pacer.FrameDrawn(now, d->UnchangedPresents() == unchanged);
   }
   AdvanceAutomation(now);
 }

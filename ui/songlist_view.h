@@ -34,6 +34,7 @@
 #include "catalogue/song_search.h"
 #include "catalogue/song_search_index.h"
 #include "ui/automation.h"
+#include "ui/frame_pacing.h"
 #include "shell/headless_view.h"
 #include "ui/gfx/press_hold.h"
 #include "ui/gfx/types.h"
@@ -92,6 +93,12 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   void Shutdown() override;
   bool RenderReady() override { return m_renderEnabled; }
   void FrameRender() override;
+  // Paced (songlist_view_pacing.cpp): input every turn, a frame only when one
+  // is due (frame_pacing.h).
+  void IdleTurn(unsigned idle_count) override;
+  // The screen's parts say here that what they draw changed, or will at a
+  // time (frame_pacing.h).
+  CFramePacer& pacer() { return m_pacer; }
 
   // ILinkHost / ICatalogueHost, where the screen has more to do.
   bool ScreenReady() override { return m_initialised; }
@@ -188,7 +195,13 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   void PrepareSearchIndex();
   void FocusEditTarget();
   void SendCentreTouch();
-  void ProcessInput(std::uint32_t now);
+  // True when any input came.
+  bool ProcessInput(std::uint32_t now);
+  // Something on the screen moves by itself now (the room, the pictures, the
+  // caret of the focused edit box).
+  bool Animating();
+  // The view's own times at which the screen changes without an event.
+  void NoteDeadlines();
   void CreateOverlayFonts(int width, int height);
   friend class CStandardScreenLayout;
 
@@ -223,8 +236,8 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   bool m_callbacksRegistered = false;
   bool m_renderEnabled = false;
   bool m_timePaused = false;
-  std::uint32_t m_lastFrameTime = 0;
-  bool m_frameClockStarted = false;
+  CFramePacer m_pacer;
+  std::uint64_t m_busyTurnsSeen = 0;
   gfx::PressHoldDetector m_injectedHold;
   std::deque<gfx::InputEvent> m_injected;
   bool m_deviceCreated = false;

@@ -33,6 +33,9 @@ class IViewScene {
   virtual void OnDestroyed() = 0;
   // Turns the room about the vertical axis by angle radians.
   virtual void Turn(float angle) = 0;
+  // True while the room moves on the screen: the view then draws every
+  // refresh. A still room (or none) lets the view rest (frame_pacing.h).
+  virtual bool Animating() { return false; }
   virtual void Render() = 0;
   // The last stop of message routing; true when the camera used the event.
   virtual bool HandleInput(const gfx::InputEvent& e) = 0;
@@ -50,6 +53,12 @@ class IViewPictureChannel {
   virtual void OnDestroyed() = 0;
   // Every frame move.
   virtual void Poll() = 0;
+  // True while the pictures change on the screen by themselves (a picture
+  // arrived or plays): the view then draws every refresh. Between such
+  // times the view may rest, so Poll runs at least once per period asked
+  // for with CSonglistView::pacer().RedrawAt, or keep this true while
+  // waiting for pictures that must show at once.
+  virtual bool Animating() { return false; }
   // Frame render: the still picture, and later the two call overlays.
   virtual void DrawPictures(gfx::Sprite* sprite) = 0;
   virtual void DrawCallOverlays(gfx::Sprite* sprite) = 0;

@@ -152,4 +152,15 @@ std::vector<std::u16string> NullDevice::Texts() const {
   return out;
 }
 
+void NullDevice::Present() {
+  ++presents_;
+  // A test may have cleared the records since.
+  if (frame_start_ > records_.size()) frame_start_ = 0;
+  std::vector<DrawRecord> frame(records_.begin() + static_cast<std::ptrdiff_t>(frame_start_), records_.end());
+  if (last_frame_valid_ && frame == last_frame_) ++unchanged_presents_;
+  last_frame_ = std::move(frame);
+  last_frame_valid_ = true;
+  frame_start_ = records_.size();
+}
+
 }  // namespace gfx

@@ -48,10 +48,12 @@ struct Point {
 
 struct PointF {
   float x = 0, y = 0;
+  constexpr bool operator==(const PointF&) const = default;
 };
 
 struct RectF {
   float left = 0, top = 0, right = 0, bottom = 0;
+  constexpr bool operator==(const RectF&) const = default;
 };
 
 enum class TextureFormat {
