@@ -403,3 +403,23 @@ TEST_F(GlTest, QueuedDrawsSeeTexturesAsTheyWereAndOpaqueFillsReplace) {
   EXPECT_EQ(Pixel(15, 5), 0xFF00FF00u);
   EXPECT_EQ(Pixel(35, 5), 0xFF123456u);
 }
+
+// Glyph pages keep one alpha byte a pixel and draw as white of that alpha,
+// tinted like any texture.
+TEST_F(GlTest, AlphaTexturesDrawAsWhiteOfTheirAlpha) {
+  auto tex = device_->CreateTexture(2, 1, gfx::TextureFormat::kA8);
+  ASSERT_NE(tex, nullptr);
+  gfx::LockedRect lr;
+  ASSERT_TRUE(tex->Lock(&lr));
+  EXPECT_EQ(lr.pitch, 2);
+  lr.bits[0] = 255;
+  lr.bits[1] = 0;
+  tex->Unlock();
+  tex->SetFilter(gfx::TextureFilter::kPoint);
+  auto sprite = device_->CreateSprite();
+  sprite->Begin(gfx::SPRITE_ALPHABLEND);
+  sprite->DrawStretched(tex.get(), nullptr, {0, 0, 20, 10}, 0xFFFF8000);
+  sprite->End();
+  EXPECT_EQ(Pixel(5, 5), 0xFFFF8000u);
+  EXPECT_EQ(Pixel(15, 5), 0xFF000000u);
+}

@@ -165,6 +165,7 @@ void Context::Send() {
       glClearColor(RedOf(op.clear_color) / 255.0f, GreenOf(op.clear_color) / 255.0f,
                    BlueOf(op.clear_color) / 255.0f, AlphaOf(op.clear_color) / 255.0f);
       glClearDepth(op.clear_depth);
+      last_clear_depth_ = op.clear_depth;
       glDepthMask(GL_TRUE);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       continue;

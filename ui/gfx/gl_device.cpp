@@ -59,6 +59,7 @@ class GlDevice : public Device {
   void SetDepthTest(bool on) override {
     context_.DrawDirect();
     if (on) {
+      if (depth_ == 0) MakeDepth();
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(GL_LEQUAL);
     } else {
@@ -141,19 +142,32 @@ class GlDevice : public Device {
   }
 
  private:
+  // The depth buffer comes with the first depth test (the room's): a screen
+  // of dialogs alone does without its back-buffer-sized memory.
   bool MakeTargets() {
     glGenFramebuffers(1, &fbo_);
     glGenRenderbuffers(1, &color_);
-    glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, color_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, context_.width, context_.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glViewport(0, 0, context_.width, context_.height);
+    if (depth_wanted_) MakeDepth();
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+
+  // Made in the middle of a frame, it starts cleared as the frame's clear
+  // left it.
+  void MakeDepth() {
+    depth_wanted_ = true;
+    glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, context_.width, context_.height);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
-    glViewport(0, 0, context_.width, context_.height);
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glClearDepth(context_.LastClearDepth());
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
   }
 
   void ReleaseTargets() {
@@ -165,6 +179,7 @@ class GlDevice : public Device {
   }
 
   GLuint window_fbo_ = 0, fbo_ = 0, color_ = 0, depth_ = 0;
+  bool depth_wanted_ = false;
   std::function<void(int*, int*)> window_size_;
   std::function<void()> swap_;
   std::uint64_t unchanged_presents_ = 0;

@@ -62,6 +62,8 @@ class Context {
   void DropFrame();
   // The screen must be drawn again in full (new back buffer, window exposed).
   void Repaint() { last_valid_ = false; }
+  // The depth the last clear sent cleared to.
+  float LastClearDepth() const { return last_clear_depth_; }
 
  private:
   struct Op {
@@ -81,6 +83,7 @@ class Context {
   bool direct_ = false;  // this frame drew outside the queue
   bool last_valid_ = false;
   unsigned last_texture_changes_ = 0;
+  float last_clear_depth_ = 1.0f;
 };
 
 // Counts every change of a texture's contents (made, uploaded, deleted):

@@ -105,6 +105,12 @@ bool MemoryTexture::Lock(LockedRect* out, const Rect* rect) {
   Rect r = rect ? *rect : Rect{0, 0, width_, height_};
   if (r.left < 0 || r.top < 0 || r.right > width_ || r.bottom > height_ || r.Empty()) return false;
   locked_ = true;
+  if (format_ == TextureFormat::kA8) {
+    // Alpha bytes, packed, over the start of the same store.
+    out->pitch = width_;
+    out->bits = reinterpret_cast<std::uint8_t*>(pixels_.data()) + std::size_t(r.top) * width_ + r.left;
+    return true;
+  }
   out->pitch = width_ * 4;
   out->bits = reinterpret_cast<std::uint8_t*>(pixels_.data() + std::size_t(r.top) * width_ + r.left);
   return true;

@@ -59,7 +59,11 @@ struct RectF {
 enum class TextureFormat {
   kA8R8G8B8,  // 32-bit words 0xAARRGGBB
   kX8R8G8B8,  // as above, alpha ignored (drawn opaque)
+  kA8,        // one byte a pixel: drawn as white of that alpha (glyphs)
 };
+
+// Bytes of one pixel of a texture format.
+constexpr int BytesPerPixel(TextureFormat format) { return format == TextureFormat::kA8 ? 1 : 4; }
 
 enum class TextureFilter { kPoint, kLinear, kAnisotropic };
 
