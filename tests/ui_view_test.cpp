@@ -548,17 +548,28 @@ TEST_F(ViewTest, SearchAsYouTypeUsesTheReadingsIndexMadeAhead) {
     return view->SearchResults().lines;
   };
 
+  // The index is made on other threads and handed over through the loop.
+  auto handed = [&] {
+    return app->loop().RunUntil([&] { return !view->search_ahead().Busy(); }, 10000);
+  };
+
   show({u"Love Song", u"Rain", u"Lovely Day", u"사랑해", u"My Love"});
   view->m_screen.listPanel.SetVisible(true);
   EXPECT_EQ(view->search_index().MemoryBytes(), 0u);
   view->m_screen.listPanel.RequestFocus(view->m_screen.listPanel.GetIMEEditBox(IDC_LIST_SEARCH));
   view->FrameRender();
+  EXPECT_TRUE(view->search_ahead().Busy()) << "the index is asked for when text entry starts";
+  // A keystroke before it is handed over scans: the same results.
+  compose(u"lo");
+  ASSERT_EQ(view->m_searchRuns, 1);
+  EXPECT_EQ(plain_scan(u"|lo"), view->SearchResults().lines);
+  EXPECT_EQ(view->SearchResults().lines.size(), 3u);
+  ASSERT_TRUE(handed());
   const std::size_t made = view->search_index().MemoryBytes();
-  EXPECT_GT(made, 0u) << "the index is made when text entry starts";
-  EXPECT_EQ(view->m_searchRuns, 0);
+  EXPECT_GT(made, 0u);
 
   compose(u"lov");
-  ASSERT_EQ(view->m_searchRuns, 1);
+  ASSERT_EQ(view->m_searchRuns, 2);
   const std::vector<std::u16string> indexed = view->SearchResults().lines;
   EXPECT_EQ(indexed.size(), 3u);
   EXPECT_EQ(view->search_index().MemoryBytes(), made) << "the keystroke used the index made ahead";
@@ -567,20 +578,21 @@ TEST_F(ViewTest, SearchAsYouTypeUsesTheReadingsIndexMadeAhead) {
   EXPECT_EQ(view->SearchResults().lines.size(), 1u);
   EXPECT_EQ(plain_scan(u"|ㅅㄹ"), view->SearchResults().lines);
 
-  // A build's hand-over: the old indexes go, the new list's is made on the
-  // next frame while the field still has text entry.
+  // A build's hand-over: the old indexes go, and the new list's is made
+  // ahead once the panel is refreshed at its end.
   view->EmptyRowLists();
   EXPECT_EQ(view->search_index().MemoryBytes(), 0u);
   show({u"Rainbow", u"Rain Drops", u"Lover", u"Sun"});
-  view->FrameRender();
+  view->RefreshPanel();
+  ASSERT_TRUE(handed());
   EXPECT_GT(view->search_index().MemoryBytes(), 0u);
+  EXPECT_EQ(view->search_ahead().Handed(), 2);
 
   // A language switch loads other lists in place and refreshes the panel.
   show({u"Lover", u"Lovers", u"Loving", u"Sun", u"Moon", u"Stars", u"Sky"});
   view->RefreshPanel();
-  const std::size_t before = view->search_index().MemoryBytes();
-  view->FrameRender();
-  EXPECT_NE(view->search_index().MemoryBytes(), before) << "made again for the reloaded list";
+  ASSERT_TRUE(handed());
+  EXPECT_EQ(view->search_ahead().Handed(), 3) << "made again for the reloaded list";
   compose(u"lov");
   EXPECT_EQ(view->SearchResults().lines.size(), 3u);
   EXPECT_EQ(plain_scan(u"|lov"), view->SearchResults().lines);

@@ -78,7 +78,8 @@ CSonglistView::CSonglistView(CMainFrame* frame, IViewSurface* surface, bool cjk_
       m_frame(frame),
       m_surface(surface),
       m_parts(std::move(parts)),
-      m_layout(layout ? std::move(layout) : MakeStandardScreenLayout()) {
+      m_layout(layout ? std::move(layout) : MakeStandardScreenLayout()),
+      m_searchAhead(frame) {
   m_muteMemory.fill(kMuteNothing);
 }
 
@@ -203,14 +204,17 @@ void CSonglistView::EmptyRowLists() {
   m_searchResults.lines.clear();
   // Only a build's hand-over empties the row lists: the lists the indexes
   // were made from are gone.
+  m_searchAhead.Cancel();
   m_searchIndex.Invalidate();
   ++m_listsGeneration;
 }
 
 void CSonglistView::RefreshPanel() {
   CHeadlessView::RefreshPanel();
-  // A hand-over and a language switch end here: the lists may be new.
+  // A hand-over and a language switch end here: the lists may be new, and
+  // the guest's first letter should find their index made.
   ++m_listsGeneration;
+  RequestSearchIndex();
 }
 
 bool CSonglistView::HasScrollBar() { return m_screen.listPanel.GetScrollBar(kScrollBarId) != nullptr; }
@@ -508,6 +512,7 @@ SongSearchSettings CSonglistView::SearchSettings() {
   s.input_language = CDXUTIMEEditBox::GetInputLanguage();
   s.player_converts = m_frame->link() != nullptr && m_frame->link()->http().converts();
   s.index = &m_searchIndex;
+  s.index_builds = false;  // made ahead (RequestSearchIndex); scanned until then
   return s;
 }
 
@@ -524,11 +529,31 @@ void CSonglistView::PrepareSearchIndex() {
   if (m_searchPrepared && want == m_preparedSearch) return;
   m_preparedSearch = want;
   m_searchPrepared = true;
-  const std::uint32_t started = Now();
-  if (m_searchIndex.Prepare(*browse.m_list, want.choice, *s.tables, s.player_converts)) {
-    Log("Search: readings of %zu entries ready, %u ms\n", browse.m_list->size(),
-        static_cast<unsigned>(Now() - started));
+  RequestSearchIndex();
+}
+
+void CSonglistView::RequestSearchIndex() {
+  if (building() || m_frame == nullptr) return;
+  // The browsed list; when that is no list of songs (the queue, the home
+  // page), the title list, which the guest searches most.
+  const CListState& browse = Catalogue().m_listStates[0];
+  const LineList* list = browse.m_list;
+  int page_mode = browse.m_pageMode;
+  if (dynamic_cast<const RecordRefList*>(list) == nullptr) {
+    list = &Catalogue().m_lists.title;
+    page_mode = kPageTitles;
   }
+  const SongSearchSettings s = SearchSettings();
+  const SearchFieldChoice choice = SearchFieldsFor(page_mode, Catalogue().m_lists.indexKeyCode);
+  const std::uint32_t started = Now();
+  const std::size_t entries = list->size();
+  if (entries == 0) return;
+  // The lists live as long as the view; a hand-over cancels the request
+  // before it replaces them, and the index checks the records it is given.
+  m_searchAhead.Request(&m_searchIndex, *list, choice, *s.tables, s.player_converts, [started, entries] {
+    Log("Search: readings of %zu entries ready, %u ms\n", entries, static_cast<unsigned>(Now() - started));
+    return true;
+  });
 }
 
 void CSonglistView::SearchAsYouType() {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "catalogue/song_search.h"
+#include "catalogue/song_search_ahead.h"
 #include "catalogue/song_search_index.h"
 #include "ui/automation.h"
 #include "ui/frame_pacing.h"
@@ -184,6 +185,7 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   int m_searchRuns = 0;  // searches started by the frame move
   // The readings index the search as you type uses (see PrepareSearchIndex).
   const CSongSearchIndex& search_index() const { return m_searchIndex; }
+  const CSongSearchAhead& search_ahead() const { return m_searchAhead; }
 
  private:
   static void OnGuiEventCallback(unsigned event, int control_id, CDXUTControl* control, void* context);
@@ -193,6 +195,7 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   void SearchAsYouType();
   SongSearchSettings SearchSettings();
   void PrepareSearchIndex();
+  void RequestSearchIndex();
   void FocusEditTarget();
   void SendCentreTouch();
   // True when any input came.
@@ -215,13 +218,13 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   std::unique_ptr<IScreenLayout> m_layout;
   StringLineList m_searchResults;
   // Readings of the browsed list worked out ahead, so that a keystroke does
-  // not convert 200 000 entries again. Made for the browsed list when the
-  // search field takes text entry, and again when a build's hand-over or a
-  // language switch replaced the lists (m_listsGeneration) or the page
-  // browses another list: that frame pays for it (about 100 ms at 200 000
-  // songs), not the first keystroke, and not the hand-over, which would pay
-  // for every list whether it is searched or not.
+  // not convert 200 000 entries again: made on the work threads
+  // (song_search_ahead.h) after a build's hand-over or a language switch
+  // (RefreshPanel), and when the search field takes text entry on a list
+  // without them; a keystroke before they are ready scans the list.
   CSongSearchIndex m_searchIndex;
+  // After the index it hands its work to: goes first.
+  CSongSearchAhead m_searchAhead;
   unsigned m_listsGeneration = 0;
   struct PreparedSearch {
     const LineList* list = nullptr;
