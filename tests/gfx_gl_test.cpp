@@ -54,6 +54,15 @@ class GlTest : public ::testing::Test {
     return px[std::size_t(y) * w + x];
   }
 
+  // Every pixel of an ARGB texture in colour c.
+  static void Paint(gfx::Texture* tex, Color c) {
+    gfx::LockedRect lr;
+    ASSERT_TRUE(tex->Lock(&lr));
+    for (int y = 0; y < tex->Height(); ++y)
+      for (int x = 0; x < tex->Width(); ++x) reinterpret_cast<Color*>(lr.bits + y * lr.pitch)[x] = c;
+    tex->Unlock();
+  }
+
   // Pixels of colour c inside r.
   int CountInside(const gfx::Rect& r, Color c) {
     std::vector<Color> px;
@@ -334,13 +343,7 @@ TEST_F(GlTest, AnUnchangedFrameIsNotPresentedAgain) {
   auto sprite = device_->CreateSprite();
   auto tex = device_->CreateTexture(2, 2, gfx::TextureFormat::kA8R8G8B8);
   ASSERT_NE(tex, nullptr);
-  auto paint = [&](Color c) {
-    gfx::LockedRect lr;
-    ASSERT_TRUE(tex->Lock(&lr));
-    for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < 2; ++x) reinterpret_cast<Color*>(lr.bits + y * lr.pitch)[x] = c;
-    tex->Unlock();
-  };
+  auto paint = [&](Color c) { Paint(tex.get(), c); };
   paint(0xFF00FF00);
   auto frame = [&](Color fill) {
     device_->Clear(0xFF000000, 1.0f);
@@ -384,12 +387,7 @@ TEST_F(GlTest, QueuedDrawsSeeTexturesAsTheyWereAndOpaqueFillsReplace) {
   auto sprite = device_->CreateSprite();
   auto tex = device_->CreateTexture(1, 1, gfx::TextureFormat::kA8R8G8B8);
   ASSERT_NE(tex, nullptr);
-  auto paint = [&](Color c) {
-    gfx::LockedRect lr;
-    ASSERT_TRUE(tex->Lock(&lr));
-    *reinterpret_cast<Color*>(lr.bits) = c;
-    tex->Unlock();
-  };
+  auto paint = [&](Color c) { Paint(tex.get(), c); };
   paint(0xFFFF0000);
   sprite->Begin(gfx::SPRITE_ALPHABLEND);
   sprite->DrawStretched(tex.get(), nullptr, {0, 0, 10, 10}, 0xFFFFFFFF);

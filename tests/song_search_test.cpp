@@ -8,7 +8,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -552,37 +551,15 @@ TEST(SongSearchIndexTest, SameResultsAsTheScanOnGeneratedCatalogues) {
 
 namespace {
 
-// Keeps the posted steps to run them on the test's thread.
-class StepQueue : public IWindowThreadPost {
- public:
-  void PostToWindowThread(std::function<void()> step) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    steps_.push_back(std::move(step));
+// Waits for the steps posted from the index's thread and runs them; false
+// when none came in time.
+bool RunNextSteps(test_support::FakeWindowThread& steps) {
+  for (int i = 0; i < 1000; ++i) {
+    if (steps.RunPosted() > 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  // Waits for a step and runs it; false when none came in time.
-  bool RunNext() {
-    for (int i = 0; i < 1000; ++i) {
-      std::function<void()> step;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!steps_.empty()) {
-          step = std::move(steps_.front());
-          steps_.erase(steps_.begin());
-        }
-      }
-      if (step) {
-        step();
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::function<void()>> steps_;
-};
+  return false;
+}
 
 // The index made ahead is kept only for the list as it still is, and a
 // cancelled or repeated request hands nothing over twice.
@@ -596,14 +573,14 @@ TEST(SongSearchAheadTest, HandsOverOnlyAnIndexOfTheListAsItStillIs) {
                                     u"|A|f|p|B|0|i|lang=eng"));
   }
   const SearchFieldChoice choice = SearchFieldsFor(kPageTitles, 0);
-  StepQueue steps;
+  test_support::FakeWindowThread steps;
   CSongSearchIndex index;
   CSongSearchAhead ahead(&steps);
 
   ASSERT_TRUE(ahead.Request(&index, list, choice, tables, false, [] { return true; }));
   EXPECT_FALSE(ahead.Request(&index, list, choice, tables, false, [] { return true; })) << "being made";
   EXPECT_FALSE(index.Has(list, choice, tables, false));
-  ASSERT_TRUE(steps.RunNext());
+  ASSERT_TRUE(RunNextSteps(steps));
   EXPECT_FALSE(ahead.Busy());
   EXPECT_EQ(ahead.Handed(), 1);
   EXPECT_TRUE(index.Has(list, choice, tables, false));
@@ -613,7 +590,7 @@ TEST(SongSearchAheadTest, HandsOverOnlyAnIndexOfTheListAsItStillIs) {
   list.ids().pop_back();
   ASSERT_TRUE(ahead.Request(&index, list, choice, tables, false, [] { return true; }));
   list.ids().pop_back();
-  ASSERT_TRUE(steps.RunNext());
+  ASSERT_TRUE(RunNextSteps(steps));
   EXPECT_EQ(ahead.Handed(), 1);
   EXPECT_FALSE(index.Has(list, choice, tables, false));
 
@@ -621,7 +598,7 @@ TEST(SongSearchAheadTest, HandsOverOnlyAnIndexOfTheListAsItStillIs) {
   ASSERT_TRUE(ahead.Request(&index, list, choice, tables, false, [] { return true; }));
   ahead.Cancel();
   EXPECT_FALSE(ahead.Busy());
-  steps.RunNext();
+  RunNextSteps(steps);
   EXPECT_EQ(ahead.Handed(), 1);
 
   // A step that outlives its maker does nothing either.
@@ -629,7 +606,7 @@ TEST(SongSearchAheadTest, HandsOverOnlyAnIndexOfTheListAsItStillIs) {
     CSongSearchAhead gone(&steps);
     ASSERT_TRUE(gone.Request(&index, list, choice, tables, false, [] { return true; }));
   }
-  steps.RunNext();
+  RunNextSteps(steps);
   EXPECT_FALSE(index.Has(list, choice, tables, false));
 }
 
