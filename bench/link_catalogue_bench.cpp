@@ -23,6 +23,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -66,8 +67,15 @@ struct RunResult {
   std::int64_t file_bytes = 0;
   std::uint32_t replies = 0;
   std::uint64_t reply_bytes = 0;
+  double client_cpu_seconds = 0;  // this process (the client's side) during the run
   std::string error;
 };
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 // The loopback's round trip (median of small ping-pongs) and bandwidth.
 struct Loopback {
@@ -208,10 +216,12 @@ RunResult RefreshOnce(Path path, const test_support::PlayerSim& sim, std::size_t
   link.SetServerAddress(kPlayerAddress);
   link.OnCreate();
 
+  const double cpu_before = CpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   link.Connect(kPlayerAddress);
   const bool done = loop.RunUntil([&] { return !host.builds.empty(); }, kRefreshLimitMs);
   const auto end = std::chrono::steady_clock::now();
+  result.client_cpu_seconds = CpuSeconds() - cpu_before;
   result.seconds = std::chrono::duration<double>(end - start).count();
   // Closing the link forgets the transfer's counters: keep them first.
   const std::uint32_t part1 = link.state().part1_received;
@@ -302,8 +312,8 @@ int main(int argc, char** argv) {
     for (Path path : {Path::kLink, Path::kHttp}) {
       const RunResult res = RefreshOnce(path, path == Path::kLink ? link_player : http_player,
                                         static_cast<std::size_t>(songs));
-      std::printf("  run %ld %-4s %8.3f s  %s\n", r + 1, PathName(path), res.seconds,
-                  res.ok ? "ok" : ("FAILED: " + res.error).c_str());
+      std::printf("  run %ld %-4s %8.3f s  %s  (client cpu %.3f s)\n", r + 1, PathName(path), res.seconds,
+                  res.ok ? "ok" : ("FAILED: " + res.error).c_str(), res.client_cpu_seconds);
       std::fflush(stdout);
       if (!res.ok) {
         all_ok = false;
