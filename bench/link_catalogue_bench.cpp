@@ -13,9 +13,20 @@
 //
 //   link_catalogue_bench [--songs N] [--runs N]     (default 200 000 and 3)
 //
-// Prints the runs, then min and median of each path and the ratio link/http.
+// Prints the runs, then min and median of each path and the ratio link/http,
+// and the link against its round-trip floor: the replies the transfer took
+// times the loopback round trip, plus its bytes over the loopback bandwidth,
+// both measured in the same run (a 16-byte ping-pong and a 64 MB stream
+// between two threads over 127.0.0.1, TCP_NODELAY, as the player sets it).
 // Exit code 0 when every run completed and checked out, 1 otherwise. Nothing
 // here asserts a time.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -54,8 +65,97 @@ struct RunResult {
   bool ok = false;
   double seconds = 0;
   std::int64_t file_bytes = 0;
+  std::uint32_t replies = 0;
+  std::uint64_t reply_bytes = 0;
+  double client_cpu_seconds = 0;  // this process (the client's side) during the run
   std::string error;
 };
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The loopback's round trip (median of small ping-pongs) and bandwidth.
+struct Loopback {
+  bool ok = false;
+  double round_trip_s = 0;
+  double bytes_per_s = 0;
+};
+
+bool FullIo(int fd, char* data, std::size_t size, bool write) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write ? ::send(fd, data + done, size - done, MSG_NOSIGNAL) : ::recv(fd, data + done, size - done, 0);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+Loopback MeasureLoopback() {
+  constexpr int kPings = 3000;
+  constexpr std::size_t kPing = 16;
+  constexpr std::size_t kStream = 64u << 20;
+  Loopback out;
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    if (listener >= 0) ::close(listener);
+    return out;
+  }
+  const int one = 1;
+  std::thread echo([listener, one] {
+    const int fd = ::accept(listener, nullptr, nullptr);
+    if (fd < 0) return;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    char buf[kPing];
+    for (int i = 0; i < kPings; ++i) {
+      if (!FullIo(fd, buf, kPing, false) || !FullIo(fd, buf, kPing, true)) break;
+    }
+    std::vector<char> sink(1 << 16);
+    std::size_t got = 0;
+    while (got < kStream) {
+      const ssize_t n = ::recv(fd, sink.data(), sink.size(), 0);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    FullIo(fd, buf, 1, true);
+    ::close(fd);
+  });
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  if (ok) {
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    char buf[kPing] = {};
+    std::vector<double> trips;
+    for (int i = 0; i < kPings && ok; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      ok = FullIo(fd, buf, kPing, true) && FullIo(fd, buf, kPing, false);
+      trips.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::vector<char> chunk(1 << 16, 'x');
+    const auto t0 = std::chrono::steady_clock::now();
+    for (std::size_t sent = 0; ok && sent < kStream; sent += chunk.size()) ok = FullIo(fd, chunk.data(), chunk.size(), true);
+    ok = ok && FullIo(fd, buf, 1, false);
+    const double stream_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (ok) {
+      std::sort(trips.begin(), trips.end());
+      out.round_trip_s = trips[trips.size() / 2];
+      out.bytes_per_s = double(kStream) / stream_s;
+      out.ok = true;
+    }
+  }
+  if (fd >= 0) ::close(fd);
+  echo.join();
+  ::close(listener);
+  return out;
+}
 
 RunResult Fail(RunResult r, std::string error) {
   r.ok = false;
@@ -116,14 +216,18 @@ RunResult RefreshOnce(Path path, const test_support::PlayerSim& sim, std::size_t
   link.SetServerAddress(kPlayerAddress);
   link.OnCreate();
 
+  const double cpu_before = CpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   link.Connect(kPlayerAddress);
   const bool done = loop.RunUntil([&] { return !host.builds.empty(); }, kRefreshLimitMs);
   const auto end = std::chrono::steady_clock::now();
+  result.client_cpu_seconds = CpuSeconds() - cpu_before;
   result.seconds = std::chrono::duration<double>(end - start).count();
   // Closing the link forgets the transfer's counters: keep them first.
   const std::uint32_t part1 = link.state().part1_received;
   const std::uint32_t part2 = link.state().part2_received;
+  result.replies = link.state().list_replies;
+  result.reply_bytes = link.state().list_reply_bytes;
   router.link = nullptr;
   link.OnDestroy();
   if (!done) return Fail(result, "no complete catalogue within the time limit");
@@ -199,14 +303,17 @@ int main(int argc, char** argv) {
   std::printf("link_catalogue_bench: %ld records from cuepad-playersim on 127.0.0.1, %ld runs each, nproc %u\n",
               songs, runs, std::thread::hardware_concurrency());
   std::vector<double> times[2];
+  std::vector<double> floors;
+  std::uint32_t link_replies = 0;
+  std::uint64_t link_bytes = 0;
   bool all_ok = true;
   std::int64_t file_bytes[2] = {0, 0};
   for (long r = 0; r < runs; ++r) {
     for (Path path : {Path::kLink, Path::kHttp}) {
       const RunResult res = RefreshOnce(path, path == Path::kLink ? link_player : http_player,
                                         static_cast<std::size_t>(songs));
-      std::printf("  run %ld %-4s %8.3f s  %s\n", r + 1, PathName(path), res.seconds,
-                  res.ok ? "ok" : ("FAILED: " + res.error).c_str());
+      std::printf("  run %ld %-4s %8.3f s  %s  (client cpu %.3f s)\n", r + 1, PathName(path), res.seconds,
+                  res.ok ? "ok" : ("FAILED: " + res.error).c_str(), res.client_cpu_seconds);
       std::fflush(stdout);
       if (!res.ok) {
         all_ok = false;
@@ -215,6 +322,17 @@ int main(int argc, char** argv) {
       const int at = path == Path::kLink ? 0 : 1;
       file_bytes[at] = res.file_bytes;
       times[at].push_back(res.seconds);
+      if (path == Path::kLink) {
+        const Loopback lo = MeasureLoopback();
+        link_replies = res.replies;
+        link_bytes = res.reply_bytes;
+        if (lo.ok) {
+          floors.push_back(res.replies * lo.round_trip_s + double(res.reply_bytes) / lo.bytes_per_s);
+          std::printf("           floor %8.3f s  (%u replies x %.1f us + %llu bytes at %.0f MB/s)\n", floors.back(),
+                      res.replies, lo.round_trip_s * 1e6, static_cast<unsigned long long>(res.reply_bytes),
+                      lo.bytes_per_s / 1e6);
+        }
+      }
     }
   }
   if (times[0].empty() || times[1].empty()) {
@@ -233,5 +351,12 @@ int main(int argc, char** argv) {
   std::printf("%-6s %10.3f %10.3f %10.0f\n", "http", http_min, http_median, songs / http_median);
   std::printf("%-6s %10.2f %10.2f\n", "ratio", link_min / http_min, link_median / http_median);
   std::printf("(ratio = link / http; above 1 means the link is slower)\n");
+  if (!floors.empty()) {
+    const double floor_median = Median(floors);
+    std::printf("link / round-trip floor: %.2f (median %.3f s against %.3f s; %u replies, %llu bytes)"
+                "   (goal <= 1.5)\n",
+                link_median / floor_median, link_median, floor_median, link_replies,
+                static_cast<unsigned long long>(link_bytes));
+  }
   return all_ok ? 0 : 1;
 }

@@ -5,7 +5,12 @@
 //   - SQLite: SELECT title FROM songs WHERE title LIKE '%typed%' LIMIT 1000
 //     over the same titles in one table (in memory), for the same keystrokes;
 //   - the plain scan without the index (converting every entry as it goes);
-//   - the first search of a list, which makes its index.
+//   - the first search of a list, which makes its index (as the window
+//     thread once did on the guest's first letter), against the index made
+//     ahead on the work threads after a hand-over (song_search_ahead.h): the
+//     time until it is ready, and the guest's first letter after it.
+//
+//   song_search_bench [--records N]      (default 200 000)
 // The keystrokes are typed words letter by letter, Korean initials, pinyin
 // and Zhuyin keywords with the Chinese input language, and words that match
 // nothing (a full scan). Prints the figures; asserts nothing.
@@ -24,6 +29,7 @@
 #include "catalogue/song_record.h"
 #include "catalogue/song_search.h"
 #include "catalogue/song_search_index.h"
+#include "base/work_threads.h"
 #include "platform/code_page.h"
 
 namespace {
@@ -55,11 +61,11 @@ std::u16string Number(std::size_t n) {
   return s;
 }
 
-std::vector<std::u16string> MakeRecords() {
+std::vector<std::u16string> MakeRecords(std::size_t count) {
   SplitMix64 rng(kSeed);
   std::vector<std::u16string> records;
-  records.reserve(kRecords);
-  for (std::size_t n = 0; n < kRecords; ++n) {
+  records.reserve(count);
+  for (std::size_t n = 0; n < count; ++n) {
     std::u16string title;
     std::u16string lang;
     const unsigned roll = static_cast<unsigned>(rng.Below(100));
@@ -149,7 +155,17 @@ double MsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::size_t record_count = kRecords;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--records" && i + 1 < argc) {
+      record_count = static_cast<std::size_t>(std::max(1000L, std::atol(argv[++i])));
+    } else {
+      std::fprintf(stderr, "usage: song_search_bench [--records N]\n");
+      return 2;
+    }
+  }
   CPhoneticTables tables;
   const std::string dict = std::string(CUEPAD_SOURCE_DIR) + "/third_party/npm/node_modules/pinyin/data/dict-zi.js";
   const std::string cjst = std::string(CUEPAD_SOURCE_DIR) + "/data/cjst.js";
@@ -157,7 +173,7 @@ int main() {
     std::fprintf(stderr, "phonetic tables missing: %s (run scripts/setup)\n", dict.c_str());
     return 1;
   }
-  const std::vector<std::u16string> records = MakeRecords();
+  const std::vector<std::u16string> records = MakeRecords(record_count);
   CSongCatalogue catalogue("/nonexistent-temp");
   CCatalogueLists& lists = catalogue.m_lists;
   for (const std::u16string& r : records) lists.title.ids().push_back(lists.store->Add(r));
@@ -186,6 +202,23 @@ int main() {
 
   // The first search makes the index.
   const double first_ms = run(strokes.front(), &index);
+
+  // Hand-overs: the index made ahead on the work threads, then the guest's
+  // first letter (every word's) with it.
+  std::vector<double> ready, first_letters;
+  const SearchFieldChoice choice = SearchFieldsFor(kPageTitles, 0);
+  for (int round = 0; round < kRounds; ++round) {
+    CSongSearchIndex fresh;
+    const auto start = std::chrono::steady_clock::now();
+    fresh.Adopt(lists.title, CSongSearchIndex::MakeDetached(lists.title, choice, tables, false));
+    ready.push_back(MsSince(start));
+    settings.index_builds = false;
+    for (const Keystroke& k : strokes) {
+      const bool first = k.keyword.size() == (k.keyword.starts_with(u"|") ? 2u : 1u);
+      if (first) first_letters.push_back(run(k, &fresh));
+    }
+    settings.index_builds = true;
+  }
 
   std::vector<double> indexed, scanned;
   std::vector<std::size_t> result_counts;
@@ -239,6 +272,7 @@ int main() {
   sqlite3_close(db);
 
   const Figures fi = Summarise(indexed), fs = Summarise(scanned), fq = Summarise(sqlite);
+  const Figures fr = Summarise(ready), ff = Summarise(first_letters);
   std::size_t chinese = 0, korean = 0;
   for (const std::u16string& r : records) {
     const SearchScript s = SearchScriptOf(SearchLanguageOf(r));
@@ -255,6 +289,11 @@ int main() {
               fi.median_ms / fq.median_ms, fi.p99_ms / fq.p99_ms, fi.total_ms / fq.total_ms);
   std::printf("  first search (makes the index): %.1f ms; index memory %.1f MB\n", first_ms,
               static_cast<double>(index.MemoryBytes()) / (1024.0 * 1024.0));
+  std::printf("  index made ahead on %u work threads: ready after median %.1f ms, p99 %.1f ms\n", WorkThreadCount(),
+              fr.median_ms, fr.p99_ms);
+  std::printf("  first letter after a hand-over: median %.3f ms, p99 %.3f ms; ratio p99 / first search %.4f"
+              "   (goal: p99 <= 4 ms)\n",
+              ff.median_ms, ff.p99_ms, ff.p99_ms / first_ms);
   std::printf("  results per keystroke:");
   for (std::size_t n : result_counts) std::printf(" %zu", n);
   std::printf("\n");

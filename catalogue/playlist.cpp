@@ -1,5 +1,7 @@
 #include "catalogue/playlist.h"
 
+#include <type_traits>
+
 #include <algorithm>
 
 #include "catalogue/song_record.h"
@@ -157,7 +159,11 @@ bool ReadPlaylistFile(const std::string& path, PlaylistContents* out) {
       path, [out](std::u16string_view text) { out->records.emplace_back(text); }, &out->highest_song_number);
 }
 
-bool WritePlaylistFile(const std::string& path, std::span<const std::u16string> records) {
+namespace {
+
+// release: each record is freed once its bytes are made.
+template <typename Records>
+bool WritePlaylistRecords(const std::string& path, Records& records, bool release) {
   static constexpr std::u16string_view kLineEnd = u"\r\n";
   std::size_t units = 1 + kPlaylistHeaderLine.size() + kPlaylistHeaderLine2.size() + 4;
   for (const std::u16string& record : records) units += record.size() + 2;
@@ -168,11 +174,26 @@ bool WritePlaylistFile(const std::string& path, std::span<const std::u16string> 
   AppendUtf16Le(&bytes, kLineEnd);
   AppendUtf16Le(&bytes, kPlaylistHeaderLine2);
   AppendUtf16Le(&bytes, kLineEnd);
-  for (const std::u16string& record : records) {
+  for (auto& record : records) {
     AppendUtf16Le(&bytes, record);
     AppendUtf16Le(&bytes, kLineEnd);
+    if constexpr (!std::is_const_v<std::remove_reference_t<decltype(record)>>) {
+      if (release) std::u16string().swap(record);
+    }
   }
   // The platform's atomic writer: temporary file beside path, flushed to disk,
   // renamed over it.
   return platform::CurrentEnv()->WriteFileAtomic(path, bytes);
+}
+
+}  // namespace
+
+bool WritePlaylistFile(const std::string& path, std::span<const std::u16string> records) {
+  return WritePlaylistRecords(path, records, false);
+}
+
+bool WritePlaylistFileReleasing(const std::string& path, std::vector<std::u16string>* records) {
+  const bool ok = WritePlaylistRecords(path, *records, true);
+  std::vector<std::u16string>().swap(*records);
+  return ok;
 }

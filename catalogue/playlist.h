@@ -89,3 +89,7 @@ bool ReadPlaylistRecords(const std::string& path, const std::function<void(std::
 // (temporary file, then rename): on failure the old file is left as it was.
 // Returns false on failure.
 bool WritePlaylistFile(const std::string& path, std::span<const std::u16string> records);
+// The same file from records that are not needed afterwards: each is freed
+// once its bytes are made, so the records and the file's bytes are not both
+// held whole; *records is left empty.
+bool WritePlaylistFileReleasing(const std::string& path, std::vector<std::u16string>* records);

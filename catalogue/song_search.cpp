@@ -188,7 +188,7 @@ void SongListFind(CSongCatalogue& catalogue, ISongSearchPanel& panel, const Song
     const SearchFieldChoice choice = SearchFieldsFor(browse.m_pageMode, catalogue.m_lists.indexKeyCode);
     std::vector<std::size_t> positions;
     if (settings.index != nullptr && settings.index->Find(list, choice, tables, settings.player_converts, k, range,
-                                                          kMaxSearchResults, &positions)) {
+                                                          kMaxSearchResults, &positions, settings.index_builds)) {
       for (std::size_t i : positions) sink.Add(list.at(i));
     } else {
       ScanEntries(list, range, choice, tables, settings.player_converts, k, sink);

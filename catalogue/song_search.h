@@ -67,6 +67,9 @@ struct SongSearchSettings {
   // Readings worked out ahead per list; nullptr converts every entry as it
   // is scanned. Both give the same results in the same order.
   CSongSearchIndex* index = nullptr;
+  // False: a list whose index is not made yet is scanned, not indexed first
+  // (its index is being made on other threads: song_search_ahead.h).
+  bool index_builds = true;
 };
 
 // Runs a search of the catalogue's list state 0 with the keyword and shows

@@ -1,6 +1,7 @@
 #include "catalogue/song_search_index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "catalogue/phonetic_keys.h"
 #include "catalogue/song_record.h"
+#include "base/work_threads.h"
 
 namespace {
 
@@ -19,6 +21,11 @@ constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 constexpr std::uint32_t kNoText = UINT32_MAX;
 // Lists kept at once: numbers, titles and the artist and album lists.
 constexpr std::size_t kMaxIndexes = 4;
+// A build is cut into pieces of about this many entries for the work
+// threads, at most kMaxPieces of them.
+constexpr std::size_t kPieceEntries = 8192;
+constexpr std::size_t kMaxPieces = 64;
+std::atomic<std::size_t> g_piece_entries{0};
 // Between two texts of a buffer. Any unit would do: a find is always checked
 // against the bounds of the text it starts in.
 constexpr char16_t kTextGap = u'|';
@@ -161,32 +168,34 @@ struct CSongSearchIndex::ListIndex {
     return ids == l.ids();
   }
 
-  bool Build(const RecordRefList& l, const SearchFieldChoice& c, const CPhoneticTables& t, bool converts) {
-    list = &l;
-    store = l.store();
-    store_address = l.store().get();
-    ids = l.ids();
-    choice = c;
-    tables = &t;
-    player_converts = converts;
-    const std::size_t n = l.size();
-    keys.units.reserve(n * 24);
-    keys.start.reserve(n + 1);
-    scripts.resize(n);
-    text_of.assign(n, kNoText);
+  // The part of a build that one work thread makes: entries [first, last)
+  // with their texts in runs of their own, joined afterwards in order.
+  struct Piece {
+    std::size_t first = 0, last = 0;
+    TextRun keys, initials, readings;
+    bool ok = true;
+  };
+
+  void BuildPiece(const RecordRefList& l, const SearchFieldChoice& c, const CPhoneticTables& t, bool converts,
+                  Piece* piece) {
+    piece->keys.units.reserve((piece->last - piece->first) * 24);
+    piece->keys.start.reserve(piece->last - piece->first + 1);
     std::u16string key, text;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = piece->first; i < piece->last; ++i) {
       const std::u16string_view entry = l.at(i);
       const SearchScript script = SearchScriptOf(SearchLanguageOf(entry));
       scripts[i] = script;
       key = song_record::UpperAscii(SearchKeyOf(entry, c));
-      if (!keys.Add(key)) return false;
+      if (!piece->keys.Add(key)) {
+        piece->ok = false;
+        return;
+      }
       TextRun* run = nullptr;
       std::u16string_view phonetic;
       switch (script) {
         case SearchScript::kKorean:
           KoreanInitials(key, text);
-          run = &initials, phonetic = text;
+          run = &piece->initials, phonetic = text;
           break;
         case SearchScript::kPinyin:
         case SearchScript::kZhuyin:
@@ -200,15 +209,80 @@ struct CSongSearchIndex::ListIndex {
             }
             phonetic = text;
           }
-          run = &readings;
+          run = &piece->readings;
           break;
         case SearchScript::kOther:
           break;
       }
       if (run != nullptr) {
-        text_of[i] = static_cast<std::uint32_t>(run->size());
+        text_of[i] = static_cast<std::uint32_t>(run->size());  // within the piece; offset when joined
         run->entry.push_back(static_cast<std::uint32_t>(i));
-        if (!run->Add(phonetic)) return false;
+        if (!run->Add(phonetic)) {
+          piece->ok = false;
+          return;
+        }
+      }
+    }
+  }
+
+  // Appends a piece's run to a whole one; false when it would outgrow the
+  // 32-bit offsets.
+  static bool Join(TextRun* whole, const TextRun& part) {
+    const std::size_t base = whole->units.size();
+    if (base + part.units.size() >= kNoText) return false;
+    whole->units.append(part.units);
+    for (std::size_t i = 1; i < part.start.size(); ++i) {
+      whole->start.push_back(static_cast<std::uint32_t>(base + part.start[i]));
+    }
+    whole->entry.insert(whole->entry.end(), part.entry.begin(), part.entry.end());
+    return true;
+  }
+
+  // Pieces are made on the work threads (work_threads.h); the result is the
+  // same as making the entries one after another. cancel, when set, stops
+  // the build early (false).
+  bool Build(const RecordRefList& l, const SearchFieldChoice& c, const CPhoneticTables& t, bool converts,
+             const std::atomic<bool>* cancel = nullptr) {
+    list = &l;
+    store = l.store();
+    store_address = l.store().get();
+    ids = l.ids();
+    choice = c;
+    tables = &t;
+    player_converts = converts;
+    const std::size_t n = l.size();
+    scripts.resize(n);
+    text_of.assign(n, kNoText);
+    const std::size_t chosen = g_piece_entries.load(std::memory_order_relaxed);
+    const std::size_t per_piece = chosen != 0 ? chosen : kPieceEntries;
+    const std::size_t max_pieces = chosen != 0 ? n : kMaxPieces;
+    const std::size_t piece_count = std::max<std::size_t>(1, std::min(n / per_piece, max_pieces));
+    std::vector<Piece> pieces(piece_count);
+    for (std::size_t p = 0; p < piece_count; ++p) {
+      pieces[p].first = n * p / piece_count;
+      pieces[p].last = n * (p + 1) / piece_count;
+    }
+    ParallelFor(piece_count, [&](std::size_t p) {
+      if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+        pieces[p].ok = false;
+        return;
+      }
+      BuildPiece(l, c, t, converts, &pieces[p]);
+    });
+    std::size_t key_units = 0;
+    for (const Piece& piece : pieces) {
+      if (!piece.ok) return false;
+      key_units += piece.keys.units.size();
+    }
+    keys.units.reserve(key_units);
+    keys.start.reserve(n + 1);
+    for (const Piece& piece : pieces) {
+      const auto initials_base = static_cast<std::uint32_t>(initials.size());
+      const auto readings_base = static_cast<std::uint32_t>(readings.size());
+      for (std::uint32_t e : piece.initials.entry) text_of[e] += initials_base;
+      for (std::uint32_t e : piece.readings.entry) text_of[e] += readings_base;
+      if (!Join(&keys, piece.keys) || !Join(&initials, piece.initials) || !Join(&readings, piece.readings)) {
+        return false;
       }
     }
     return true;
@@ -304,13 +378,17 @@ struct CSongSearchIndex::ListIndex {
   }
 };
 
+void SetSearchIndexPieceEntries(std::size_t entries) { g_piece_entries.store(entries, std::memory_order_relaxed); }
+
+void CSongSearchIndex::ListIndexDeleter::operator()(ListIndex* index) const { delete index; }
+
 CSongSearchIndex::CSongSearchIndex() = default;
 CSongSearchIndex::~CSongSearchIndex() = default;
 
 void CSongSearchIndex::Invalidate() { m_indexes.clear(); }
 
-CSongSearchIndex::ListIndex* CSongSearchIndex::IndexFor(const LineList& list, const SearchFieldChoice& choice,
-                                                        const CPhoneticTables& tables, bool player_converts) {
+CSongSearchIndex::ListIndex* CSongSearchIndex::Lookup(const LineList& list, const SearchFieldChoice& choice,
+                                                      const CPhoneticTables& tables, bool player_converts) {
   const auto* records = dynamic_cast<const RecordRefList*>(&list);
   if (records == nullptr) return nullptr;
   for (std::size_t n = 0; n < m_indexes.size(); ++n) {
@@ -320,15 +398,49 @@ CSongSearchIndex::ListIndex* CSongSearchIndex::IndexFor(const LineList& list, co
       return m_indexes.front().get();
     }
   }
+  return nullptr;
+}
+
+void CSongSearchIndex::Keep(ListIndexPtr index) {
   // A list that changed (or a choice that did) replaces its old index.
-  std::erase_if(m_indexes, [&](const std::unique_ptr<ListIndex>& x) {
-    return x->list == records && x->choice == choice;
-  });
-  auto index = std::make_unique<ListIndex>();
-  if (!index->Build(*records, choice, tables, player_converts)) return nullptr;
+  const ListIndex* x = index.get();
+  std::erase_if(m_indexes, [&](const ListIndexPtr& old) { return old->list == x->list && old->choice == x->choice; });
   if (m_indexes.size() >= kMaxIndexes) m_indexes.pop_back();
   m_indexes.insert(m_indexes.begin(), std::move(index));
+}
+
+CSongSearchIndex::ListIndex* CSongSearchIndex::IndexFor(const LineList& list, const SearchFieldChoice& choice,
+                                                        const CPhoneticTables& tables, bool player_converts) {
+  if (ListIndex* found = Lookup(list, choice, tables, player_converts)) return found;
+  ListIndexPtr index = MakeDetached(list, choice, tables, player_converts);
+  if (!index) return nullptr;
+  Keep(std::move(index));
   return m_indexes.front().get();
+}
+
+CSongSearchIndex::ListIndexPtr CSongSearchIndex::MakeDetached(const LineList& snapshot, const SearchFieldChoice& choice,
+                                                              const CPhoneticTables& tables, bool player_converts,
+                                                              const std::atomic<bool>* cancel) {
+  const auto* records = dynamic_cast<const RecordRefList*>(&snapshot);
+  if (records == nullptr) return nullptr;
+  ListIndexPtr index(new ListIndex());
+  if (!index->Build(*records, choice, tables, player_converts, cancel)) return nullptr;
+  return index;
+}
+
+bool CSongSearchIndex::Adopt(const LineList& list, ListIndexPtr index) {
+  const auto* records = dynamic_cast<const RecordRefList*>(&list);
+  if (records == nullptr || !index) return false;
+  // Made from a copy: it stands for list when list holds the same records.
+  index->list = records;
+  if (!index->Matches(*records, index->choice, *index->tables, index->player_converts)) return false;
+  Keep(std::move(index));
+  return true;
+}
+
+bool CSongSearchIndex::Has(const LineList& list, const SearchFieldChoice& choice, const CPhoneticTables& tables,
+                           bool player_converts) {
+  return Lookup(list, choice, tables, player_converts) != nullptr;
 }
 
 bool CSongSearchIndex::Prepare(const LineList& list, const SearchFieldChoice& choice,
@@ -338,8 +450,9 @@ bool CSongSearchIndex::Prepare(const LineList& list, const SearchFieldChoice& ch
 
 bool CSongSearchIndex::Find(const LineList& list, const SearchFieldChoice& choice, const CPhoneticTables& tables,
                             bool player_converts, const SearchKeyword& keyword, SearchRange range,
-                            std::size_t max_results, std::vector<std::size_t>* positions) {
-  ListIndex* index = IndexFor(list, choice, tables, player_converts);
+                            std::size_t max_results, std::vector<std::size_t>* positions, bool build_missing) {
+  ListIndex* index = build_missing ? IndexFor(list, choice, tables, player_converts)
+                                   : Lookup(list, choice, tables, player_converts);
   if (index == nullptr) return false;
   positions->clear();
   if (max_results == 0) return true;

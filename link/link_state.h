@@ -42,6 +42,10 @@ struct LinkState {
   std::uint32_t list_total = 0;
   std::uint32_t part1_received = 0;  // next index of part 1
   std::uint32_t part2_received = 0;  // next index of part 2
+  // Part 1 and 2 replies of this transfer and their bytes (header and
+  // payload): what the transfer took, against what the wire allows.
+  std::uint32_t list_replies = 0;
+  std::uint64_t list_reply_bytes = 0;
   std::uint32_t list_timestamp = 0;  // low 32 bits
   std::uint32_t last_traffic = 0;
   std::array<std::uint8_t, kListOptionCount> list_options{};
@@ -60,6 +64,8 @@ struct LinkState {
     list_total = 0;
     part1_received = 0;
     part2_received = 0;
+    list_replies = 0;
+    list_reply_bytes = 0;
     list_timestamp = 0;
     song_list_lines.clear();
   }

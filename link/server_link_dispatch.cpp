@@ -172,6 +172,8 @@ void CServerLink::OnListInfoReply(const Packet& packet) {
 void CServerLink::OnPart1Reply(const Packet& packet) {
   ListPart1Reply reply;
   if (ParseListPart1Reply(packet, &reply) != ParseResult::kOk) return;
+  ++m_state.list_replies;
+  m_state.list_reply_bytes += kPacketHeaderSize + packet.payload.size();
   if (!reply.none) {
     const std::uint64_t s = reply.first_index;
     for (std::size_t i = 0; i < reply.records.size(); ++i) {
@@ -194,6 +196,8 @@ void CServerLink::OnPart1Reply(const Packet& packet) {
 void CServerLink::OnPart2Reply(const Packet& packet) {
   if (m_state.part2_wait) m_state.part2_wait = false;
   if (m_state.part1_received < m_state.list_total) return;
+  ++m_state.list_replies;
+  m_state.list_reply_bytes += kPacketHeaderSize + packet.payload.size();
   ListPart2Reply reply;
   if (ParseListPart2Reply(packet, &reply) != ParseResult::kOk || reply.none) return;
   const std::uint64_t s = reply.first_index;

@@ -130,7 +130,9 @@ bool CServerLink::SaveCatalogue() {
   // The timestamp names the copy on disk: when the copy could not be written
   // the old file stays, and so must the old timestamp, or the next connect
   // would take the old file for the new catalogue.
-  if (WritePlaylistFile(DataFolder(kServerListFileName), m_state.song_list_lines)) {
+  // Nothing reads the received lines after this (a connect clears them), so
+  // they go as the file's bytes are made instead of staying beside them.
+  if (WritePlaylistFileReleasing(DataFolder(kServerListFileName), &m_state.song_list_lines)) {
     WriteSetting(settings::kTimestamp, TimestampSetting(m_state.list_timestamp, m_state.list_total));
   } else {
     Log("SaveCatalogue: serverlist.txt could not be written\n");

@@ -83,6 +83,7 @@ bool WindowLoop::RunOnce() {
     if (handler_ != nullptr) handler_->OnTimer(id);
   }
 
+  if (busy) ++busy_turns_;
   if (!busy && handler_ != nullptr) handler_->OnIdle();
   return busy;
 }

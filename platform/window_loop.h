@@ -78,6 +78,9 @@ class WindowLoop {
 
   // One turn, as above. True when it handled anything but the idle step.
   bool RunOnce();
+  // Turns so far that handled anything but the idle step: after any of them
+  // what the window shows may have changed.
+  std::uint64_t BusyTurns() const { return busy_turns_; }
 
   // Turns until done() is true or timeout_ms of real time have passed,
   // waiting for sockets, posts and timers between turns. Returns done().
@@ -101,6 +104,7 @@ class WindowLoop {
   std::deque<WindowMessage> queue_;  // guarded by mutex_
   bool quit_ = false;                // guarded by mutex_
   std::map<unsigned, Timer> timers_;
+  std::uint64_t busy_turns_ = 0;
 };
 
 }  // namespace platform

@@ -28,6 +28,12 @@ class IClientView : public ILinkHost, public ICatalogueHost {
   virtual bool RenderReady() = 0;
   // Command 101: one step of the view's frame (move, render, present).
   virtual void FrameRender() = 0;
+  // The application's idle turn while the render flag is set (idle_count
+  // counts the turns from 1). A view without pacing of its own runs a frame
+  // every second turn; the screen's view paces its frames itself.
+  virtual void IdleTurn(unsigned idle_count) {
+    if ((idle_count & 1) == 0) FrameRender();
+  }
 
   // The language the list panel shows (0 all, k the k-th of the language list).
   virtual void SetSelectedLanguage(int index) = 0;

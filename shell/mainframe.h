@@ -153,6 +153,7 @@ class CMainFrame : public platform::WindowMessageHandler, public IWindowThreadPo
   CServerLink* link() { return m_link.get(); }
   // The mixer dialog while it works; null when there is none or it is gone.
   IMixerDialog* MixerDialog() { return m_mixerDialog && m_mixerDialog->Alive() ? m_mixerDialog.get() : nullptr; }
+  platform::WindowLoop* loop() { return m_loop; }
   IClientView* view() { return m_view; }
   IFrameWindow* window() { return m_window; }
   CDoorbell& doorbell() { return m_doorbell; }

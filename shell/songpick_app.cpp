@@ -192,5 +192,5 @@ int CSongpickApp::ExitInstance() {
 
 void CSongpickApp::OnIdle() {
   if (!m_view || !m_view->RenderReady()) return;
-  if ((++m_idleCount & 1) == 0) m_view->FrameRender();
+  m_view->IdleTurn(++m_idleCount);
 }

@@ -2,7 +2,9 @@
 // fills, textures, the sprite, lines, fonts, effects, meshes and read-back.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/env.h"
 #include "tests/support/temp_dir.h"
@@ -50,6 +52,15 @@ class GlTest : public ::testing::Test {
     int w = 0, h = 0;
     if (!device_->ReadBackBuffer(&px, &w, &h) || x < 0 || y < 0 || x >= w || y >= h) return 0;
     return px[std::size_t(y) * w + x];
+  }
+
+  // Every pixel of an ARGB texture in colour c.
+  static void Paint(gfx::Texture* tex, Color c) {
+    gfx::LockedRect lr;
+    ASSERT_TRUE(tex->Lock(&lr));
+    for (int y = 0; y < tex->Height(); ++y)
+      for (int x = 0; x < tex->Width(); ++x) reinterpret_cast<Color*>(lr.bits + y * lr.pitch)[x] = c;
+    tex->Unlock();
   }
 
   // Pixels of colour c inside r.
@@ -324,3 +335,89 @@ TEST_F(GlTest, BackBufferSavesAsPng) {
 }
 
 }  // namespace
+
+// Frames are queued and sent at present: an unchanged frame is not shown
+// again, but any difference (a pixel's colour, a texture's contents, a new
+// back buffer, a repaint asked for) is.
+TEST_F(GlTest, AnUnchangedFrameIsNotPresentedAgain) {
+  auto sprite = device_->CreateSprite();
+  auto tex = device_->CreateTexture(2, 2, gfx::TextureFormat::kA8R8G8B8);
+  ASSERT_NE(tex, nullptr);
+  auto paint = [&](Color c) { Paint(tex.get(), c); };
+  paint(0xFF00FF00);
+  auto frame = [&](Color fill) {
+    device_->Clear(0xFF000000, 1.0f);
+    sprite->Begin(gfx::SPRITE_ALPHABLEND);
+    sprite->FillRect({0, 0, 10, 10}, fill);
+    sprite->DrawStretched(tex.get(), nullptr, {20, 0, 30, 10}, 0xFFFFFFFF);
+    sprite->End();
+    device_->Present();
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> before;
+    Color fill;
+    bool shown;
+  };
+  const std::vector<Step> steps = {
+      {"first", [] {}, 0xFFFF0000, true},
+      {"same again", [] {}, 0xFFFF0000, false},
+      {"another colour", [] {}, 0xFF0000FF, true},
+      {"texture changed", [&] { paint(0xFFFFFF00); }, 0xFF0000FF, true},
+      {"same again", [] {}, 0xFF0000FF, false},
+      {"repaint asked for", [&] { device_->RepaintNextPresent(); }, 0xFF0000FF, true},
+      {"read back between", [&] { Pixel(0, 0); }, 0xFF0000FF, false},
+  };
+  device_->Present();  // the set-up's clear
+  for (const Step& s : steps) {
+    s.before();
+    const std::uint64_t skipped = device_->UnchangedPresents();
+    frame(s.fill);
+    EXPECT_EQ(device_->UnchangedPresents() == skipped, s.shown) << s.what;
+  }
+  // The skipped frame left the back buffer as the last one drew it.
+  EXPECT_EQ(Pixel(5, 5), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(25, 5), 0xFFFFFF00u);
+}
+
+// Queued draws keep their order around a texture's change within a frame, and
+// opaque fills (drawn without the blend) cover what lies under them exactly as
+// blended ones would.
+TEST_F(GlTest, QueuedDrawsSeeTexturesAsTheyWereAndOpaqueFillsReplace) {
+  auto sprite = device_->CreateSprite();
+  auto tex = device_->CreateTexture(1, 1, gfx::TextureFormat::kA8R8G8B8);
+  ASSERT_NE(tex, nullptr);
+  auto paint = [&](Color c) { Paint(tex.get(), c); };
+  paint(0xFFFF0000);
+  sprite->Begin(gfx::SPRITE_ALPHABLEND);
+  sprite->DrawStretched(tex.get(), nullptr, {0, 0, 10, 10}, 0xFFFFFFFF);
+  sprite->Flush();
+  paint(0xFF00FF00);
+  sprite->DrawStretched(tex.get(), nullptr, {10, 0, 20, 10}, 0xFFFFFFFF);
+  sprite->FillRect({30, 0, 40, 10}, 0x80FFFFFF);
+  sprite->FillRect({30, 0, 40, 10}, 0xFF123456);
+  sprite->End();
+  EXPECT_EQ(Pixel(5, 5), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(15, 5), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(35, 5), 0xFF123456u);
+}
+
+// Glyph pages keep one alpha byte a pixel and draw as white of that alpha,
+// tinted like any texture.
+TEST_F(GlTest, AlphaTexturesDrawAsWhiteOfTheirAlpha) {
+  auto tex = device_->CreateTexture(2, 1, gfx::TextureFormat::kA8);
+  ASSERT_NE(tex, nullptr);
+  gfx::LockedRect lr;
+  ASSERT_TRUE(tex->Lock(&lr));
+  EXPECT_EQ(lr.pitch, 2);
+  lr.bits[0] = 255;
+  lr.bits[1] = 0;
+  tex->Unlock();
+  tex->SetFilter(gfx::TextureFilter::kPoint);
+  auto sprite = device_->CreateSprite();
+  sprite->Begin(gfx::SPRITE_ALPHABLEND);
+  sprite->DrawStretched(tex.get(), nullptr, {0, 0, 20, 10}, 0xFFFF8000);
+  sprite->End();
+  EXPECT_EQ(Pixel(5, 5), 0xFFFF8000u);
+  EXPECT_EQ(Pixel(15, 5), 0xFF000000u);
+}

@@ -189,6 +189,14 @@ TEST_F(PlaylistFileTest, WritesServerListAndReadsItBack) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, kServerListFileName);
   EXPECT_FALSE(WritePlaylistFile(dir_.Join("no/such/folder/serverlist.txt"), records));
+
+  // The writer that frees the records as it goes writes the same bytes.
+  std::vector<std::u16string> consumed = records;
+  ASSERT_TRUE(WritePlaylistFileReleasing(path, &consumed));
+  EXPECT_TRUE(consumed.empty());
+  std::string again;
+  ASSERT_TRUE(platform::CurrentEnv()->ReadFile(path, &again));
+  EXPECT_EQ(again, bytes);
 }
 
 }  // namespace

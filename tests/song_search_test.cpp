@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/catalogue_pages.h"
@@ -13,7 +17,9 @@
 #include "catalogue/phonetic_keys.h"
 #include "catalogue/sample_catalogue.h"
 #include "catalogue/song_record.h"
+#include "catalogue/song_search_ahead.h"
 #include "catalogue/song_search_index.h"
+#include "base/work_threads.h"
 #include "platform/env_fake.h"
 #include "base/log.h"
 #include "tests/support/client_env.h"
@@ -425,8 +431,18 @@ TEST(SongSearchIndexTest, SameResultsAsTheScanOnGeneratedCatalogues) {
   if (!test_support::LoadRealTables(tables)) {
     ASSERT_TRUE(test_support::LoadFixtureTables(dir, tables));
   }
-  for (std::uint64_t seed : {3u, 11u}) {
-    const std::string playlist = dir.Join("playlist" + std::to_string(seed) + ".txt");
+  // The last run makes the index in pieces of 97 entries on four threads:
+  // joined, they give the same index.
+  struct Run {
+    std::uint64_t seed;
+    std::size_t piece_entries;
+  };
+  for (const Run& run : {Run{3, 0}, Run{11, 0}, Run{11, 97}}) {
+    const std::uint64_t seed = run.seed;
+    SetSearchIndexPieceEntries(run.piece_entries);
+    SetWorkThreadLimit(run.piece_entries != 0 ? 4 : 0);
+    const std::string playlist =
+        dir.Join("playlist" + std::to_string(seed) + "-" + std::to_string(run.piece_entries) + ".txt");
     SampleCatalogueOptions options;
     options.songs = 2000;
     options.seed = seed;
@@ -434,7 +450,7 @@ TEST(SongSearchIndexTest, SameResultsAsTheScanOnGeneratedCatalogues) {
     ASSERT_TRUE(WriteSampleCatalogue(playlist, options));
     IndexBuildInputs in;
     in.catalogue_path = playlist;
-    in.temp_folder = dir.Join("temp" + std::to_string(seed));
+    in.temp_folder = dir.Join("temp" + std::to_string(seed) + "-" + std::to_string(run.piece_entries));
     in.index_mode = seed == 11 ? 1 : 0;
     IndexBuildOutcome out;
     RunIndexBuild(in, &out);
@@ -527,6 +543,71 @@ TEST(SongSearchIndexTest, SameResultsAsTheScanOnGeneratedCatalogues) {
     }
     EXPECT_GT(found, compared);  // the keywords do find things
   }
+  SetSearchIndexPieceEntries(0);
+  SetWorkThreadLimit(0);
+}
+
+}  // namespace
+
+namespace {
+
+// Waits for the steps posted from the index's thread and runs them; false
+// when none came in time.
+bool RunNextSteps(test_support::FakeWindowThread& steps) {
+  for (int i = 0; i < 1000; ++i) {
+    if (steps.RunPosted() > 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// The index made ahead is kept only for the list as it still is, and a
+// cancelled or repeated request hands nothing over twice.
+TEST(SongSearchAheadTest, HandsOverOnlyAnIndexOfTheListAsItStillIs) {
+  CPhoneticTables tables;
+  auto store = std::make_shared<RecordStore>();
+  RecordRefList list(store);
+  for (int i = 0; i < 50; ++i) {
+    list.ids().push_back(store->Add(u"00000" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) +
+                                    u"|Love " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                                    u"|A|f|p|B|0|i|lang=eng"));
+  }
+  const SearchFieldChoice choice = SearchFieldsFor(kPageTitles, 0);
+  test_support::FakeWindowThread steps;
+  CSongSearchIndex index;
+  CSongSearchAhead ahead(&steps);
+
+  ASSERT_TRUE(ahead.Request(&index, list, choice, tables, false, [] { return true; }));
+  EXPECT_FALSE(ahead.Request(&index, list, choice, tables, false, [] { return true; })) << "being made";
+  EXPECT_FALSE(index.Has(list, choice, tables, false));
+  ASSERT_TRUE(RunNextSteps(steps));
+  EXPECT_FALSE(ahead.Busy());
+  EXPECT_EQ(ahead.Handed(), 1);
+  EXPECT_TRUE(index.Has(list, choice, tables, false));
+  EXPECT_FALSE(ahead.Request(&index, list, choice, tables, false, [] { return true; })) << "made already";
+
+  // The list changes while its index is made: dropped.
+  list.ids().pop_back();
+  ASSERT_TRUE(ahead.Request(&index, list, choice, tables, false, [] { return true; }));
+  list.ids().pop_back();
+  ASSERT_TRUE(RunNextSteps(steps));
+  EXPECT_EQ(ahead.Handed(), 1);
+  EXPECT_FALSE(index.Has(list, choice, tables, false));
+
+  // Cancelled: its step, when it comes, does nothing.
+  ASSERT_TRUE(ahead.Request(&index, list, choice, tables, false, [] { return true; }));
+  ahead.Cancel();
+  EXPECT_FALSE(ahead.Busy());
+  RunNextSteps(steps);
+  EXPECT_EQ(ahead.Handed(), 1);
+
+  // A step that outlives its maker does nothing either.
+  {
+    CSongSearchAhead gone(&steps);
+    ASSERT_TRUE(gone.Request(&index, list, choice, tables, false, [] { return true; }));
+  }
+  RunNextSteps(steps);
+  EXPECT_FALSE(index.Has(list, choice, tables, false));
 }
 
 }  // namespace

@@ -238,21 +238,67 @@ TEST_F(ViewTest, ClientAreaSizesTheDevice) {
   EXPECT_FLOAT_EQ(scene->aspect_, 640.0f / 480.0f);
 }
 
-TEST_F(ViewTest, EverySecondIdleTurnRendersWhileRenderingIsEnabled) {
+// Idle turns draw a frame only when one is due: after a change, at most once
+// per refresh, one more after a frame that showed something new, none while
+// nothing changes, and none while the device is lost.
+TEST_F(ViewTest, IdleTurnsDrawOnlyWhenSomethingChangedAndAtMostOncePerRefresh) {
   Start(640, 480);
-  const int before = device().presents();
-  for (int i = 0; i < 6; ++i) app->OnIdle();
-  EXPECT_EQ(device().presents() - before, 3);
+  platform::Env* env = platform::CurrentEnv();
+  const std::uint32_t period = view->pacer().period_ms();
+  auto frames_in = [&](int turns) {
+    const int before = device().presents();
+    for (int i = 0; i < turns; ++i) app->OnIdle();
+    return device().presents() - before;
+  };
+  // Frames, one a refresh, until one shows nothing new (the controls' colours
+  // fade in first); the number of frames drawn.
+  auto settle = [&] {
+    int frames = 0;
+    for (int i = 0; i < 200; ++i) {
+      env->SleepMs(period + 2);
+      const int n = frames_in(1);
+      if (n == 0) return frames;
+      frames += n;
+    }
+    return -1;
+  };
+  EXPECT_EQ(frames_in(6), 1);  // the first frame; the next waits for the refresh
+  EXPECT_GE(settle(), 1);      // it showed something new: more follow, then rest
+  const std::uint64_t unchanged = device().UnchangedPresents();
+  EXPECT_GE(unchanged, 1u);
+  env->SleepMs(period + 2);
+  EXPECT_EQ(frames_in(6), 0);
 
-  // Lost: no frames until the next reset.
+  // Input (a move over nothing) and the window loop's work each bring a frame,
+  // which shows nothing new and so is the last.
+  view->InjectInput(gfx::MouseEvent(gfx::InputType::kMouseMove, gfx::MouseButton::kNone, 1, 1));
+  EXPECT_EQ(frames_in(1), 1);
+  EXPECT_EQ(device().UnchangedPresents(), unchanged + 1);
+  EXPECT_EQ(settle(), 0);
+  app->loop().PostMessage(0, 0, 0);  // a message nobody answers
+  app->loop().RunOnce();
+  EXPECT_EQ(frames_in(1), 1);
+  EXPECT_EQ(settle(), 0);
+
+  // A deadline of the view's (the notice's end) brings a frame when it comes.
+  CServerLink* link = app->frame()->link();
+  ASSERT_NE(link, nullptr);
+  link->state().notice_deadline = env->TimeGetTime() + 20 * period;
+  env->SleepMs(period + 2);
+  EXPECT_EQ(frames_in(1), 0);
+  env->SleepMs(20 * period);
+  EXPECT_EQ(frames_in(1), 1);
+  EXPECT_EQ(link->state().notice_deadline, 0u);
+
+  // Lost: no frames until the next reset, which brings one.
   view->OnLostDevice();
   EXPECT_FALSE(view->RenderReady());
-  for (int i = 0; i < 6; ++i) app->OnIdle();
-  EXPECT_EQ(device().presents() - before, 3);
+  view->InjectInput(gfx::MouseEvent(gfx::InputType::kMouseMove, gfx::MouseButton::kNone, 2, 2));
+  env->SleepMs(period + 2);
+  EXPECT_EQ(frames_in(6), 0);
   ASSERT_TRUE(device().Resize(640, 480) || view->OnResetDevice(&device()));
   EXPECT_TRUE(view->RenderReady());
-  for (int i = 0; i < 2; ++i) app->OnIdle();
-  EXPECT_EQ(device().presents() - before, 4);
+  EXPECT_EQ(frames_in(2), 1);
 }
 
 TEST_F(ViewTest, FrameIsDrawnInItsOrder) {
@@ -508,17 +554,28 @@ TEST_F(ViewTest, SearchAsYouTypeUsesTheReadingsIndexMadeAhead) {
     return view->SearchResults().lines;
   };
 
+  // The index is made on other threads and handed over through the loop.
+  auto handed = [&] {
+    return app->loop().RunUntil([&] { return !view->search_ahead().Busy(); }, 10000);
+  };
+
   show({u"Love Song", u"Rain", u"Lovely Day", u"사랑해", u"My Love"});
   view->m_screen.listPanel.SetVisible(true);
   EXPECT_EQ(view->search_index().MemoryBytes(), 0u);
   view->m_screen.listPanel.RequestFocus(view->m_screen.listPanel.GetIMEEditBox(IDC_LIST_SEARCH));
   view->FrameRender();
+  EXPECT_TRUE(view->search_ahead().Busy()) << "the index is asked for when text entry starts";
+  // A keystroke before it is handed over scans: the same results.
+  compose(u"lo");
+  ASSERT_EQ(view->m_searchRuns, 1);
+  EXPECT_EQ(plain_scan(u"|lo"), view->SearchResults().lines);
+  EXPECT_EQ(view->SearchResults().lines.size(), 3u);
+  ASSERT_TRUE(handed());
   const std::size_t made = view->search_index().MemoryBytes();
-  EXPECT_GT(made, 0u) << "the index is made when text entry starts";
-  EXPECT_EQ(view->m_searchRuns, 0);
+  EXPECT_GT(made, 0u);
 
   compose(u"lov");
-  ASSERT_EQ(view->m_searchRuns, 1);
+  ASSERT_EQ(view->m_searchRuns, 2);
   const std::vector<std::u16string> indexed = view->SearchResults().lines;
   EXPECT_EQ(indexed.size(), 3u);
   EXPECT_EQ(view->search_index().MemoryBytes(), made) << "the keystroke used the index made ahead";
@@ -527,20 +584,21 @@ TEST_F(ViewTest, SearchAsYouTypeUsesTheReadingsIndexMadeAhead) {
   EXPECT_EQ(view->SearchResults().lines.size(), 1u);
   EXPECT_EQ(plain_scan(u"|ㅅㄹ"), view->SearchResults().lines);
 
-  // A build's hand-over: the old indexes go, the new list's is made on the
-  // next frame while the field still has text entry.
+  // A build's hand-over: the old indexes go, and the new list's is made
+  // ahead once the panel is refreshed at its end.
   view->EmptyRowLists();
   EXPECT_EQ(view->search_index().MemoryBytes(), 0u);
   show({u"Rainbow", u"Rain Drops", u"Lover", u"Sun"});
-  view->FrameRender();
+  view->RefreshPanel();
+  ASSERT_TRUE(handed());
   EXPECT_GT(view->search_index().MemoryBytes(), 0u);
+  EXPECT_EQ(view->search_ahead().Handed(), 2);
 
   // A language switch loads other lists in place and refreshes the panel.
   show({u"Lover", u"Lovers", u"Loving", u"Sun", u"Moon", u"Stars", u"Sky"});
   view->RefreshPanel();
-  const std::size_t before = view->search_index().MemoryBytes();
-  view->FrameRender();
-  EXPECT_NE(view->search_index().MemoryBytes(), before) << "made again for the reloaded list";
+  ASSERT_TRUE(handed());
+  EXPECT_EQ(view->search_ahead().Handed(), 3) << "made again for the reloaded list";
   compose(u"lov");
   EXPECT_EQ(view->SearchResults().lines.size(), 3u);
   EXPECT_EQ(plain_scan(u"|lov"), view->SearchResults().lines);

@@ -80,7 +80,8 @@ CSonglistView::CSonglistView(CMainFrame* frame, IViewSurface* surface, bool cjk_
     : CHeadlessView(frame, cjk_keyboard),
       m_surface(surface),
       m_parts(std::move(parts)),
-      m_layout(layout ? std::move(layout) : MakeStandardScreenLayout()) {
+      m_layout(layout ? std::move(layout) : MakeStandardScreenLayout()),
+      m_searchAhead(frame) {
   m_muteMemory.fill(kMuteNothing);
 }
 
@@ -213,15 +214,18 @@ void CSonglistView::EmptyRowLists() {
   m_searchResults.lines.clear();
   // Only a build's hand-over empties the row lists: the lists the indexes
   // were made from are gone.
+  m_searchAhead.Cancel();
   m_searchIndex.Invalidate();
   ++m_listsGeneration;
 }
 
 void CSonglistView::RefreshPanel() {
   CHeadlessView::RefreshPanel();
-  // A hand-over and a language switch end here: the lists may be new.
+  // A hand-over and a language switch end here: the lists may be new, and
+  // the guest's first letter should find their index made.
   ++m_listsGeneration;
   Catalogue().ActiveListState().m_lastDrawn = -1;
+  RequestSearchIndex();
 }
 
 void CSonglistView::ShowHome() {
@@ -372,6 +376,8 @@ bool CSonglistView::OnResetDevice(gfx::Device* d) {
   m_parts.scene->OnReset(kFieldOfView, h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f, kNearPlane,
                          kFarPlane, w, h);
   m_parts.pages->ReapplyPageState(*this);
+  m_pacer.SetRefreshRate(m_surface->RefreshHz());
+  m_pacer.Invalidate();
   m_renderEnabled = true;
   return true;
 }
@@ -406,7 +412,7 @@ void CSonglistView::OnDestroyDevice() {
 
 void CSonglistView::InjectInput(const gfx::InputEvent& e) { m_injected.push_back(e); }
 
-void CSonglistView::ProcessInput(std::uint32_t now) {
+bool CSonglistView::ProcessInput(std::uint32_t now) {
   std::vector<gfx::InputEvent> events;
   gfx::InputEvent e;
   while (m_surface->PollInput(&e)) events.push_back(e);
@@ -452,15 +458,13 @@ void CSonglistView::ProcessInput(std::uint32_t now) {
     }
     MsgProc(ev);
   }
+  return !events.empty();
 }
 
 void CSonglistView::FrameRender() {
   if (s_activeView == nullptr) return;
   const std::uint32_t now = Now();
-  float elapsed = 0;
-  if (m_frameClockStarted) elapsed = static_cast<float>(now - m_lastFrameTime) / 1000.0f;
-  m_frameClockStarted = true;
-  m_lastFrameTime = now;
+  float elapsed = m_pacer.ElapsedSeconds(now);
   if (elapsed > kMaxFrameSeconds) elapsed = kMaxFrameSeconds;
   if (m_timePaused) elapsed = 0;
 
@@ -469,7 +473,9 @@ void CSonglistView::FrameRender() {
   if (d != nullptr && d->IsReady() && m_renderEnabled) {
     OnFrameMove(elapsed);
     OnFrameRender(elapsed);
+    const std::uint64_t unchanged = d->UnchangedPresents();
     d->Present();
+    m_pacer.FrameDrawn(now, d->UnchangedPresents() == unchanged);
   }
   AdvanceAutomation(now);
 }
@@ -617,6 +623,7 @@ SongSearchSettings CSonglistView::SearchSettings() {
   s.input_language = CDXUTIMEEditBox::GetInputLanguage();
   s.player_converts = m_frame->link() != nullptr && m_frame->link()->http().converts();
   s.index = &m_searchIndex;
+  s.index_builds = false;  // made ahead (RequestSearchIndex); scanned until then
   return s;
 }
 
@@ -633,11 +640,31 @@ void CSonglistView::PrepareSearchIndex() {
   if (m_searchPrepared && want == m_preparedSearch) return;
   m_preparedSearch = want;
   m_searchPrepared = true;
-  const std::uint32_t started = Now();
-  if (m_searchIndex.Prepare(*browse.m_list, want.choice, *s.tables, s.player_converts)) {
-    Log("Search: readings of %zu entries ready, %u ms\n", browse.m_list->size(),
-        static_cast<unsigned>(Now() - started));
+  RequestSearchIndex();
+}
+
+void CSonglistView::RequestSearchIndex() {
+  if (building() || m_frame == nullptr) return;
+  // The browsed list; when that is no list of songs (the queue, the home
+  // page), the title list, which the guest searches most.
+  const CListState& browse = Catalogue().m_listStates[0];
+  const LineList* list = browse.m_list;
+  int page_mode = browse.m_pageMode;
+  if (dynamic_cast<const RecordRefList*>(list) == nullptr) {
+    list = &Catalogue().m_lists.title;
+    page_mode = kPageTitles;
   }
+  const SongSearchSettings s = SearchSettings();
+  const SearchFieldChoice choice = SearchFieldsFor(page_mode, Catalogue().m_lists.indexKeyCode);
+  const std::uint32_t started = Now();
+  const std::size_t entries = list->size();
+  if (entries == 0) return;
+  // The lists live as long as the view; a hand-over cancels the request
+  // before it replaces them, and the index checks the records it is given.
+  m_searchAhead.Request(&m_searchIndex, *list, choice, *s.tables, s.player_converts, [started, entries] {
+    Log("Search: readings of %zu entries ready, %u ms\n", entries, static_cast<unsigned>(Now() - started));
+    return true;
+  });
 }
 
 void CSonglistView::SearchAsYouType() {

@@ -33,9 +33,11 @@
 #include <vector>
 
 #include "catalogue/song_search.h"
+#include "catalogue/song_search_ahead.h"
 #include "catalogue/song_search_index.h"
 #include "ui/control_ids.h"
 #include "ui/automation.h"
+#include "ui/frame_pacing.h"
 #include "shell/headless_view.h"
 #include "ui/gfx/press_hold.h"
 #include "ui/gfx/types.h"
@@ -87,6 +89,12 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   void Shutdown() override;
   bool RenderReady() override { return m_renderEnabled; }
   void FrameRender() override;
+  // Paced (songlist_view_pacing.cpp): input every turn, a frame only when one
+  // is due (frame_pacing.h).
+  void IdleTurn(unsigned idle_count) override;
+  // The screen's parts say here that what they draw changed, or will at a
+  // time (frame_pacing.h).
+  CFramePacer& pacer() { return m_pacer; }
 
   // ILinkHost / ICatalogueHost, where the screen has more to do.
   bool ScreenReady() override { return m_initialised; }
@@ -241,6 +249,7 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   WaitWindow m_waitWindow;
   // The readings index the search as you type uses (see PrepareSearchIndex).
   const CSongSearchIndex& search_index() const { return m_searchIndex; }
+  const CSongSearchAhead& search_ahead() const { return m_searchAhead; }
 
  private:
   static void OnGuiEventCallback(unsigned event, int control_id, CDXUTControl* control, void* context);
@@ -250,7 +259,14 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   void SearchAsYouType();
   SongSearchSettings SearchSettings();
   void PrepareSearchIndex();
-  void ProcessInput(std::uint32_t now);
+  void RequestSearchIndex();
+  // True when any input came.
+  bool ProcessInput(std::uint32_t now);
+  // Something on the screen moves by itself now (the room, the pictures, the
+  // caret of the focused edit box).
+  bool Animating();
+  // The view's own times at which the screen changes without an event.
+  void NoteDeadlines();
   void CreateOverlayFonts(int width, int height);
   friend class CStandardScreenLayout;
 
@@ -262,13 +278,13 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   ViewParts m_parts;
   std::unique_ptr<IScreenLayout> m_layout;
   // Readings of the browsed list worked out ahead, so that a keystroke does
-  // not convert 200 000 entries again. Made for the browsed list when the
-  // search field takes text entry, and again when a build's hand-over or a
-  // language switch replaced the lists (m_listsGeneration) or the page
-  // browses another list: that frame pays for it (about 100 ms at 200 000
-  // songs), not the first keystroke, and not the hand-over, which would pay
-  // for every list whether it is searched or not.
+  // not convert 200 000 entries again: made on the work threads
+  // (song_search_ahead.h) after a build's hand-over or a language switch
+  // (RefreshPanel), and when the search field takes text entry on a list
+  // without them; a keystroke before they are ready scans the list.
   CSongSearchIndex m_searchIndex;
+  // After the index it hands its work to: goes first.
+  CSongSearchAhead m_searchAhead;
   unsigned m_listsGeneration = 0;
   struct PreparedSearch {
     const LineList* list = nullptr;
@@ -284,8 +300,8 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   bool m_renderEnabled = false;
   bool m_timePaused = false;
   double m_appTime = 0;  // seconds of frame moves, without the paused ones
-  std::uint32_t m_lastFrameTime = 0;
-  bool m_frameClockStarted = false;
+  CFramePacer m_pacer;
+  std::uint64_t m_busyTurnsSeen = 0;
   gfx::PressHoldDetector m_injectedHold;
   std::deque<gfx::InputEvent> m_injected;
   bool m_deviceCreated = false;

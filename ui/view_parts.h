@@ -66,6 +66,12 @@ class IViewPictureChannel {
   virtual void OnDestroyed() = 0;
   // Every frame move.
   virtual void Poll() = 0;
+  // True while the pictures change on the screen by themselves (a picture
+  // arrived or plays): the view then draws every refresh. Between such
+  // times the view may rest, so Poll runs at least once per period asked
+  // for with CSonglistView::pacer().RedrawAt, or keep this true while
+  // waiting for pictures that must show at once.
+  virtual bool Animating() { return false; }
   // Frame render: the still picture, and later the two call overlays.
   virtual void DrawPictures(gfx::Sprite* sprite, const PictureDrawContext& context) = 0;
   virtual void DrawCallOverlays(gfx::Sprite* sprite, const PictureDrawContext& context) = 0;

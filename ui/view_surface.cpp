@@ -18,6 +18,8 @@ void CWindowSurface::ScreenSize(int* width, int* height) {
   if (!gfx::Window::DisplaySize(width, height)) *width = *height = 0;
 }
 
+int CWindowSurface::RefreshHz() { return m_window->RefreshHz(); }
+
 std::unique_ptr<gfx::Window> MakeOffscreenWindow(int width, int height, std::string* error) {
   gfx::WindowOptions o;
   o.title = "Cuepad";

@@ -26,6 +26,8 @@ class IViewSurface {
   virtual void ClientSize(int* width, int* height) = 0;
   // The screen the window is on; 0 × 0 when unknown.
   virtual void ScreenSize(int* width, int* height) = 0;
+  // The display's refresh rate in Hz; 0 when unknown.
+  virtual int RefreshHz() { return 0; }
 };
 
 // Over a window of the device layer (not owned).
@@ -36,6 +38,7 @@ class CWindowSurface : public IViewSurface {
   bool PollInput(gfx::InputEvent* e) override;
   void ClientSize(int* width, int* height) override;
   void ScreenSize(int* width, int* height) override;
+  int RefreshHz() override;
 
  private:
   gfx::Window* m_window;

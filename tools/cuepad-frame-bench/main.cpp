@@ -4,13 +4,20 @@
 // (buttons, sliders, check boxes, edit boxes, statics) and 40 text labels at
 // 1920×1080 by default, each frame cleared, drawn and read back (the read
 // waits until the rasteriser has finished the frame; the read itself is part
-// of the time). Prints the median and the 99th percentile in milliseconds. Run it under the software
-// rasteriser (LIBGL_ALWAYS_SOFTWARE=1, e.g. in Xvfb) to compare machines.
+// of the time). Prints the median and the 99th percentile in milliseconds, the
+// processor time per frame (all threads), and beside them, in the same run,
+// the empty frame (cleared and read back, nothing drawn: the floor of any
+// frame) and the ratios frame / 60 Hz budget and frame / empty frame. Run it
+// under the software rasteriser (LIBGL_ALWAYS_SOFTWARE=1, e.g. in Xvfb) to
+// compare machines.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "ui/gfx/window.h"
 #include "ui/toolkit/button.h"
@@ -22,6 +29,7 @@ namespace {
 constexpr int kControls = 150;
 constexpr int kLabels = 40;
 constexpr gfx::Color kClearColor = 0xFF2D32AA;
+constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 
 }  // namespace
 
@@ -100,19 +108,45 @@ int main(int argc, char** argv) {
   };
   for (int i = 0; i < 5; ++i) frame();  // glyphs cached, buffers sized
 
-  std::vector<double> ms;
-  ms.reserve(std::size_t(frames));
-  for (int i = 0; i < frames; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    frame();
-    auto t1 = std::chrono::steady_clock::now();
-    ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-  }
-  std::sort(ms.begin(), ms.end());
-  const double median = ms[ms.size() / 2];
-  const double p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-  std::printf("frame of %d controls and %d labels at %dx%d, %d frames: median %.2f ms, p99 %.2f ms\n", kControls,
-              kLabels, width, height, frames, median, p99);
+  // Processor time of the whole process (the rasteriser's threads too): on a
+  // busy machine it says more than the wall clock.
+  auto cpu_ms = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+  };
+  struct Timing {
+    double median = 0, p99 = 0, cpu = 0;
+  };
+  auto time_frames = [&](const std::function<void()>& one) {
+    std::vector<double> ms;
+    ms.reserve(std::size_t(frames));
+    const double cpu_before = cpu_ms();
+    for (int i = 0; i < frames; ++i) {
+      auto t0 = std::chrono::steady_clock::now();
+      one();
+      auto t1 = std::chrono::steady_clock::now();
+      ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    Timing t;
+    t.cpu = (cpu_ms() - cpu_before) / frames;
+    std::sort(ms.begin(), ms.end());
+    t.median = ms[ms.size() / 2];
+    t.p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    return t;
+  };
+  const Timing full = time_frames(frame);
+  const Timing empty = time_frames([&] {
+    device->Clear(kClearColor, 1.0f);
+    device->ReadBackBuffer(&pixels, &rw, &rh2);
+  });
+  std::printf("frame of %d controls and %d labels at %dx%d, %d frames: median %.2f ms, p99 %.2f ms, cpu %.2f ms\n",
+              kControls, kLabels, width, height, frames, full.median, full.p99, full.cpu);
+  std::printf("empty frame (cleared, read back): median %.2f ms, p99 %.2f ms, cpu %.2f ms\n", empty.median,
+              empty.p99, empty.cpu);
+  std::printf("ratio frame / %.1f ms budget: median %.2f, p99 %.2f; frame / empty frame: median %.2f\n",
+              kFrameBudgetMs, full.median / kFrameBudgetMs, full.p99 / kFrameBudgetMs, full.median / empty.median);
   device->Shutdown();
   return 0;
 }

@@ -13,6 +13,7 @@
 // the null device (null_device.h) for tests. All calls are on the window thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,8 +62,14 @@ class Device {
 
   // Clears the whole back buffer to color and the depth buffer to depth.
   virtual void Clear(Color color, float depth) = 0;
-  // Shows the back buffer.
+  // Shows the back buffer. A device may skip a frame that draws exactly what
+  // the last presented one drew (the screen already shows it).
   virtual void Present() = 0;
+  // The next Present shows the frame even when it is unchanged (the window's
+  // contents were lost: exposed, resized).
+  virtual void RepaintNextPresent() {}
+  // Presents skipped as unchanged so far.
+  virtual std::uint64_t UnchangedPresents() const { return 0; }
   virtual void SetDepthTest(bool on) = 0;
 
   // Null on failure throughout.

@@ -29,15 +29,17 @@ class GlDevice : public Device {
   int BackBufferWidth() const override { return context_.width; }
   int BackBufferHeight() const override { return context_.height; }
 
-  void Clear(Color color, float depth) override {
-    glViewport(0, 0, context_.width, context_.height);
-    glClearColor(RedOf(color) / 255.0f, GreenOf(color) / 255.0f, BlueOf(color) / 255.0f, AlphaOf(color) / 255.0f);
-    glClearDepth(depth);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
+  void Clear(Color color, float depth) override { context_.Clear(color, depth); }
 
+  // A frame that draws what the screen already shows is neither sent nor
+  // shown again.
   void Present() override {
+    if (context_.FrameUnchanged()) {
+      context_.DropFrame();
+      ++unchanged_presents_;
+      return;
+    }
+    context_.EndFrame();
     if (swap_) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window_fbo_);
@@ -51,8 +53,13 @@ class GlDevice : public Device {
 
   void SetWindowSize(std::function<void(int*, int*)> f) { window_size_ = std::move(f); }
 
+  void RepaintNextPresent() override { context_.Repaint(); }
+  std::uint64_t UnchangedPresents() const override { return unchanged_presents_; }
+
   void SetDepthTest(bool on) override {
+    context_.DrawDirect();
     if (on) {
+      if (depth_ == 0) MakeDepth();
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(GL_LEQUAL);
     } else {
@@ -98,18 +105,26 @@ class GlDevice : public Device {
   bool ReadBackBuffer(std::vector<Color>* pixels, int* width, int* height) override {
     const int w = context_.width, h = context_.height;
     if (w <= 0 || h <= 0) return false;
-    std::vector<Color> raw(std::size_t(w) * std::size_t(h));
+    context_.Submit();
     glFinish();
+    // Read in the back buffer's own byte order (no conversion in the driver),
+    // into a buffer kept from the last read.
+    read_.resize(std::size_t(w) * std::size_t(h));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, raw.data());
-    pixels->resize(raw.size());
-    // GL rows run bottom to top; the screen's alpha means nothing, so opaque.
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, read_.data());
+    pixels->resize(read_.size());
+    // GL rows run bottom to top and hold R, G, B, A bytes; the screen's alpha
+    // means nothing, so opaque ARGB words.
     for (int y = 0; y < h; ++y) {
-      const Color* in = raw.data() + std::size_t(h - 1 - y) * w;
+      const std::uint32_t* in = read_.data() + std::size_t(h - 1 - y) * w;
       Color* out = pixels->data() + std::size_t(y) * w;
-      for (int x = 0; x < w; ++x) out[x] = in[x] | 0xFF000000u;
+      for (int x = 0; x < w; ++x) {
+        std::uint8_t b[4];
+        std::memcpy(b, &in[x], 4);
+        out[x] = 0xFF000000u | (Color(b[0]) << 16) | (Color(b[1]) << 8) | Color(b[2]);
+      }
     }
     *width = w;
     *height = h;
@@ -118,6 +133,8 @@ class GlDevice : public Device {
 
  protected:
   void ResizeBackBuffer(int width, int height) override {
+    context_.Submit();
+    context_.Repaint();
     context_.width = width;
     context_.height = height;
     ReleaseTargets();
@@ -125,19 +142,32 @@ class GlDevice : public Device {
   }
 
  private:
+  // The depth buffer comes with the first depth test (the room's): a screen
+  // of dialogs alone does without its back-buffer-sized memory.
   bool MakeTargets() {
     glGenFramebuffers(1, &fbo_);
     glGenRenderbuffers(1, &color_);
-    glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, color_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, context_.width, context_.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glViewport(0, 0, context_.width, context_.height);
+    if (depth_wanted_) MakeDepth();
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+
+  // Made in the middle of a frame, it starts cleared as the frame's clear
+  // left it.
+  void MakeDepth() {
+    depth_wanted_ = true;
+    glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, context_.width, context_.height);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
-    glViewport(0, 0, context_.width, context_.height);
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glClearDepth(context_.LastClearDepth());
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
   }
 
   void ReleaseTargets() {
@@ -149,8 +179,11 @@ class GlDevice : public Device {
   }
 
   GLuint window_fbo_ = 0, fbo_ = 0, color_ = 0, depth_ = 0;
+  bool depth_wanted_ = false;
   std::function<void(int*, int*)> window_size_;
   std::function<void()> swap_;
+  std::uint64_t unchanged_presents_ = 0;
+  std::vector<std::uint32_t> read_;
   Context context_;
 };
 

@@ -95,6 +95,8 @@ class GlEffect : public Effect {
   bool SetTexture(const std::string& name, Texture* texture) override { return Set(name, texture); }
 
   bool Begin() override {
+    // The queued 2D drawing goes first.
+    if (Context* c = ActiveContext()) c->DrawDirect();
     if (current_ >= techniques_.size()) return false;
     GLuint program = techniques_[current_].program;
     glUseProgram(program);

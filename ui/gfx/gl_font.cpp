@@ -9,6 +9,7 @@
 
 #include "platform/code_page.h"
 #include "platform/env.h"
+#include "platform/file_view.h"
 #include "ui/gfx/font_resolver.h"
 #include "ui/gfx/gl_internal.h"
 
@@ -21,15 +22,24 @@ constexpr int kAtlasPadding = 1;
 const char* const kFallbackFaces[] = {"Noto Sans CJK SC", "DejaVu Sans"};
 constexpr int kDpi = 72;
 
-// Font files stay in memory for the life of the process: SDL_ttf reads from
-// them for as long as a font is open.
-const std::string* FontBytes(const std::string& path) {
-  static std::map<std::string, std::unique_ptr<std::string>> cache;
+// Font files stay viewed for the life of the process: SDL_ttf reads from
+// them for as long as a font is open. A mapped view holds in memory only the
+// parts read (a CJK face's file is tens of megabytes; the screen uses a few
+// hundred of its glyphs).
+const std::string_view* FontBytes(const std::string& path) {
+  struct Viewed {
+    std::unique_ptr<platform::FileView> view;
+    std::string_view bytes;
+  };
+  static std::map<std::string, Viewed> cache;
   auto it = cache.find(path);
-  if (it != cache.end()) return it->second.get();
-  auto bytes = std::make_unique<std::string>();
-  if (!platform::CurrentEnv()->ReadFile(path, bytes.get())) return nullptr;
-  return cache.emplace(path, std::move(bytes)).first->second.get();
+  if (it != cache.end()) return &it->second.bytes;
+  std::unique_ptr<platform::FileView> view = platform::CurrentEnv()->ViewFile(path);
+  if (!view) return nullptr;
+  Viewed v;
+  v.bytes = view->bytes();
+  v.view = std::move(view);
+  return &cache.emplace(path, std::move(v)).first->second.bytes;
 }
 
 struct TtfCloser {
@@ -40,7 +50,7 @@ using TtfPtr = std::unique_ptr<TTF_Font, TtfCloser>;
 // Opens face so that one line (ascent plus descent) is `height` pixels and the
 // average lower-case letter `width` pixels wide (0: the face's own width).
 TtfPtr OpenSized(const ResolvedFont& rf, int height, int width, int weight, bool em_height) {
-  const std::string* bytes = FontBytes(rf.file);
+  const std::string_view* bytes = FontBytes(rf.file);
   if (bytes == nullptr) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
   TtfPtr font(TTF_OpenFontIndexDPIRW(rw, 1, height, rf.index, kDpi, kDpi));
@@ -74,6 +84,11 @@ TtfPtr OpenSized(const ResolvedFont& rf, int height, int width, int weight, bool
 
 struct Glyph {
   int advance = 0;
+  // Made when the glyph is first drawn, not when it is measured: laying out
+  // text (fitting fonts to their boxes) needs no pictures.
+  bool rasterised = false;
+  TTF_Font* face = nullptr;
+  int minx = 0;
   int page = -1;  // -1: nothing to draw (space, or not renderable)
   Rect src;
   int offset_x = 0, offset_y = 0;
@@ -95,16 +110,13 @@ class GlFont : public Font {
     ascent_ = TTF_FontAscent(primary.get());
     line_height_ = em_height ? ascent_ - TTF_FontDescent(primary.get()) : h;
     faces_.push_back(std::move(primary));
-    for (const char* face : kFallbackFaces) {
-      ResolvedFont fb;
-      if (ResolveFont(face, d.weight, &fb) && fb.file != rf.file) {
-        if (TtfPtr f = OpenSized(fb, h, d.width, d.weight, em_height)) faces_.push_back(std::move(f));
-      }
-    }
+    primary_file_ = rf.file;
+    height_ = h;
+    em_height_ = em_height;
     return true;
   }
 
-  int Advance(char32_t c) const override { return const_cast<GlFont*>(this)->GetGlyph(c).advance; }
+  int Advance(char32_t c) const override { return const_cast<GlFont*>(this)->Metrics(c).advance; }
   int LineHeight() const override { return line_height_; }
 
  protected:
@@ -121,7 +133,7 @@ class GlFont : public Font {
     std::size_t i = begin;
     while (i < end) {
       char32_t c = NextChar(text, &i);
-      const Glyph& g = GetGlyph(c);
+      const Glyph& g = Drawable(c);
       if (g.page >= 0) {
         float gx = float(pen + g.offset_x), gy = float(y + g.offset_y);
         s->DrawStretched(pages_[g.page].get(), &g.src,
@@ -133,25 +145,53 @@ class GlFont : public Font {
   }
 
  private:
-  const Glyph& GetGlyph(char32_t c) {
+  Glyph& Metrics(char32_t c) {
     auto it = glyphs_.find(c);
     if (it != glyphs_.end()) return it->second;
     Glyph g;
+    g.rasterised = true;  // until a face has a picture for it
     TTF_Font* face = nullptr;
-    for (auto& f : faces_) {
-      if (TTF_GlyphIsProvided32(f.get(), c)) {
-        face = f.get();
-        break;
-      }
+    for (std::size_t i = 0; face == nullptr && (i < faces_.size() || OpenNextFallback()); ++i) {
+      if (TTF_GlyphIsProvided32(faces_[i].get(), c)) face = faces_[i].get();
     }
     if (face == nullptr && !faces_.empty()) face = faces_[0].get();
     if (face != nullptr && c != U'\n' && c != U'\r') {
       int minx = 0, adv = 0;
       TTF_GlyphMetrics32(face, c, &minx, nullptr, nullptr, nullptr, &adv);
       g.advance = adv;
-      if (c != U' ' && c != U'\t') Rasterise(face, c, minx, &g);
+      if (c != U' ' && c != U'\t') {
+        g.rasterised = false;
+        g.face = face;
+        g.minx = minx;
+      }
     }
     return glyphs_.emplace(c, g).first->second;
+  }
+
+  // The fallback faces are opened in their order when a character is first
+  // missing from the faces open so far: each face costs FreeType's tables,
+  // and most fonts never need one. False when none is left.
+  bool OpenNextFallback() {
+    const FontDesc& d = Desc();
+    while (next_fallback_ < std::size(kFallbackFaces)) {
+      ResolvedFont fb;
+      const char* name = kFallbackFaces[next_fallback_++];
+      if (!ResolveFont(name, d.weight, &fb) || fb.file == primary_file_) continue;
+      if (TtfPtr f = OpenSized(fb, height_, d.width, d.weight, em_height_)) {
+        faces_.push_back(std::move(f));
+        return true;
+      }
+    }
+    return false;
+  }
+
+  const Glyph& Drawable(char32_t c) {
+    Glyph& g = Metrics(c);
+    if (!g.rasterised) {
+      g.rasterised = true;
+      Rasterise(g.face, c, g.minx, &g);
+    }
+    return g;
   }
 
   void Rasterise(TTF_Font* face, char32_t c, int minx, Glyph* g) {
@@ -169,7 +209,7 @@ class GlFont : public Font {
         shelf_h_ = 0;
       }
       if (pages_.empty() || shelf_y_ + h + kAtlasPadding > kAtlasSize) {
-        auto page = device_->CreateTexture(kAtlasSize, kAtlasSize, TextureFormat::kA8R8G8B8);
+        auto page = device_->CreateTexture(kAtlasSize, kAtlasSize, TextureFormat::kA8);
         if (page) {
           pages_.push_back(std::move(page));
           shelf_x_ = shelf_y_ = shelf_h_ = 0;
@@ -180,10 +220,13 @@ class GlFont : public Font {
         Rect dst = MakeRect(shelf_x_, shelf_y_, w, h);
         LockedRect lr;
         if (page->Lock(&lr, &dst)) {
+          // The picture is white; its alpha is all the page keeps.
           SDL_LockSurface(argb);
           for (int row = 0; row < h; ++row) {
-            std::memcpy(lr.bits + row * lr.pitch, static_cast<const std::uint8_t*>(argb->pixels) + row * argb->pitch,
-                        std::size_t(w) * 4);
+            const auto* in = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
+                                                                    row * argb->pitch);
+            std::uint8_t* out = lr.bits + row * lr.pitch;
+            for (int x = 0; x < w; ++x) out[x] = static_cast<std::uint8_t>(in[x] >> 24);
           }
           SDL_UnlockSurface(argb);
           page->Unlock();
@@ -201,6 +244,10 @@ class GlFont : public Font {
 
   Device* device_;
   std::vector<TtfPtr> faces_;
+  std::string primary_file_;
+  int height_ = 1;
+  bool em_height_ = false;
+  std::size_t next_fallback_ = 0;
   int ascent_ = 0, line_height_ = 1;
   std::unordered_map<char32_t, Glyph> glyphs_;
   std::vector<std::unique_ptr<Texture>> pages_;

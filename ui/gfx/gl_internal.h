@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <cstdint>
 #include <vector>
 
 #include "ui/gfx/device.h"
@@ -17,9 +18,19 @@ struct Vertex2D {
   float x, y, u, v;
   unsigned char rgba[4];
 };
+static_assert(sizeof(Vertex2D) == 20, "vertices are compared as bytes");
 
-// What every 2D object of a context shares: the program, the white texture for
-// plain fills, the buffers, and the back-buffer size.
+// What every 2D object of a context shares: the programs, the white texture,
+// the buffers, and the back-buffer size.
+//
+// 2D drawing is queued, not sent at once: a frame's clears and triangles go
+// to GL together when the frame is presented or read back (or before anything
+// draws with GL directly), with one vertex upload, the draws of one texture
+// and blend that follow each other joined, and only the state that changes
+// set. The order of the draws is kept, so the pixels are the same as sending
+// each draw at once. A frame that queued exactly what the last presented one
+// drew, with no texture changed and nothing drawn directly, need not be sent
+// or shown again (FrameUnchanged).
 class Context {
  public:
   Context() = default;
@@ -30,14 +41,59 @@ class Context {
   bool Init();
   int width = 0, height = 0;
 
-  // Draws triangles of vertices with texture (0: the white texture) and the
+  // Queues a clear of the whole back buffer.
+  void Clear(Color color, float depth);
+  // Queues triangles of vertices with texture (0: a plain fill) and the
   // blend on or off.
   void DrawTriangles(const Vertex2D* vertices, std::size_t count, unsigned texture, bool blend);
+  // Sends what is queued. Before GL is used directly, call DrawDirect instead.
+  void Submit();
+  // Sends what is queued when a queued draw samples texture (about to change).
+  void SubmitIfUsing(unsigned texture);
+  // Sends what is queued and notes that the frame draws outside the queue.
+  void DrawDirect();
+  // True when the frame queued since the last EndFrame draws what the last
+  // presented frame drew: nothing of it was sent, nothing drawn directly, no
+  // texture changed, the same clears and triangles.
+  bool FrameUnchanged() const;
+  // Presenting: sends the frame and keeps it to compare the next one with.
+  void EndFrame();
+  // Presenting an unchanged frame: drops it unsent.
+  void DropFrame();
+  // The screen must be drawn again in full (new back buffer, window exposed).
+  void Repaint() { last_valid_ = false; }
+  // The depth the last clear sent cleared to.
+  float LastClearDepth() const { return last_clear_depth_; }
 
  private:
-  unsigned program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
-  int screen_uniform_ = -1, texture_uniform_ = -1;
+  struct Op {
+    std::uint32_t first = 0, count = 0;  // vertices; count 0: a clear
+    unsigned texture = 0;
+    bool blend = false;
+    Color clear_color = 0;
+    float clear_depth = 0;
+    bool operator==(const Op&) const = default;
+  };
+  void Send();
+  unsigned program_ = 0, fill_program_ = 0, vao_ = 0, vbo_ = 0;
+  int screen_uniform_ = -1, texture_uniform_ = -1, fill_screen_uniform_ = -1;
+  std::vector<Op> ops_, last_ops_;
+  std::vector<Vertex2D> vertices_, last_vertices_;
+  bool sent_ = false;    // part of this frame went to GL already
+  bool direct_ = false;  // this frame drew outside the queue
+  bool last_valid_ = false;
+  unsigned last_texture_changes_ = 0;
+  float last_clear_depth_ = 1.0f;
 };
+
+// Counts every change of a texture's contents (made, uploaded, deleted):
+// a frame with the same triangles over changed textures looks different.
+unsigned TextureChanges();
+void NoteTextureChange();
+
+// The context that drew last; direct GL drawing (meshes, effects) tells it
+// first, so that the queue goes before.
+Context* ActiveContext();
 
 // Compiles a vertex and fragment shader pair into a program; 0 and *errors on
 // failure.

@@ -138,6 +138,7 @@ class GlMesh : public Mesh {
     const Subset& s = subsets_[std::size_t(subset)];
     if (s.index_count == 0) return;
     glBindVertexArray(s.vao);
+    if (Context* c = ActiveContext()) c->DrawDirect();
     glDrawElements(GL_TRIANGLES, s.index_count, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
   }

@@ -33,14 +33,19 @@ class GlSprite : public Sprite {
     }
     const bool blend = (flags_ & SPRITE_ALPHABLEND) != 0;
     std::size_t i = 0;
+    // A plain fill that is opaque at every corner blends to its own colour
+    // (source times 1, destination times 0): it is drawn without the blend,
+    // which spares the rasteriser reading the pixels under it.
+    auto run_blend = [&](const Quad& q) { return blend && !(q.texture == nullptr && Opaque(q)); };
     while (i < quads_.size()) {
       std::size_t j = i;
       vertices_.clear();
-      while (j < quads_.size() && quads_[j].texture == quads_[i].texture) {
+      const bool b = run_blend(quads_[i]);
+      while (j < quads_.size() && quads_[j].texture == quads_[i].texture && run_blend(quads_[j]) == b) {
         vertices_.insert(vertices_.end(), quads_[j].v, quads_[j].v + 6);
         ++j;
       }
-      context_->DrawTriangles(vertices_.data(), vertices_.size(), TextureName(quads_[i].texture), blend);
+      context_->DrawTriangles(vertices_.data(), vertices_.size(), TextureName(quads_[i].texture), b);
       i = j;
     }
     quads_.clear();
@@ -80,6 +85,12 @@ class GlSprite : public Sprite {
   }
 
  private:
+  static bool Opaque(const Quad& q) {
+    for (const Vertex2D& v : q.v) {
+      if (v.rgba[3] != 255) return false;
+    }
+    return true;
+  }
   void Push(Texture* texture, const RectF& d, float u0, float v0, float u1, float v1, const Color cs[4]) {
     Quad q;
     q.texture = texture;

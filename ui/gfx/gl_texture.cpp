@@ -11,16 +11,36 @@ namespace {
 class GlTexture : public Texture {
  public:
   GlTexture(int width, int height, TextureFormat format)
-      : width_(width), height_(height), format_(format), pixels_(std::size_t(width) * std::size_t(height), 0) {
+      : width_(width),
+        height_(height),
+        format_(format),
+        bpp_(BytesPerPixel(format)),
+        pixels_(std::size_t(width) * std::size_t(height) * std::size_t(bpp_), 0) {
     glGenTextures(1, &name_);
     glBindTexture(GL_TEXTURE_2D, name_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels_.data());
+    if (format == TextureFormat::kA8) {
+      // White of the byte's alpha, as the glyphs' ARGB pictures were.
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels_.data());
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+      glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                   pixels_.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (format == TextureFormat::kX8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
     ApplyFilter();
+    NoteTextureChange();
   }
-  ~GlTexture() override { glDeleteTextures(1, &name_); }
+  ~GlTexture() override {
+    // Queued draws of this texture go before it does.
+    if (Context* c = ActiveContext()) c->SubmitIfUsing(name_);
+    glDeleteTextures(1, &name_);
+    NoteTextureChange();
+  }
 
   int Width() const override { return width_; }
   int Height() const override { return height_; }
@@ -32,8 +52,8 @@ class GlTexture : public Texture {
     if (r.left < 0 || r.top < 0 || r.right > width_ || r.bottom > height_ || r.Empty()) return false;
     locked_ = true;
     lock_rect_ = r;
-    out->pitch = width_ * 4;
-    out->bits = reinterpret_cast<std::uint8_t*>(pixels_.data() + std::size_t(r.top) * width_ + r.left);
+    out->pitch = width_ * bpp_;
+    out->bits = pixels_.data() + (std::size_t(r.top) * width_ + r.left) * std::size_t(bpp_);
     return true;
   }
 
@@ -50,6 +70,8 @@ class GlTexture : public Texture {
 
   void SetFilter(TextureFilter f) override {
     if (f == filter_) return;
+    if (Context* c = ActiveContext()) c->SubmitIfUsing(name_);
+    NoteTextureChange();
     filter_ = f;
     glBindTexture(GL_TEXTURE_2D, name_);
     ApplyFilter();
@@ -59,10 +81,21 @@ class GlTexture : public Texture {
   // Sends the rows changed since the last draw.
   unsigned Upload() {
     if (!dirty_.Empty()) {
+      // Draws queued before the change see the texture as it was.
+      if (Context* c = ActiveContext()) c->SubmitIfUsing(name_);
+      NoteTextureChange();
       glBindTexture(GL_TEXTURE_2D, name_);
       glPixelStorei(GL_UNPACK_ROW_LENGTH, width_);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, dirty_.left, dirty_.top, dirty_.Width(), dirty_.Height(), GL_BGRA,
-                      GL_UNSIGNED_INT_8_8_8_8_REV, pixels_.data() + std::size_t(dirty_.top) * width_ + dirty_.left);
+      const std::uint8_t* first = pixels_.data() + (std::size_t(dirty_.top) * width_ + dirty_.left) * std::size_t(bpp_);
+      if (format_ == TextureFormat::kA8) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, dirty_.left, dirty_.top, dirty_.Width(), dirty_.Height(), GL_RED,
+                        GL_UNSIGNED_BYTE, first);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      } else {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, dirty_.left, dirty_.top, dirty_.Width(), dirty_.Height(), GL_BGRA,
+                        GL_UNSIGNED_INT_8_8_8_8_REV, first);
+      }
       glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
       if (filter_ == TextureFilter::kAnisotropic) glGenerateMipmap(GL_TEXTURE_2D);
       dirty_ = Rect{};
@@ -89,11 +122,12 @@ class GlTexture : public Texture {
 
   int width_, height_;
   TextureFormat format_;
+  int bpp_;
   TextureFilter filter_ = TextureFilter::kLinear;
   GLuint name_ = 0;
   bool locked_ = false;
   Rect lock_rect_, dirty_;
-  std::vector<Color> pixels_;
+  std::vector<std::uint8_t> pixels_;
 };
 
 }  // namespace

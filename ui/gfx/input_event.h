@@ -31,6 +31,7 @@ enum class InputType {
   kFocusGained,
   kFocusLost,
   kWindowSized,  // the window's size in points changed (width, height)
+  kWindowExposed,  // the window's contents were lost: the next frame is shown in full
 };
 
 enum class MouseButton { kNone, kLeft, kRight, kMiddle };

@@ -129,6 +129,12 @@ bool MemoryTexture::Lock(LockedRect* out, const Rect* rect) {
   Rect r = rect ? *rect : Rect{0, 0, width_, height_};
   if (r.left < 0 || r.top < 0 || r.right > width_ || r.bottom > height_ || r.Empty()) return false;
   locked_ = true;
+  if (format_ == TextureFormat::kA8) {
+    // Alpha bytes, packed, over the start of the same store.
+    out->pitch = width_;
+    out->bits = reinterpret_cast<std::uint8_t*>(pixels_.data()) + std::size_t(r.top) * width_ + r.left;
+    return true;
+  }
   out->pitch = width_ * 4;
   out->bits = reinterpret_cast<std::uint8_t*>(pixels_.data() + std::size_t(r.top) * width_ + r.left);
   return true;
@@ -192,6 +198,17 @@ std::vector<std::u16string> NullDevice::Texts() const {
     if (r.kind == DrawRecord::Kind::kText) out.push_back(r.text);
   }
   return out;
+}
+
+void NullDevice::Present() {
+  ++presents_;
+  // A test may have cleared the records since.
+  if (frame_start_ > records_.size()) frame_start_ = 0;
+  std::vector<DrawRecord> frame(records_.begin() + static_cast<std::ptrdiff_t>(frame_start_), records_.end());
+  if (last_frame_valid_ && frame == last_frame_) ++unchanged_presents_;
+  last_frame_ = std::move(frame);
+  last_frame_valid_ = true;
+  frame_start_ = records_.size();
 }
 
 }  // namespace gfx

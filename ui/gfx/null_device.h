@@ -26,6 +26,7 @@ struct DrawRecord {
   const Font* font = nullptr;
   int x = 0, y = 0;          // kText: top-left of the run
   std::vector<PointF> points;  // kLine
+  bool operator==(const DrawRecord&) const = default;
 };
 
 class NullDevice : public Device {
@@ -35,7 +36,12 @@ class NullDevice : public Device {
   int BackBufferWidth() const override { return width_; }
   int BackBufferHeight() const override { return height_; }
   void Clear(Color color, float depth) override;
-  void Present() override { ++presents_; }
+  // Counts every present; one whose records since the last present are those
+  // of the frame before (texture contents are not compared) also counts as
+  // unchanged.
+  void Present() override;
+  std::uint64_t UnchangedPresents() const override { return unchanged_presents_; }
+  void RepaintNextPresent() override { last_frame_valid_ = false; }
   void SetDepthTest(bool) override {}
 
   std::unique_ptr<Texture> CreateTexture(int width, int height, TextureFormat format) override;
@@ -56,12 +62,17 @@ class NullDevice : public Device {
   void ResizeBackBuffer(int width, int height) override {
     width_ = width;
     height_ = height;
+    last_frame_valid_ = false;
   }
 
  private:
   int width_, height_;
   int presents_ = 0;
+  std::uint64_t unchanged_presents_ = 0;
   std::vector<DrawRecord> records_;
+  std::size_t frame_start_ = 0;  // records_ of the frame being drawn start here
+  std::vector<DrawRecord> last_frame_;
+  bool last_frame_valid_ = false;
 };
 
 // A texture whose pixels live only in memory (also used by the null device).

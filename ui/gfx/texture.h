@@ -1,6 +1,6 @@
 // A managed texture: a CPU copy that Lock hands out and Unlock sends to the
-// device, so its contents survive a device reset. Pixels are 32-bit ARGB words,
-// rows top first, `pitch` bytes apart.
+// device, so its contents survive a device reset. Pixels are 32-bit ARGB words
+// (one alpha byte for kA8), rows top first, `pitch` bytes apart.
 #pragma once
 
 #include <cstdint>

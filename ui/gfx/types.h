@@ -48,16 +48,22 @@ struct Point {
 
 struct PointF {
   float x = 0, y = 0;
+  constexpr bool operator==(const PointF&) const = default;
 };
 
 struct RectF {
   float left = 0, top = 0, right = 0, bottom = 0;
+  constexpr bool operator==(const RectF&) const = default;
 };
 
 enum class TextureFormat {
   kA8R8G8B8,  // 32-bit words 0xAARRGGBB
   kX8R8G8B8,  // as above, alpha ignored (drawn opaque)
+  kA8,        // one byte a pixel: drawn as white of that alpha (glyphs)
 };
+
+// Bytes of one pixel of a texture format.
+constexpr int BytesPerPixel(TextureFormat format) { return format == TextureFormat::kA8 ? 1 : 4; }
 
 enum class TextureFilter { kPoint, kLinear, kAnisotropic };
 

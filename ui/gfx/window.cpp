@@ -185,7 +185,9 @@ class SdlWindow : public Window {
       return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
-    SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    // Where the driver offers it, a swap waits for the display's refresh.
+    swap_waits_ = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!o.vsync) SDL_GL_SetSwapInterval(0);
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     // The back buffer has the size asked for even where the window manager
@@ -214,6 +216,13 @@ class SdlWindow : public Window {
   }
 
   Device* GetDevice() override { return device_.get(); }
+
+  int RefreshHz() const override {
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    return 0;
+  }
+  bool SwapWaitsForRefresh() const override { return swap_waits_; }
 
   bool PollEvent(InputEvent* event) override {
     const std::uint32_t now = platform::CurrentEnv()->TimeGetTime();
@@ -343,6 +352,10 @@ class SdlWindow : public Window {
       case SDL_WINDOWEVENT_CLOSE: out->type = InputType::kWindowClose; return true;
       case SDL_WINDOWEVENT_FOCUS_GAINED: out->type = InputType::kFocusGained; return true;
       case SDL_WINDOWEVENT_FOCUS_LOST: out->type = InputType::kFocusLost; return true;
+      case SDL_WINDOWEVENT_EXPOSED:
+        if (device_) device_->RepaintNextPresent();
+        out->type = InputType::kWindowExposed;
+        return true;
       case SDL_WINDOWEVENT_SIZE_CHANGED: {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
@@ -407,6 +420,7 @@ class SdlWindow : public Window {
   std::vector<InputEvent> pending_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
+  bool swap_waits_ = false;
   std::unique_ptr<Device> device_;
   PressHoldDetector hold_;
   std::vector<InputEvent> scratch_;

@@ -67,6 +67,10 @@ class Window {
   static bool WorkArea(int* width, int* height);
 
   virtual Device* GetDevice() = 0;
+  // The display's refresh rate in Hz; 0 when unknown.
+  virtual int RefreshHz() const { return 0; }
+  // True when presenting waits for the display's refresh (swap interval 1).
+  virtual bool SwapWaitsForRefresh() const { return false; }
 
   // The next input event, false when none is waiting. A change of the
   // drawable's size resizes the device (lost, reset) before kResize is given.

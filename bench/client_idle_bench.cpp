@@ -1,0 +1,152 @@
+// The client at rest on its home page, windowed under a private Xvfb (Mesa's
+// software rasteriser) beside the same client headless, which draws nothing
+// and so is the floor of both figures, in one run:
+//   - idle processor time: CPU-seconds per second of the client (all its
+//     threads), measured over --seconds once the catalogue is built and the
+//     queue asked for, after a short settling time;
+//   - peak resident memory (VmHWM) at the end of that time.
+// Both clients talk to one cuepad-playersim on 127.0.0.1 with a generated
+// catalogue of --songs songs, each from an empty data folder (download, build).
+//
+//   client_idle_bench [--songs N] [--seconds S] [--cuepad PATH]
+//
+// --cuepad runs another build of the client (say, an earlier one) in the same
+// way, so two builds can be compared on one machine. Prints the figures and the
+// ratios windowed / headless; asserts nothing. Exit code 1 when a client did
+// not reach its home page.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+#include "platform/process.h"
+#include "tests/support/cuepad_client.h"
+#include "tests/support/playersim_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/xvfb_display.h"
+
+namespace {
+
+constexpr int kDefaultSongs = 200'000;
+constexpr int kDefaultSeconds = 10;
+constexpr int kSettleMs = 2000;
+constexpr int kReadyTimeoutMs = 300'000;
+// The log line after which the catalogue is built and the home page shown.
+constexpr char kReadyLog[] = "View: queue requested";
+
+struct Figures {
+  bool ok = false;
+  double cpu_per_second = 0;
+  double peak_mb = 0;
+};
+
+// utime + stime of the process in seconds.
+double ProcessCpuSeconds(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string f;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> f; ++i) {
+    if (i == 14 || i == 15) ticks += std::atol(f.c_str());
+  }
+  return double(ticks) / double(::sysconf(_SC_CLK_TCK));
+}
+
+double PeakMegabytes(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  }
+  return -1;
+}
+
+Figures Measure(const test_support::PlayerSimProcess& sim, bool windowed, int seconds, const std::string& cuepad) {
+  Figures out;
+  test_support::TempDir dir;
+  if (!test_support::MakeClientFolders(dir.path()) ||
+      !test_support::WriteClientPlayerPorts(dir.path(), sim.tcp_port(), sim.http_port())) {
+    return out;
+  }
+  std::vector<std::string> args = {"-iFreshen", "-IP:127.0.0.1", "--exit-after", "600", "--size", "1920x1080"};
+  if (!windowed) args.push_back("--headless");
+  std::vector<std::string> argv = test_support::CuepadClientArgv(dir.path(), args);
+  if (!cuepad.empty()) argv[argv.size() - args.size() - 1] = cuepad;
+  auto child = platform::DefaultProcessRunner()->Start(argv);
+  if (!child) return out;
+  platform::Env* env = platform::DefaultEnv();
+  const std::string log_path = dir.Join("data/cuepad.log");
+  bool ready = false;
+  for (int waited = 0; waited < kReadyTimeoutMs && !ready; waited += 100) {
+    std::string log;
+    env->ReadFile(log_path, &log);
+    ready = log.find(kReadyLog) != std::string::npos;
+    if (!ready) env->SleepMs(100);
+  }
+  if (ready) {
+    env->SleepMs(kSettleMs);
+    const double before = ProcessCpuSeconds(child->pid());
+    env->SleepMs(seconds * 1000);
+    const double after = ProcessCpuSeconds(child->pid());
+    out.peak_mb = PeakMegabytes(child->pid());
+    out.cpu_per_second = (after - before) / seconds;
+    out.ok = before >= 0 && after >= 0 && out.peak_mb > 0;
+  }
+  child->Kill();
+  int code = 0;
+  child->WaitForExit(10000, &code);
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int songs = kDefaultSongs, seconds = kDefaultSeconds;
+  std::string cuepad;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--songs" && i + 1 < argc) {
+      songs = std::atoi(argv[++i]);
+    } else if (a == "--seconds" && i + 1 < argc) {
+      seconds = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--cuepad" && i + 1 < argc) {
+      cuepad = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: client_idle_bench [--songs N] [--seconds S] [--cuepad PATH]\n");
+      return 2;
+    }
+  }
+  test_support::XvfbDisplay display;
+  if (!display.ok()) {
+    std::fprintf(stderr, "client_idle_bench: no Xvfb (%s)\n", display.error().c_str());
+    return 1;
+  }
+  test_support::PlayerSimProcess sim;
+  if (!sim.Start({"--songs", std::to_string(songs)})) {
+    std::fprintf(stderr, "client_idle_bench: the simulated player did not start\n");
+    return 1;
+  }
+  const Figures headless = Measure(sim, false, seconds, cuepad);
+  const Figures windowed = Measure(sim, true, seconds, cuepad);
+  std::printf("client at rest on its home page, %d songs, %d s measured\n", songs, seconds);
+  std::printf("%-10s %16s %14s\n", "", "idle CPU-s/s", "peak RSS MB");
+  std::printf("%-10s %16.3f %14.1f\n", "windowed", windowed.cpu_per_second, windowed.peak_mb);
+  std::printf("%-10s %16.3f %14.1f\n", "headless", headless.cpu_per_second, headless.peak_mb);
+  if (headless.ok && windowed.ok) {
+    std::printf("%-10s %16.2f %14.2f\n", "ratio", headless.cpu_per_second > 0
+                                                      ? windowed.cpu_per_second / headless.cpu_per_second
+                                                      : 0.0,
+                windowed.peak_mb / headless.peak_mb);
+  }
+  std::printf("(ratio = windowed / headless)\n");
+  return headless.ok && windowed.ok ? 0 : 1;
+}
