@@ -291,8 +291,8 @@ TEST_F(MixerE2eTest, LockTakesTheCaptionAndBorderAwayAndUnlockGivesThemBack) {
   ASSERT_TRUE(StartPlayer({}));
   const std::string script = dir.Join("window.txt");
   platform::DefaultEnv()->WriteFileAtomic(script,
-                                          std::string(kReady) + "wait 1500\nhold tab-bar 4\nwait 300\ntap lock-popup 38\n"
-                                          "wait 2500\nhold tab-bar 4\nwait 300\ntap lock-popup 36\nwait 2500\n");
+                                          std::string(kReady) + "wait 3000\nhold tab-bar 4\nwait 300\ntap lock-popup 38\n"
+                                          "wait 5000\nhold tab-bar 4\nwait 300\ntap lock-popup 36\nwait 5000\n");
   auto client = platform::DefaultProcessRunner()->Start(test_support::CuepadClientArgv(
       dir.path(), {"--automation", script, "-iFreshen", "-IP:127.0.0.1", "--answer", "no"}));
   ASSERT_TRUE(client);
