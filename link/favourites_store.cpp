@@ -198,9 +198,9 @@ void CFavouritesStore::OnTimerTick(std::uint32_t now) {
 
 void CServerLink::RebuildFavouritesList() {
   m_view->favourites_list.clear();
-  const LineList* catalogue = m_host->CatalogueByNumber();
+  m_songNumbers.Follow(m_host->CatalogueByNumber());
   for (std::uint32_t song : m_favourites.CombinedList()) {
-    const SongFields f = LookUpSong(catalogue, song);
+    const SongFields f = m_songNumbers.Find(song);
     char number[16];
     std::snprintf(number, sizeof(number), "%06d", static_cast<int>(song));
     m_view->favourites_list.push_back(platform::Utf8ToUtf16(number) + u"|" + f.title + u"|" + f.artist + u" - " +

@@ -159,8 +159,10 @@ void CServerLink::OnListInfoReply(const Packet& packet) {
   m_state.list_total = reply.list_total;
   m_state.list_timestamp = reply.timestamp_low();
   m_state.list_options = reply.options;
+  // The announced total is only a number from the wire: the lines grow as
+  // records arrive, never ahead of the bytes that fill them.
   m_state.song_list_lines.clear();
-  m_state.song_list_lines.resize(reply.list_total);
+  m_state.song_list_lines.shrink_to_fit();
   RequestStatus();
   PostMessage(WM_LINK_STEP, 0, m_state.link_up);
 }
@@ -170,12 +172,22 @@ void CServerLink::OnPart1Reply(const Packet& packet) {
   if (ParseListPart1Reply(packet, &reply) != ParseResult::kOk) return;
   if (!reply.none) {
     const std::uint64_t s = reply.first_index;
+    std::vector<std::u16string>& lines = m_state.song_list_lines;
+    std::size_t beyond = 0;
     for (std::size_t i = 0; i < reply.records.size(); ++i) {
       const std::uint64_t at = s + i;
-      if (at >= m_state.song_list_lines.size()) continue;
+      // Outside the announced list, or past the lines received so far (a gap
+      // would be filled by nothing that arrived): skipped.
+      if (at >= m_state.list_total || at > lines.size()) {
+        ++beyond;
+        continue;
+      }
       const Part1Record& r = reply.records[i];
-      m_state.song_list_lines[at] = r.index + u"|" + r.title + u"|" + r.artist + u"|" + r.lang + u"||" + r.album;
+      std::u16string line = r.index + u"|" + r.title + u"|" + r.artist + u"|" + r.lang + u"||" + r.album;
+      if (at == lines.size()) lines.push_back(std::move(line));
+      else lines[at] = std::move(line);
     }
+    if (beyond != 0) Log("Link: %zu list records outside the received list skipped\n", beyond);
     m_state.part1_received = static_cast<std::uint32_t>(s + reply.records.size());
   }
   if (m_state.part1_received < m_state.list_total) {
@@ -280,9 +292,9 @@ void CServerLink::OnQueueReply(const Packet& packet) {
   QueueReply reply;
   if (ParseQueueReply(packet, &reply) != ParseResult::kOk) return;
   m_view->queue_list.clear();
-  const LineList* catalogue = m_host->CatalogueByNumber();
+  m_songNumbers.Follow(m_host->CatalogueByNumber());
   for (const QueueEntry& e : ListedQueueEntries(reply)) {
-    const SongFields f = LookUpSong(catalogue, e.song);
+    const SongFields f = m_songNumbers.Find(e.song);
     m_view->queue_list.push_back(Format("%06d|%s|%s - %s|(%d,%d,%s)", static_cast<int>(e.song), U8(f.title).c_str(),
                                         U8(f.artist).c_str(), U8(f.album).c_str(), e.pitch, e.tempo,
                                         U8(e.name).c_str()));

@@ -29,6 +29,7 @@
 #include "link/link_view_state.h"
 #include "link/player_commands.h"
 #include "link/server_address.h"
+#include "link/song_number_index.h"
 #include "link/stream_reassembler.h"
 #include "platform/window_loop.h"
 
@@ -48,10 +49,8 @@ inline constexpr std::size_t kCallPrefixUnits = 6;
 bool SliderCommand(bool pitch, int new_value, int reported, std::uint16_t* command, std::uint16_t* steps);
 
 // The title, artist and album of a song from catalogue lines sorted by song
-// number; three empty texts when it is not there.
-struct SongFields {
-  std::u16string title, artist, album;
-};
+// number; three empty texts when it is not there. A plain scan: the link looks
+// songs up through its CSongNumberIndex.
 SongFields LookUpSong(const LineList* catalogue, std::uint32_t song);
 
 class CServerLink : public ILinkSocketOwner {
@@ -160,4 +159,5 @@ class CServerLink : public ILinkSocketOwner {
   CPlayerHttp m_http;
   std::u16string m_languageListName;
   CFavouritesStore m_favourites;
+  CSongNumberIndex m_songNumbers;
 };
