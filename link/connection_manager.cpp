@@ -32,7 +32,12 @@ CServerLink::CServerLink(platform::WindowLoop* loop, ILinkHost* host, LinkViewSt
   m_state.last_traffic = Now();
 }
 
-CServerLink::~CServerLink() { m_socket.reset(); }
+CServerLink::~CServerLink() {
+  // A fetch still running is ended: its curl is killed, its outcome dropped.
+  m_http.Cancel();
+  JoinFetch();
+  m_socket.reset();
+}
 
 void CServerLink::SetServerAddress(std::u16string address) {
   m_serverAddress = std::move(address);
@@ -71,6 +76,7 @@ int CServerLink::Connect(const std::u16string& address) {
   m_state.connect_timed_out = 0;
   m_state.ResetList();
   m_reassembler.Reset();
+  ++m_fetchNumber;  // a fetch of an earlier connection is not this one's
 
   if (!m_socket) {
     m_socket = m_socketFactory(this);
@@ -105,6 +111,7 @@ void CServerLink::CloseLink() {
   }
   m_state.link_up = 0;
   m_state.ResetList();
+  ++m_fetchNumber;
   m_state.part2_wait = false;
   m_reassembler.Reset();
 }
@@ -149,6 +156,9 @@ bool CServerLink::OnMessage(const platform::WindowMessage& message) {
       return true;
     case WM_LIST_NOTIFY:
       OnListNotify(message.wparam);
+      return true;
+    case WM_LINK_FETCHED:
+      OnFetched(message.wparam);
       return true;
     default:
       return false;

@@ -16,10 +16,13 @@
 // counter goes back to 0 whenever a connect succeeds.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "catalogue/player_http.h"
 #include "link/client_socket.h"
@@ -106,6 +109,10 @@ class CServerLink : public ILinkSocketOwner {
   // ---- song-list sequence ---------------------------------------------------
   void SongListStep(int connected);
   bool SaveCatalogue();
+  // Stage 1's HTTP work (listings, build.txt, sortable.zip, the playlist) runs
+  // on a worker of its own and posts WM_LINK_FETCHED back, so the window
+  // thread never waits on curl. True while that worker runs.
+  bool FetchRunning() const { return m_fetchRunning.load(); }
   const std::u16string& language_list_name() const { return m_languageListName; }
 
   // ---- favourites ------------------------------------------------------------
@@ -137,6 +144,18 @@ class CServerLink : public ILinkSocketOwner {
   int SendPacket(const std::string& packet);
   void SongListStage1();
 
+  // What stage 1's fetch found: whether the copy (or the unpacked archive) is
+  // current, and what the listing said.
+  struct FetchOutcome {
+    bool current = false;
+    std::u16string language_list_name;
+    bool converts = false;
+  };
+  // The fetch itself: any thread; touches no link state.
+  static FetchOutcome FetchCatalogue(CPlayerHttp http, std::uint32_t timestamp, std::uint32_t total);
+  void OnFetched(std::uintptr_t fetch_number);
+  void JoinFetch();
+
   void OnListInfoReply(const Packet& packet);
   void OnPart1Reply(const Packet& packet);
   void OnPart2Reply(const Packet& packet);
@@ -160,4 +179,12 @@ class CServerLink : public ILinkSocketOwner {
   std::u16string m_languageListName;
   CFavouritesStore m_favourites;
   CSongNumberIndex m_songNumbers;
+
+  std::thread m_fetchThread;
+  std::atomic<bool> m_fetchRunning{false};
+  std::uintptr_t m_fetchNumber = 0;  // of the fetch the current connection waits for
+  bool m_fetchWanted = false;        // a stage 1 came while an old fetch still ran
+  std::mutex m_fetchMutex;
+  FetchOutcome m_fetchOutcome;            // guarded by m_fetchMutex
+  std::uintptr_t m_fetchOutcomeNumber = 0;  // whose outcome it is; guarded too
 };
