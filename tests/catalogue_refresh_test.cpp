@@ -18,6 +18,7 @@
 #include "catalogue/unzip_folder.h"
 #include "link/client_packet_parser.h"
 #include "link/player_packet_builder.h"
+#include "platform/code_page.h"
 #include "platform/env.h"
 #include "shell/app_settings.h"
 #include "shell/folders.h"
@@ -38,6 +39,27 @@ TEST(BuildDescription, LastSortableLineGivesNameAndCrc) {
   d = ParseBuildDescription({u"sortable.zip 10 language_9_9.txt abc123"});
   EXPECT_EQ(d.crc, 0xABC123u);
   EXPECT_FALSE(ParseBuildDescription({u"nothing here"}).found);
+}
+
+// build.txt is read line by line: a giant line (one of 20 MB) is passed over
+// and the last short sortable.zip line counts; a name that is a path is
+// found but not usable.
+TEST(BuildDescription, GiantLinesArePassedOverAndNamesMustBePlain) {
+  test_support::LinkSandbox box;
+  platform::Env* env = platform::CurrentEnv();
+  env->WriteFileAtomic(box.Data("build.txt"), "sortable.zip 1 language_1_1.txt 0x1\n" +
+                                                  std::string(20 << 20, 's') + " sortable.zip\n" +
+                                                  "sortable.zip 9 language_2_2.txt 0xab\r\n" + std::string(20 << 20, 'b'));
+  BuildDescription d = ReadBuildDescription(box.Data("build.txt"));
+  EXPECT_TRUE(d.usable());
+  EXPECT_EQ(d.language_list_name, u"lang_2_2.txt");
+  EXPECT_EQ(d.crc, 0xABu);
+  for (const char16_t* line : {u"sortable.zip 9 ../language_2_2.txt 0xab", u"sortable.zip 9 a/b.txt 0xab",
+                               u"sortable.zip 9 language_2_2.txt 0xnothex", u"sortable.zip"}) {
+    d = ParseBuildDescription({line});
+    EXPECT_TRUE(d.found);
+    EXPECT_FALSE(d.usable()) << platform::Utf16ToUtf8(line);
+  }
 }
 
 TEST(PlayerListing, HtmlLinesAndTheSharedFavouritesFile) {
