@@ -82,6 +82,23 @@ SongFields LookUpSong(const LineList* catalogue, std::uint32_t song) {
   return out;
 }
 
+bool CServerLink::BadInputToLog() {
+  // A stream of bad headers is logged once a second at most, with a count of
+  // what was not, so it cannot flood the log.
+  const std::uint32_t now = Now();
+  if (m_badLogged && now - m_badLoggedAt < kBadInputLogIntervalMs) {
+    ++m_badUnlogged;
+    return false;
+  }
+  if (m_badUnlogged != 0) {
+    Log("Link: %llu more bad packets not logged\n", static_cast<unsigned long long>(m_badUnlogged));
+  }
+  m_badLogged = true;
+  m_badLoggedAt = now;
+  m_badUnlogged = 0;
+  return true;
+}
+
 void CServerLink::Dispatch(std::string_view bytes) {
   m_reassembler.Feed(bytes);
   CStreamReassembler::Item item;
@@ -91,11 +108,13 @@ void CServerLink::Dispatch(std::string_view bytes) {
         HandlePacket(item.packet);
         break;
       case CStreamReassembler::ItemKind::kBadMagic:
-        Log("Link: wrong magic, %zu bytes dropped\n", item.dropped_bytes);
+        if (BadInputToLog()) Log("Link: wrong magic, %zu bytes dropped\n", item.dropped_bytes);
         break;
       case CStreamReassembler::ItemKind::kOversized:
-        Log("Link: packet 0x%x declares %u bytes, %zu bytes dropped\n", item.code, item.declared_length,
-            item.dropped_bytes);
+        if (BadInputToLog()) {
+          Log("Link: packet 0x%x declares %u bytes, %zu bytes dropped\n", item.code, item.declared_length,
+              item.dropped_bytes);
+        }
         break;
     }
   }

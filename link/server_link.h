@@ -143,6 +143,9 @@ class CServerLink : public ILinkSocketOwner {
   void OnListNotify(std::uintptr_t wparam);
   int SendPacket(const std::string& packet);
   void SongListStage1();
+  // Whether a piece of bad input may be logged now (at most once a second).
+  bool BadInputToLog();
+  static constexpr std::uint32_t kBadInputLogIntervalMs = 1000;
 
   // What stage 1's fetch found: whether the copy (or the unpacked archive) is
   // current, and what the listing said.
@@ -179,6 +182,9 @@ class CServerLink : public ILinkSocketOwner {
   std::u16string m_languageListName;
   CFavouritesStore m_favourites;
   CSongNumberIndex m_songNumbers;
+  bool m_badLogged = false;
+  std::uint32_t m_badLoggedAt = 0;
+  std::uint64_t m_badUnlogged = 0;
 
   std::thread m_fetchThread;
   std::atomic<bool> m_fetchRunning{false};

@@ -99,6 +99,7 @@ bool CSongpickApp::InitInstance() {
   // (a power cut, a kill) go before anything reads or writes beside them;
   // only when the lock says no other copy can be writing them.
   if (lock == platform::InstanceLockResult::kAcquired) SweepLeftoverFiles();
+  LogSetFileCap(std::int64_t{ReadSetting(settings::kLogMaxKB)} << 10);
   m_updateType = 1;
   m_updateTypeName = kUpdateTypeName;
 

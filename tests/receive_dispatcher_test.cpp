@@ -269,6 +269,24 @@ TEST_F(DispatcherTest, QueueReplyListsEntriesWithCatalogueFields) {
   EXPECT_EQ(host.queue_refreshed, 1);
 }
 
+// A stream of bad headers is logged once a second with a count of the rest,
+// and the good packets among them still count.
+TEST_F(DispatcherTest, AFloodOfBadHeadersIsLoggedOnceASecond) {
+  BringUp();
+  std::string junk = BuildNotice(u"x");
+  junk[0] = 'X';  // wrong magic
+  for (int i = 0; i < 2000; ++i) shared->owner->OnSocketReceive(junk);
+  Receive(BuildNotice(u"still here"));
+  EXPECT_EQ(link.state().notice_text, u"still here");
+  box.env.now += 1000;
+  shared->owner->OnSocketReceive(junk);
+  const std::string log = box.LogText();
+  std::size_t lines = 0;
+  for (std::size_t at = log.find("wrong magic"); at != std::string::npos; at = log.find("wrong magic", at + 1)) ++lines;
+  EXPECT_EQ(lines, 2u);
+  EXPECT_NE(log.find("more bad packets not logged"), std::string::npos);
+}
+
 // The plain scan and the link's index give the same fields for every case.
 TEST(CatalogueLookup, SongNumbers) {
   test_support::VectorLineList cat;
