@@ -1,5 +1,6 @@
 // CServerLink: the connection manager (address, connect, close, reconnect,
 // keep-alive) and the routing of the window thread's messages and timers.
+#include <algorithm>
 #include <cstdlib>
 
 #include "link/server_link.h"
@@ -87,13 +88,14 @@ int CServerLink::Connect(const std::u16string& address) {
     case platform::ConnectStart::kCompleted:
       Log("KelServer Asynch connect completed immediately!\n");
       return 1;
-    case platform::ConnectStart::kPending: {
+    case platform::ConnectStart::kPending:
+      // The outcome comes through OnSocketConnect; the window thread does not
+      // wait for it. The connect wait is kept as a deadline instead: a
+      // connect not complete within it counts as timed out (see CloseLink).
       Log("Asynchronous connection attempt started.\n");
-      int waited = 0;
-      if (!m_socket->WaitConnected(kConnectWaitMs, &waited)) m_state.connect_timed_out = 1;
-      Log("Async connect time %d\n", waited);
+      m_connectPending = true;
+      m_connectStartedAt = Now();
       return 0;
-    }
     case platform::ConnectStart::kFailed:
       break;
   }
@@ -102,6 +104,10 @@ int CServerLink::Connect(const std::u16string& address) {
 }
 
 void CServerLink::CloseLink() {
+  if (m_connectPending && Now() - m_connectStartedAt >= static_cast<std::uint32_t>(kConnectWaitMs)) {
+    m_state.connect_timed_out = 1;
+  }
+  m_connectPending = false;
   if (m_socket) {
     if (m_state.connect_timed_out == 0) {
       m_socket->ShutdownSend();
@@ -134,6 +140,12 @@ void CServerLink::PostMessage(std::uint32_t message, std::uintptr_t wparam, std:
 
 void CServerLink::OnSocketConnect(int error) {
   const int connected = error == 0 ? 1 : 0;
+  if (m_connectPending) {
+    m_connectPending = false;
+    const std::uint32_t waited = Now() - m_connectStartedAt;
+    if (waited >= static_cast<std::uint32_t>(kConnectWaitMs)) m_state.connect_timed_out = 1;
+    Log("Async connect time %d\n", static_cast<int>(std::min<std::uint32_t>(waited, kConnectWaitMs)));
+  }
   if (connected != 0) {
     // Every outage gets its attempts again.
     m_state.reconnect_attempts = 0;

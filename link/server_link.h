@@ -182,6 +182,8 @@ class CServerLink : public ILinkSocketOwner {
   std::u16string m_languageListName;
   CFavouritesStore m_favourites;
   CSongNumberIndex m_songNumbers;
+  bool m_connectPending = false;  // a connect started and not yet reported
+  std::uint32_t m_connectStartedAt = 0;
   bool m_badLogged = false;
   std::uint32_t m_badLoggedAt = 0;
   std::uint64_t m_badUnlogged = 0;

@@ -65,6 +65,7 @@ class FakeLinkSocket : public ILinkSocket {
     int sockets_made = 0;
     platform::ConnectStart start = platform::ConnectStart::kPending;
     bool wait_succeeds = true;
+    int waits = 0;  // WaitConnected calls: the window thread must make none
   };
   explicit FakeLinkSocket(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
 
