@@ -34,7 +34,9 @@ bool IndexFilesComplete(const std::string& temp_folder, std::u16string_view lang
   }
   for (const std::string& name : needed) {
     const std::string path = JoinPath(temp_folder, name);
-    if (!env->Exists(path) || env->IsFolder(path)) {
+    // Every index file holds a byte-order mark at least: an empty one is what
+    // a power cut before the disk caught up leaves.
+    if (!env->Exists(path) || env->IsFolder(path) || env->FileSize(path) <= 0) {
       Log("Index file %s is missing\n", name.c_str());
       return false;
     }

@@ -218,11 +218,16 @@ int CPlayerHttp::DownloadCatalogue(const std::string& local_path) {
 }
 
 bool CPlayerHttp::DownloadAndUnpack(const std::string& local_path) {
-  Download(kSortableZipName, local_path, {}, LimitBytesMB(settings::kSortableZipMaxMB));
   platform::Env* env = platform::CurrentEnv();
+  const std::uint32_t start = env->TimeGetTime();
+  Download(kSortableZipName, local_path, {}, LimitBytesMB(settings::kSortableZipMaxMB));
   if (!env->Exists(local_path)) return false;
+  const std::uint32_t downloaded = env->TimeGetTime();
   const std::string folder = TempIndexFolder();
   const UnzipResult r = UnpackIndexArchive(local_path, folder, CurrentUnpackLimits());
   Log("bResult %d, Unzip2Folder(%s to %s)\n", r.ok() ? 1 : 0, local_path.c_str(), folder.c_str());
+  Log("sortable.zip: %lld bytes downloaded in %u ms, %d files of %lld bytes unpacked in %u ms\n",
+      static_cast<long long>(env->FileSize(local_path)), downloaded - start, r.written,
+      static_cast<long long>(r.bytes), env->TimeGetTime() - downloaded);
   return r.ok();
 }
