@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/support/run_stats.h"
 #include "platform/cpu_count.h"
 #include "platform/env.h"
 #include "platform/process.h"
@@ -125,19 +126,7 @@ Run TimeOne(const Player& sim, long songs, const std::string& client) {
   return run;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
-bool ParseCount(const char* text, long max, long* out) {
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (*text == '\0' || *end != '\0' || value < 1 || value > max) return false;
-  *out = value;
-  return true;
-}
 
 }  // namespace
 
@@ -148,9 +137,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool has_value = i + 1 < argc;
-    if (arg == "--songs" && has_value && ParseCount(argv[i + 1], 1'000'000, &songs)) {
+    if (arg == "--songs" && has_value && bench_support::ParseCount(argv[i + 1], 1'000'000, &songs)) {
       ++i;
-    } else if (arg == "--runs" && has_value && ParseCount(argv[i + 1], 100, &runs)) {
+    } else if (arg == "--runs" && has_value && bench_support::ParseCount(argv[i + 1], 100, &runs)) {
       ++i;
     } else if (arg == "--client" && has_value) {
       client = argv[++i];
@@ -186,7 +175,7 @@ int main(int argc, char** argv) {
     std::printf("not enough completed runs for a comparison\n");
     return 1;
   }
-  const double fast = Median(times[0]), http = Median(times[1]);
+  const double fast = bench_support::Median(times[0]), http = bench_support::Median(times[1]);
   std::printf("\n%-6s %10s\n", "path", "median s");
   std::printf("%-6s %10.3f\n%-6s %10.3f\n", "fast", fast, "http", http);
   std::printf("ratio  %10.2f   (fast / http, connect to usable catalogue; goal <= 0.5)\n", fast / http);

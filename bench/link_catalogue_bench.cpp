@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/run_stats.h"
 #include "catalogue/playlist.h"
 #include "link/server_link.h"
 #include "platform/env.h"
@@ -152,20 +153,7 @@ RunResult RefreshOnce(Path path, const test_support::PlayerSim& sim, std::size_t
   return result;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
-bool ParseCount(std::string_view text, long max, long* out) {
-  char* end = nullptr;
-  const std::string s(text);
-  const long value = std::strtol(s.c_str(), &end, 10);
-  if (s.empty() || *end != '\0' || value < 1 || value > max) return false;
-  *out = value;
-  return true;
-}
 
 }  // namespace
 
@@ -175,9 +163,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool has_value = i + 1 < argc;
-    if (arg == "--songs" && has_value && ParseCount(argv[i + 1], 1'000'000, &songs)) {
+    if (arg == "--songs" && has_value && bench_support::ParseCount(argv[i + 1], 1'000'000, &songs)) {
       ++i;
-    } else if (arg == "--runs" && has_value && ParseCount(argv[i + 1], 100, &runs)) {
+    } else if (arg == "--runs" && has_value && bench_support::ParseCount(argv[i + 1], 100, &runs)) {
       ++i;
     } else {
       std::fprintf(stderr, "usage: %s [--songs N (1..1000000)] [--runs N (1..100)]\n", argv[0]);
@@ -224,8 +212,8 @@ int main(int argc, char** argv) {
 
   const double link_min = *std::min_element(times[0].begin(), times[0].end());
   const double http_min = *std::min_element(times[1].begin(), times[1].end());
-  const double link_median = Median(times[0]);
-  const double http_median = Median(times[1]);
+  const double link_median = bench_support::Median(times[0]);
+  const double http_median = bench_support::Median(times[1]);
   std::printf("\nserverlist.txt: %lld bytes over the link, %lld over http\n", static_cast<long long>(file_bytes[0]),
               static_cast<long long>(file_bytes[1]));
   std::printf("%-6s %10s %10s %10s\n", "path", "min s", "median s", "records/s");

@@ -15,30 +15,6 @@ namespace {
 
 std::uint32_t Now() { return platform::CurrentEnv()->TimeGetTime(); }
 
-// The "|"-separated field i of a line (0-based); empty when there is none.
-std::u16string_view Field(std::u16string_view line, int i) {
-  std::size_t start = 0;
-  for (int k = 0; k < i; ++k) {
-    const std::size_t bar = line.find(u'|', start);
-    if (bar == std::u16string_view::npos) return {};
-    start = bar + 1;
-  }
-  const std::size_t end = line.find(u'|', start);
-  return line.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start);
-}
-
-// The leading decimal number of a line (after blanks); -1 when it has none.
-long long LeadingNumber(std::u16string_view line) {
-  std::size_t i = 0;
-  while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) ++i;
-  if (i == line.size() || line[i] < u'0' || line[i] > u'9') return -1;
-  long long v = 0;
-  for (; i < line.size() && line[i] >= u'0' && line[i] <= u'9'; ++i) {
-    if (v < (1LL << 50)) v = v * 10 + (line[i] - u'0');
-  }
-  return v;
-}
-
 std::u16string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::u16string Format(const char* format, ...) {
   va_list args;
@@ -69,13 +45,13 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
 SongFields LookUpSong(const LineList* catalogue, std::uint32_t song) {
   SongFields out;
   if (song == 0 || catalogue == nullptr || catalogue->empty()) return out;
-  if (LeadingNumber(catalogue->at(catalogue->size() - 1)) < static_cast<long long>(song)) return out;
+  if (LeadingLineNumber(catalogue->at(catalogue->size() - 1)) < static_cast<long long>(song)) return out;
   for (std::size_t i = 0; i < catalogue->size(); ++i) {
     const std::u16string_view line = catalogue->at(i);
-    if (LeadingNumber(line) == static_cast<long long>(song)) {
-      out.title = Field(line, 1);
-      out.artist = Field(line, 2);
-      out.album = Field(line, 5);
+    if (LeadingLineNumber(line) == static_cast<long long>(song)) {
+      out.title = LineField(line, 1);
+      out.artist = LineField(line, 2);
+      out.album = LineField(line, 5);
       return out;
     }
   }
@@ -228,7 +204,7 @@ void CServerLink::OnPart2Reply(const Packet& packet) {
     const std::uint64_t at = s + i;
     if (at >= m_state.song_list_lines.size()) continue;
     std::u16string& line = m_state.song_list_lines[at];
-    const std::u16string lang(Field(line, 3));
+    const std::u16string lang(LineField(line, 3));
     const Part2Record& r = reply.records[i];
     const std::u16string ctrl = (!r.control.empty() && r.control[0] == u'[') ? r.control : u"[](" + r.control + u")";
     line += u"|" + ctrl + u"|" + r.info;
@@ -296,9 +272,9 @@ void CServerLink::OnMixerReply(const Packet& packet) {
   for (std::size_t i = 0; i < r.levels.size() && i < kMixerLevelSlots; ++i) m.levels[i] = r.levels[i];
 
   for (std::u16string& line : m_view->mixer_list) {
-    const std::u16string name(Field(line, 0));
-    const std::u16string index_text(Field(line, 2));
-    long long slot = LeadingNumber(index_text);
+    const std::u16string name(LineField(line, 0));
+    const std::u16string index_text(LineField(line, 2));
+    long long slot = LeadingLineNumber(index_text);
     if (slot < 0) slot = 0;
     if (m.thirty_one_level != 0) slot = m_host->MixerTableSlot31(static_cast<int>(slot));
     const int level = (slot >= 0 && slot < static_cast<long long>(kMixerLevelSlots)) ? m.levels[static_cast<std::size_t>(slot)] : 0;

@@ -2,10 +2,7 @@
 
 #include "catalogue/line_list.h"
 
-namespace {
-
-// The leading decimal number of a line (after blanks); -1 when it has none.
-long long LeadingNumber(std::u16string_view line) {
+long long LeadingLineNumber(std::u16string_view line) {
   std::size_t i = 0;
   while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) ++i;
   if (i == line.size() || line[i] < u'0' || line[i] > u'9') return -1;
@@ -16,7 +13,7 @@ long long LeadingNumber(std::u16string_view line) {
   return v;
 }
 
-std::u16string_view Field(std::u16string_view line, int i) {
+std::u16string_view LineField(std::u16string_view line, int i) {
   std::size_t start = 0;
   for (int k = 0; k < i; ++k) {
     const std::size_t bar = line.find(u'|', start);
@@ -26,8 +23,6 @@ std::u16string_view Field(std::u16string_view line, int i) {
   const std::size_t end = line.find(u'|', start);
   return line.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start);
 }
-
-}  // namespace
 
 CSongNumberIndex::Fingerprint CSongNumberIndex::Take(const LineList* catalogue) {
   Fingerprint f;
@@ -48,12 +43,12 @@ void CSongNumberIndex::Rebuild(const LineList* catalogue) {
   const std::size_t n = catalogue->size();
   m_first.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const long long number = LeadingNumber(catalogue->at(i));
+    const long long number = LeadingLineNumber(catalogue->at(i));
     if (number > 0 && number <= static_cast<long long>(UINT32_MAX)) {
       m_first.try_emplace(static_cast<std::uint32_t>(number), static_cast<std::uint32_t>(i));
     }
   }
-  m_lastNumber = n == 0 ? -1 : LeadingNumber(catalogue->at(n - 1));
+  m_lastNumber = n == 0 ? -1 : LeadingLineNumber(catalogue->at(n - 1));
   m_built = Take(catalogue);
   m_valid = true;
 }
@@ -71,8 +66,8 @@ SongFields CSongNumberIndex::Find(std::uint32_t song) const {
   const auto it = m_first.find(song);
   if (it == m_first.end()) return out;
   const std::u16string_view line = m_catalogue->at(it->second);
-  out.title = Field(line, 1);
-  out.artist = Field(line, 2);
-  out.album = Field(line, 5);
+  out.title = LineField(line, 1);
+  out.artist = LineField(line, 2);
+  out.album = LineField(line, 5);
   return out;
 }

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 class LineList;
@@ -25,6 +26,11 @@ class LineList;
 struct SongFields {
   std::u16string title, artist, album;
 };
+
+// The leading decimal number of a line (after blanks); -1 when it has none.
+long long LeadingLineNumber(std::u16string_view line);
+// The "|"-separated field i of a line (0-based); empty when there is none.
+std::u16string_view LineField(std::u16string_view line, int i);
 
 class CSongNumberIndex {
  public:
