@@ -8,7 +8,8 @@ serves a good catalogue. Checks what a room must survive:
   - the client is still running at the end,
   - the good catalogue is loaded afterwards ("View: queue page, N songs"),
   - its peak memory (VmHWM) stays under the limit,
-  - nothing is written outside its own folders,
+  - nothing is written outside its own folders, and its folders never hold
+    more than the unpack cap allows,
   - cuepad.log stays under its cap (LogMaxKB is set low here).
 
   hostile_room.py --client PATH --program-dir DIR [--mode NAME|all] [--songs N]
@@ -50,6 +51,8 @@ MODES = {
 
 HOSTILE_SECONDS = 6
 PEAK_LIMIT_KB = 300 * 1024
+# The client's default cap on an unpack (UnpackTotalMaxMB) and some room.
+DISK_LIMIT_BYTES = (2048 + 256) << 20
 LOG_CAP_KB = 256
 
 
@@ -232,6 +235,17 @@ def peak_kb(pid):
     return 0
 
 
+def bytes_under(top):
+    total = 0
+    for root, _, names in os.walk(top):
+        for n in names:
+            try:
+                total += os.lstat(os.path.join(root, n)).st_size
+            except OSError:
+                pass
+    return total
+
+
 def files_under(top):
     out = set()
     for root, _, names in os.walk(top):
@@ -257,11 +271,16 @@ def run_mode(mode, args):
     log_path = os.path.join(folder, "data/cuepad.log")
     done = "View: queue page, %d songs" % args.songs
     peak = 0
+    disk = 0
+    disk_checked = 0
     loaded = False
     idle = []
     deadline = time.time() + HOSTILE_SECONDS + args.good_seconds
     while time.time() < deadline and client.poll() is None:
         peak = max(peak, peak_kb(client.pid))
+        if time.time() - disk_checked > 0.3:
+            disk = max(disk, bytes_under(folder))
+            disk_checked = time.time()
         if mode == "idle-peers" and not idle and room.hostile():
             sock_path = os.path.join(folder, "run")
             for root, _, names in os.walk(sock_path):
@@ -296,6 +315,8 @@ def run_mode(mode, args):
         problems.append("the good catalogue was not loaded")
     if peak >= PEAK_LIMIT_KB:
         problems.append("peak memory %d MB" % (peak // 1024))
+    if disk > DISK_LIMIT_BYTES:
+        problems.append("%d MB on disk" % (disk >> 20))
     if outside:
         problems.append("written outside its folders: %s" % outside)
     if log_bytes > LOG_CAP_KB * 1024:
@@ -303,8 +324,8 @@ def run_mode(mode, args):
     log_text = open(log_path, encoding="utf-8", errors="replace").read() if os.path.exists(log_path) else ""
     if mode == "idle-peers" and (len(idle) < 6 or idle[-1] != 0 or "WM_SET_LANGUAGE 1" not in log_text):
         problems.append("--send-language was not taken beside idle peers")
-    print("%-13s %-55s peak %4d MB, log %4d KB: %s" % (
-        mode, MODES[mode], peak // 1024, log_bytes // 1024, "ok" if not problems else "; ".join(problems)))
+    print("%-13s %-55s peak %4d MB, disk %5d MB, log %4d KB: %s" % (
+        mode, MODES[mode], peak // 1024, disk >> 20, log_bytes // 1024, "ok" if not problems else "; ".join(problems)))
     sys.stdout.flush()
     if not problems and not args.keep:
         subprocess.run(["rm", "-rf", top])
