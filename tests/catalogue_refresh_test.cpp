@@ -328,7 +328,8 @@ TEST_F(FakeServiceTest, AFastPathThatFailsFallsBackToThePlaylist) {
       {"binary build.txt",
        [](FakeServiceTest* t) {
          t->ServeArchive();
-         t->Serve("build.txt", std::string("\0\xFF\xFEsortable.zip\x01\x02\0\0\x9C", 22));
+         static constexpr char kBinary[] = "\0\xFF\xFEsortable.zip\x01\x02\0\0\x9C";
+         t->Serve("build.txt", std::string(kBinary, sizeof kBinary - 1));
        }},
       {"list name that is a path",
        [](FakeServiceTest* t) { t->Serve("build.txt", t->ServeArchive("lang_1_2.txt").replace(15, 0, "../")); }},
