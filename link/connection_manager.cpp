@@ -37,6 +37,7 @@ CServerLink::~CServerLink() {
   // A fetch still running is ended: its curl is killed, its outcome dropped.
   m_http.Cancel();
   JoinFetch();
+  if (m_favFetchThread.joinable()) m_favFetchThread.join();
   m_socket.reset();
 }
 
@@ -171,6 +172,9 @@ bool CServerLink::OnMessage(const platform::WindowMessage& message) {
       return true;
     case WM_LINK_FETCHED:
       OnFetched(message.wparam);
+      return true;
+    case WM_FAVOURITES_FETCHED:
+      OnSharedFavouritesFetched();
       return true;
     default:
       return false;

@@ -209,10 +209,28 @@ void CServerLink::RebuildFavouritesList() {
 }
 
 void CServerLink::LoadSharedFavourites() {
+  if (m_favFetchRunning.load()) return;
+  if (m_favFetchThread.joinable()) m_favFetchThread.join();
+  m_favFetchRunning.store(true);
+  platform::WindowLoop* loop = m_loop;
+  auto run = [this, loop, http = m_http]() mutable {
+    const std::string local = DataFolder("favorite.txt");
+    const std::u16string remote = http.FavouritesFileOnPlayer();
+    if (!remote.empty()) http.Download(remote, local);
+    m_favFetchRunning.store(false);
+    loop->PostMessage(WM_FAVOURITES_FETCHED, 0, 0);
+  };
+  try {
+    m_favFetchThread = std::thread(std::move(run));
+  } catch (const std::system_error&) {
+    run();
+  }
+}
+
+void CServerLink::OnSharedFavouritesFetched() {
+  if (m_favFetchThread.joinable() && !m_favFetchRunning.load()) m_favFetchThread.join();
   platform::Env* env = platform::CurrentEnv();
   const std::string local = DataFolder("favorite.txt");
-  const std::u16string remote = m_http.FavouritesFileOnPlayer();
-  if (!remote.empty()) m_http.Download(remote, local);
   if (!env->Exists(local)) return;
 
   std::vector<std::u16string> lines;

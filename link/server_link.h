@@ -120,8 +120,11 @@ class CServerLink : public ILinkSocketOwner {
   // WM_LIST_NOTIFY wParam 2: the favourites rows rebuilt from the combined list.
   void RebuildFavouritesList();
   // The shared favourites page, as the panel opens it: the player's file
-  // downloaded, matched against the index files and filtered by language.
+  // downloaded (on a worker: WM_FAVOURITES_FETCHED brings the rest back to
+  // the window thread), matched against the index files and filtered by
+  // language. A request while a download runs is served by that download.
   void LoadSharedFavourites();
+  bool FavouritesFetchRunning() const { return m_favFetchRunning.load(); }
 
   void PostMessage(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam);
 
@@ -158,6 +161,7 @@ class CServerLink : public ILinkSocketOwner {
   static FetchOutcome FetchCatalogue(CPlayerHttp http, std::uint32_t timestamp, std::uint32_t total);
   void OnFetched(std::uintptr_t fetch_number);
   void JoinFetch();
+  void OnSharedFavouritesFetched();
 
   void OnListInfoReply(const Packet& packet);
   void OnPart1Reply(const Packet& packet);
@@ -195,4 +199,6 @@ class CServerLink : public ILinkSocketOwner {
   std::mutex m_fetchMutex;
   FetchOutcome m_fetchOutcome;            // guarded by m_fetchMutex
   std::uintptr_t m_fetchOutcomeNumber = 0;  // whose outcome it is; guarded too
+  std::thread m_favFetchThread;
+  std::atomic<bool> m_favFetchRunning{false};
 };

@@ -402,6 +402,14 @@ TEST_F(FakeServiceTest, AHangingServiceNeverHoldsTheWindowThread) {
   Turns();
   EXPECT_EQ(link.state().link_stage, 2);
   EXPECT_EQ(SentCodes(*shared).back(), PKT_LIST_PART1);
+
+  // The shared favourites page fetches on a worker too.
+  const auto start = std::chrono::steady_clock::now();
+  link.LoadSharedFavourites();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_TRUE(link.FavouritesFetchRunning());
+  Turns();
+  EXPECT_FALSE(link.FavouritesFetchRunning());
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ class LinkTestBase : public ::testing::Test {
     for (int round = 0; round < 6000; ++round) {
       for (int i = 0; i < 20 && loop.RunOnce(); ++i) {
       }
-      if (!link.FetchRunning() && !loop.MessagePending()) return;
+      if (!link.FetchRunning() && !link.FavouritesFetchRunning() && !loop.MessagePending()) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
