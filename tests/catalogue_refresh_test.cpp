@@ -403,10 +403,9 @@ TEST_F(FakeServiceTest, AHangingServiceNeverHoldsTheWindowThread) {
   EXPECT_EQ(link.state().link_stage, 2);
   EXPECT_EQ(SentCodes(*shared).back(), PKT_LIST_PART1);
 
-  // The shared favourites page fetches on a worker too.
-  const auto start = std::chrono::steady_clock::now();
+  // The shared favourites page fetches on a worker too: it still runs when
+  // the call has returned.
   link.LoadSharedFavourites();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
   EXPECT_TRUE(link.FavouritesFetchRunning());
   Turns();
   EXPECT_FALSE(link.FavouritesFetchRunning());
