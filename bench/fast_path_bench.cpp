@@ -126,8 +126,6 @@ Run TimeOne(const Player& sim, long songs, const std::string& client) {
   return run;
 }
 
-
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -153,8 +153,6 @@ RunResult RefreshOnce(Path path, const test_support::PlayerSim& sim, std::size_t
   return result;
 }
 
-
-
 }  // namespace
 
 int main(int argc, char** argv) {
