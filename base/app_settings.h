@@ -89,6 +89,8 @@ inline constexpr IntSetting kInputLanguage{kSettingsSection, "InputLanguage", 0x
 // Seconds an outside-program run may take before the program is ended
 // (shell/console_runner.h).
 inline constexpr IntSetting kRunTimeLimitSeconds{kSettingsSection, "RunTimeLimitSeconds", 60};
+// The cap of cuepad.log in KB (shell/log.h); below 4 counts as 4.
+inline constexpr IntSetting kLogMaxKB{kSettingsSection, "LogMaxKB", 10240};
 }  // namespace settings
 
 // The keys of Quillon.ini, section [Quillon]; read through UpdateServerName(),

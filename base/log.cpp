@@ -1,5 +1,6 @@
 #include "base/log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -18,11 +19,20 @@ namespace {
 constexpr int kListenerConnectTimeoutMs = 250;
 constexpr int kListenerSendTimeoutMs = 500;
 
+// A run of equal messages is written once, then counted; every this many
+// repeats the count is written, so a run that never ends still shows.
+constexpr std::uint64_t kRepeatNoteEvery = 10000;
+
 struct LogState {
   std::mutex mutex;
   platform::Env* file_env = nullptr;  // the Env that opened the file
   std::unique_ptr<platform::File> file;
   platform::BlockingTcpClient socket;
+  std::int64_t cap_bytes = kLogDefaultCapBytes;
+  std::int64_t file_bytes = 0;  // written to the open file
+  bool capped = false;          // the cap was reached: the file gets nothing more
+  std::string last;             // the last message written to the file
+  std::uint64_t repeats = 0;    // equal messages since, not written
 };
 
 LogState& State() {
@@ -85,25 +95,62 @@ std::string ListenerBytes(std::string_view text) {
   return bytes;
 }
 
+void ForgetFileLocked(LogState& state) {
+  state.file.reset();
+  state.file_bytes = 0;
+  state.capped = false;
+  state.last.clear();
+  state.repeats = 0;
+}
+
+// Writes one stamped line to the open file, within the cap: the line that
+// would pass it is replaced by a note that the file stops here.
+void WriteStampedLocked(LogState& state, const platform::LocalTime& t, std::string_view text) {
+  if (state.capped) return;
+  char stamp[64];
+  int n = std::snprintf(stamp, sizeof(stamp), "%04u/%02u/%02u %02u:%02u:%02u-%03u\t", t.year, t.month, t.day, t.hour,
+                        t.minute, t.second, t.milliseconds);
+  std::string line(stamp, n > 0 ? static_cast<size_t>(n) : 0);
+  const std::size_t stamp_size = line.size();
+  line.append(text);
+  if (state.file_bytes + static_cast<std::int64_t>(line.size()) + kLogCapNoteRoom > state.cap_bytes) {
+    char note[160];
+    std::snprintf(note, sizeof note, "cuepad.log reached its cap of %lld bytes: nothing more is written to it\n",
+                  static_cast<long long>(state.cap_bytes));
+    line.resize(stamp_size);
+    line.append(note);
+    state.capped = true;
+  }
+  state.file->Write(line);
+  state.file->Flush();
+  state.file_bytes += static_cast<std::int64_t>(line.size());
+}
+
 // Writes one message to the file and the debugger output. Called locked.
 void WriteLineLocked(LogState& state, std::string_view text) {
   std::string_view cut = CutToUtf16Units(text, kLogLineUnits);
   platform::Env* env = platform::CurrentEnv();
   platform::LocalTime t = env->GetLocalTime();
   // A test that installs another Env gets a fresh log there.
-  if (state.file && state.file_env != env) state.file.reset();
+  if (state.file && state.file_env != env) ForgetFileLocked(state);
   if (!state.file) {
     state.file = env->OpenFile(DataFolder(kLogFileName), platform::OpenMode::kWrite);
     state.file_env = env;
   }
   if (state.file) {
-    char stamp[64];
-    int n = std::snprintf(stamp, sizeof(stamp), "%04u/%02u/%02u %02u:%02u:%02u-%03u\t", t.year, t.month, t.day,
-                          t.hour, t.minute, t.second, t.milliseconds);
-    std::string line(stamp, n > 0 ? static_cast<size_t>(n) : 0);
-    line.append(cut);
-    state.file->Write(line);
-    state.file->Flush();
+    // A flood of one message costs a count, not a line each.
+    if (!state.last.empty() && cut == state.last) {
+      if (++state.repeats % kRepeatNoteEvery == 0) {
+        WriteStampedLocked(state, t, "(the message above repeated " + std::to_string(state.repeats) + " times)\n");
+      }
+      return;
+    }
+    if (state.repeats % kRepeatNoteEvery != 0) {
+      WriteStampedLocked(state, t, "(the message above repeated " + std::to_string(state.repeats) + " times)\n");
+    }
+    state.repeats = 0;
+    state.last.assign(cut);
+    WriteStampedLocked(state, t, cut);
   }
   platform::OutputDebugText(cut);
 }
@@ -143,9 +190,16 @@ void LogShutdown() {
   state.socket.Close();
 }
 
+void LogSetFileCap(std::int64_t bytes) {
+  LogState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.cap_bytes = std::max<std::int64_t>(bytes, kLogMinCapBytes);
+}
+
 void LogResetForTests() {
   LogState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
-  state.file.reset();
+  ForgetFileLocked(state);
+  state.cap_bytes = kLogDefaultCapBytes;
   state.socket.Close();
 }

@@ -15,6 +15,14 @@
 // and white space at the end removed, cut to 4095 units, as UTF-16LE followed by
 // one zero unit, in one send.
 //
+// A message equal to the one before is not written again: the run is counted
+// and the count written when another message comes ("(the message above
+// repeated N times)", also every 10 000 repeats). The file has a size cap,
+// LogSetFileCap (the setting "LogMaxKB", 10 MB by default): the line that
+// would pass it is replaced by a note that the file stops there, and later
+// messages reach only the debugger output and the listener. Both keep a flood
+// of one message from filling the disk.
+//
 // Logging never fails visibly: a file that cannot be opened is tried again at
 // the next message; a listener that is missing, gone or stalled is dropped.
 // Thread-safe: one lock over the whole of Log, so lines of different threads
@@ -38,6 +46,11 @@ inline constexpr std::uint16_t kLogListenerPort = 2000;
 inline constexpr std::size_t kLogLineUnits = 1023;
 // UTF-16 units of one message sent to the listener (without the zero unit).
 inline constexpr std::size_t kLogSendUnits = 4095;
+// The file's cap until LogSetFileCap says otherwise, and the least it takes.
+inline constexpr std::int64_t kLogDefaultCapBytes = 10 << 20;
+inline constexpr std::int64_t kLogMinCapBytes = 4096;
+// Room kept under the cap for the note that the file stops.
+inline constexpr std::int64_t kLogCapNoteRoom = 160;
 
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
@@ -49,6 +62,10 @@ std::string U8(std::u16string_view text);
 // that is not there is no error: messages then go to the file and the debugger
 // output only. The port is the listener's, 2000 unless a test says otherwise.
 void LogConnectListener(std::uint16_t port = kLogListenerPort);
+
+// Sets the file's cap in bytes (start-up, from the setting "LogMaxKB");
+// at least kLogMinCapBytes.
+void LogSetFileCap(std::int64_t bytes);
 
 // Closes the log socket (end of the application). The file stays open, so
 // messages logged afterwards are still kept.

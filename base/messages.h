@@ -18,6 +18,12 @@ inline constexpr MessageId WM_LINK_CLOSED = 0x465;
 // wParam kListNotifyQueue: queue list changed; kListNotifyFavourites: favourites
 // changed or a favourites message to show. lParam = link up.
 inline constexpr MessageId WM_LIST_NOTIFY = 0x466;
+// The song-list sequence's HTTP fetch (run on a worker) has ended; wParam =
+// the fetch's number. Only posted from within the process.
+inline constexpr MessageId WM_LINK_FETCHED = 0x467;
+// The shared favourites file has been fetched on a worker; only posted from
+// within the process.
+inline constexpr MessageId WM_FAVOURITES_FETCHED = 0x468;
 // lParam = language index; accepted from outside the process.
 inline constexpr MessageId WM_SET_LANGUAGE = 0x500;
 // Asks the loop to end (the frame's close).

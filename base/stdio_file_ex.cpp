@@ -24,21 +24,24 @@ constexpr char16_t kReplacementChar = 0xFFFD;
 template <typename Unit>
 class LineAccumulator {
  public:
-  LineAccumulator(Unit* fixed, std::size_t fixed_capacity, std::size_t limit)
-      : data_(fixed), capacity_(fixed_capacity), limit_(limit), fixed_(fixed) {}
+  // skip: a line past the limit is dropped (overflowed()) instead of failing.
+  LineAccumulator(Unit* fixed, std::size_t fixed_capacity, std::size_t limit, bool skip = false)
+      : data_(fixed), capacity_(fixed_capacity), limit_(limit), fixed_(fixed), skip_(skip) {}
   ~LineAccumulator() { std::free(heap_); }
   LineAccumulator(const LineAccumulator&) = delete;
   LineAccumulator& operator=(const LineAccumulator&) = delete;
 
   bool Push(Unit u) {
-    if (size_ >= limit_) return false;
+    if (overflowed_) return true;
+    if (size_ >= limit_) return Overflow();
     if (size_ == capacity_ && !Grow(size_ + 1)) return false;
     data_[size_++] = u;
     return true;
   }
 
   bool Append(const Unit* p, std::size_t n) {
-    if (n > limit_ - std::min(size_, limit_)) return false;
+    if (overflowed_) return true;
+    if (n > limit_ - std::min(size_, limit_)) return Overflow();
     if (n > capacity_ - size_ && !Grow(size_ + n)) return false;
     std::memcpy(data_ + size_, p, n * sizeof(Unit));
     size_ += n;
@@ -47,8 +50,19 @@ class LineAccumulator {
 
   const Unit* data() const { return data_; }
   std::size_t size() const { return size_; }
+  bool overflowed() const { return overflowed_; }
+  void Reset() {
+    size_ = 0;
+    overflowed_ = false;
+  }
 
  private:
+  bool Overflow() {
+    if (!skip_) return false;
+    overflowed_ = true;
+    return true;
+  }
+
   bool Grow(std::size_t needed) {
     constexpr std::size_t kMaxUnits = static_cast<std::size_t>(-1) / sizeof(Unit) / 2;
     if (needed < size_ || needed > limit_ || needed > kMaxUnits) return false;
@@ -68,6 +82,8 @@ class LineAccumulator {
   std::size_t size_ = 0;
   std::size_t limit_;
   Unit* fixed_;
+  bool skip_;
+  bool overflowed_ = false;
   Unit* heap_ = nullptr;
 };
 
@@ -235,6 +251,7 @@ bool CStdioFileEx::Open(const std::string& path, std::uint32_t flags) {
   m_blockPos = 0;
   m_writeFailed = false;
   m_readStopped = false;
+  m_lineEndSeen = false;
   m_bFirstRead = true;
   if (create || access == modeWrite) return true;
 
@@ -296,6 +313,7 @@ std::int64_t CStdioFileEx::Seek(std::int64_t offset, platform::SeekOrigin origin
   m_blockLen = m_blockPos = 0;
   m_bFirstRead = true;
   m_readStopped = false;
+  m_lineEndSeen = false;
   return result;
 }
 
@@ -392,10 +410,14 @@ void CStdioFileEx::SkipByteOrderMark() {
 }
 
 bool CStdioFileEx::ReadWideLine(std::u16string& line) {
-  LineAccumulator<char16_t> acc(m_wideLine, kLineBufferUnits - 1, m_maxHeapLineUnits);
+  LineAccumulator<char16_t> acc(m_wideLine, kLineBufferUnits - 1, LineLimit(), m_skipLongLines != 0);
   bool any = false;
   bool failed = false;
   for (;;) {
+    if (acc.overflowed() && LongLineEnded()) {
+      acc.Reset();
+      any = false;
+    }
     if (m_blockPos == m_blockLen && !FillBuffer()) break;
     const auto* b = reinterpret_cast<const unsigned char*>(m_block.get());
     if (m_blockLen - m_blockPos == 1) {
@@ -406,7 +428,11 @@ bool CStdioFileEx::ReadWideLine(std::u16string& line) {
       const auto unit = static_cast<char16_t>(low | (static_cast<unsigned>(b[0]) << 8));
       m_blockPos = 1;
       any = true;
-      if (unit == kLineFeed) break;
+      if (unit == kLineFeed) {
+        if (!acc.overflowed()) break;
+        m_lineEndSeen = true;
+        continue;
+      }
       if (!acc.Push(unit)) {
         failed = true;
         break;
@@ -429,7 +455,15 @@ bool CStdioFileEx::ReadWideLine(std::u16string& line) {
     }
     if (i > m_blockPos || found) any = true;
     m_blockPos = found ? i + 2 : i;
-    if (found || failed) break;
+    if (failed) break;
+    if (found) {
+      if (!acc.overflowed()) break;
+      m_lineEndSeen = true;
+    }
+  }
+  if (acc.overflowed()) {
+    ++m_longLinesSkipped;
+    return false;  // the over-long line ran to the end of the file
   }
   if (failed) {
     m_readStopped = true;
@@ -448,10 +482,14 @@ bool CStdioFileEx::ReadWideLine(std::u16string& line) {
 }
 
 bool CStdioFileEx::ReadNarrowLine(std::u16string& line) {
-  LineAccumulator<char> acc(m_narrowLine, kLineBufferUnits - 1, m_maxHeapLineUnits);
+  LineAccumulator<char> acc(m_narrowLine, kLineBufferUnits - 1, LineLimit(), m_skipLongLines != 0);
   bool any = false;
   bool failed = false;
   for (;;) {
+    if (acc.overflowed() && LongLineEnded()) {
+      acc.Reset();
+      any = false;
+    }
     if (m_blockPos == m_blockLen && !FillBuffer()) break;
     const char* start = m_block.get() + m_blockPos;
     const std::size_t avail = m_blockLen - m_blockPos;
@@ -465,8 +503,13 @@ bool CStdioFileEx::ReadNarrowLine(std::u16string& line) {
     m_blockPos += take;
     if (lf) {
       ++m_blockPos;
-      break;
+      if (!acc.overflowed()) break;
+      m_lineEndSeen = true;
     }
+  }
+  if (acc.overflowed()) {
+    ++m_longLinesSkipped;
+    return false;  // the over-long line ran to the end of the file
   }
   if (failed) {
     m_readStopped = true;

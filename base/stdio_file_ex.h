@@ -76,6 +76,13 @@ class CStdioFileEx {
   // tests and fuzzers lower it.
   void SetMaxLineUnits(std::size_t units) { m_maxHeapLineUnits = units; }
 
+  // Lines longer than this many units (bytes in an 8-bit file) are skipped:
+  // ReadString passes over them, never holding more than the limit, and
+  // returns the next line. 0 (the default) skips nothing.
+  void SkipLinesLongerThan(std::size_t units) { m_skipLongLines = units; }
+  // Lines skipped so far.
+  std::size_t long_lines_skipped() const { return m_longLinesSkipped; }
+
  private:
   enum class BlockMode { kIdle, kReading, kWriting };
   static constexpr std::size_t kBlockBytes = 64 * 1024;
@@ -118,5 +125,18 @@ class CStdioFileEx {
   // at the end of the file until the next Seek or Open.
   bool m_readStopped = false;
   std::size_t m_maxHeapLineUnits = static_cast<std::size_t>(-1);
+  std::size_t m_skipLongLines = 0;
+  std::size_t m_longLinesSkipped = 0;
+  bool m_lineEndSeen = false;  // the end of a line being skipped was read
+  std::size_t LineLimit() const {
+    return m_skipLongLines != 0 && m_skipLongLines < m_maxHeapLineUnits ? m_skipLongLines : m_maxHeapLineUnits;
+  }
+  // True (once) when a skipped line has ended, counting it.
+  bool LongLineEnded() {
+    if (!m_lineEndSeen) return false;
+    m_lineEndSeen = false;
+    ++m_longLinesSkipped;
+    return true;
+  }
 
 };

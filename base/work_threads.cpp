@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cpu_count.h"
+
 namespace {
 
 std::atomic<unsigned> g_limit{0};
@@ -14,7 +16,9 @@ std::atomic<unsigned> g_limit{0};
 unsigned WorkThreadCount() {
   const unsigned limit = g_limit.load(std::memory_order_relaxed);
   if (limit != 0) return limit;
-  const unsigned cores = std::thread::hardware_concurrency();
+  // The cores the process may run on, not the machine's: a 2-core CPU set
+  // must not start 8 threads that fight over two cores.
+  const unsigned cores = platform::UsableCpuCount();
   return std::clamp(cores, 1u, kMaxWorkThreads);
 }
 

@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/run_stats.h"
 #include "catalogue/playlist.h"
 #include "link/server_link.h"
 #include "platform/env.h"
@@ -256,21 +257,6 @@ RunResult RefreshOnce(Path path, const test_support::PlayerSim& sim, std::size_t
   return result;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-bool ParseCount(std::string_view text, long max, long* out) {
-  char* end = nullptr;
-  const std::string s(text);
-  const long value = std::strtol(s.c_str(), &end, 10);
-  if (s.empty() || *end != '\0' || value < 1 || value > max) return false;
-  *out = value;
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -279,9 +265,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool has_value = i + 1 < argc;
-    if (arg == "--songs" && has_value && ParseCount(argv[i + 1], 1'000'000, &songs)) {
+    if (arg == "--songs" && has_value && bench_support::ParseCount(argv[i + 1], 1'000'000, &songs)) {
       ++i;
-    } else if (arg == "--runs" && has_value && ParseCount(argv[i + 1], 100, &runs)) {
+    } else if (arg == "--runs" && has_value && bench_support::ParseCount(argv[i + 1], 100, &runs)) {
       ++i;
     } else {
       std::fprintf(stderr, "usage: %s [--songs N (1..1000000)] [--runs N (1..100)]\n", argv[0]);
@@ -342,8 +328,8 @@ int main(int argc, char** argv) {
 
   const double link_min = *std::min_element(times[0].begin(), times[0].end());
   const double http_min = *std::min_element(times[1].begin(), times[1].end());
-  const double link_median = Median(times[0]);
-  const double http_median = Median(times[1]);
+  const double link_median = bench_support::Median(times[0]);
+  const double http_median = bench_support::Median(times[1]);
   std::printf("\nserverlist.txt: %lld bytes over the link, %lld over http\n", static_cast<long long>(file_bytes[0]),
               static_cast<long long>(file_bytes[1]));
   std::printf("%-6s %10s %10s %10s\n", "path", "min s", "median s", "records/s");
@@ -352,7 +338,7 @@ int main(int argc, char** argv) {
   std::printf("%-6s %10.2f %10.2f\n", "ratio", link_min / http_min, link_median / http_median);
   std::printf("(ratio = link / http; above 1 means the link is slower)\n");
   if (!floors.empty()) {
-    const double floor_median = Median(floors);
+    const double floor_median = bench_support::Median(floors);
     std::printf("link / round-trip floor: %.2f (median %.3f s against %.3f s; %u replies, %llu bytes)"
                 "   (goal <= 1.5)\n",
                 link_median / floor_median, link_median, floor_median, link_replies,

@@ -1,9 +1,13 @@
 #include "catalogue/build_description.h"
 
+#include "catalogue/catalogue_limits.h"
+#include "catalogue/language_list.h"
 #include "catalogue/song_record.h"
 #include "base/stdio_file_ex.h"
 
 namespace {
+
+constexpr std::u16string_view kSortableLineMark = u"sortable.zip";
 
 bool ParseHex(std::u16string_view text, std::uint32_t* out) {
   if (text.size() >= 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) text.remove_prefix(2);
@@ -23,15 +27,23 @@ bool ParseHex(std::u16string_view text, std::uint32_t* out) {
 
 }  // namespace
 
+bool BuildDescription::usable() const {
+  return found && crc_valid && IsPlainFileName(language_list_name);
+}
+
 BuildDescription ParseBuildDescription(const std::vector<std::u16string>& lines) {
-  BuildDescription out;
-  std::u16string line;
+  std::u16string_view line;
   for (const std::u16string& l : lines) {
-    if (l.find(u"sortable.zip") != std::u16string::npos) line = l;
+    if (l.find(kSortableLineMark) != std::u16string::npos) line = l;
   }
-  if (line.empty()) return out;
+  return ParseSortableZipLine(line);
+}
+
+BuildDescription ParseSortableZipLine(std::u16string_view found_line) {
+  BuildDescription out;
+  if (found_line.empty()) return out;
   out.found = true;
-  line = std::u16string(song_record::Trim(line));
+  std::u16string line(song_record::Trim(found_line));
   for (char16_t& c : line) {
     if (c == u'\t') c = u' ';
   }
@@ -58,8 +70,11 @@ BuildDescription ParseBuildDescription(const std::vector<std::u16string>& lines)
 BuildDescription ReadBuildDescription(const std::string& path) {
   CStdioFileEx file;
   if (!file.Open(path, CStdioFileEx::modeRead | CStdioFileEx::typeText)) return {};
-  std::vector<std::u16string> lines;
+  file.SkipLinesLongerThan(kBuildLineMaxUnits);
+  std::u16string last;
   std::u16string line;
-  while (file.ReadString(line)) lines.push_back(line);
-  return ParseBuildDescription(lines);
+  while (file.ReadString(line)) {
+    if (line.find(kSortableLineMark) != std::u16string::npos) last.swap(line);
+  }
+  return ParseSortableZipLine(last);
 }

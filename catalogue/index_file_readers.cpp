@@ -471,6 +471,7 @@ bool ReadWholeFile(const std::string& path, TextLineList* list, std::int64_t siz
     }
     ++i;
   });
+  list->Resize(i);  // a count above the lines read leaves no empty entries
   return true;
 }
 
@@ -493,10 +494,10 @@ bool RecordFileReader::Read(const std::string& path, RecordRefList* list, std::i
   return ReadMatching(path, list, size);
 }
 
-// The ids of a file's lines as the list to give: sized to `bounded` entries
-// (empty ones after the lines), or to the lines when there are more.
-static void PlaceIds(std::vector<std::uint32_t> of_line, std::size_t bounded, std::vector<std::uint32_t>* ids) {
-  if (of_line.size() < bounded) of_line.resize(bounded, RecordRefList::kEmptyEntry);
+// The ids of a file's lines as the list to give. The list ends at the file's
+// last line whatever the count said: a spoiled counts line must not show
+// thousands of empty songs. (The count only sized the reading ahead.)
+static void PlaceIds(std::vector<std::uint32_t> of_line, std::size_t, std::vector<std::uint32_t>* ids) {
   *ids = std::move(of_line);
 }
 
@@ -564,13 +565,15 @@ bool ReadLines(const std::string& path, TextLineList* list, std::int64_t size) {
   if (!file.Open(path, CStdioFileEx::modeRead)) return false;
   list->Resize(BoundedLineListSize(size, FileBytes(path)));
   std::u16string line;
-  for (std::size_t i = 0; file.ReadString(line); ++i) {
+  std::size_t i = 0;
+  for (; file.ReadString(line); ++i) {
     if (i < list->size()) {
       list->Set(i, line);
     } else {
       list->Add(line);
     }
   }
+  list->Resize(i);  // as in ReadWholeFile: no empty entries after the lines
   return true;
 }
 

@@ -3,9 +3,10 @@
 // switch and the favourites store use.
 //
 // Files may come from a player's archive, so nothing here trusts a number it
-// reads: a list is never sized beyond what its file can hold (one line per
-// UTF-16 unit of a record file, one per byte of a line file), however large a
-// counts line claims it is.
+// reads: a count sizes a list ahead of reading only up to what its file can
+// hold (one line per UTF-16 unit of a record file, one per byte of a line
+// file), and every list ends at its file's last line, however large a counts
+// line claims it is.
 #pragma once
 
 #include <cstddef>
@@ -28,8 +29,8 @@ std::size_t BoundedRecordListSize(std::int64_t wanted, std::int64_t file_bytes);
 std::size_t BoundedLineListSize(std::int64_t wanted, std::int64_t file_bytes);
 
 // Whole-file reader into a list of lines: the list is sized to size (bounded
-// by the file), line i replaces entry i while i is below the list's size, and
-// further lines are appended. False when the file cannot be read (the list is
+// by the file) before reading, line i replaces entry i while i is below the
+// list's size, further lines are appended, and the list ends at the last line. False when the file cannot be read (the list is
 // then left empty).
 bool ReadWholeFile(const std::string& path, TextLineList* list, std::int64_t size);
 

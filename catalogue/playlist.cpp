@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
+#include "catalogue/catalogue_limits.h"
 #include "catalogue/song_record.h"
 #include "base/stdio_file_ex.h"
 #include "platform/env.h"
+#include "base/log.h"
 
 namespace {
 
@@ -132,6 +134,8 @@ bool ReadPlaylistRecords(const std::string& path, const std::function<void(std::
   *highest = kMinHighestSongNumber;
   CStdioFileEx file;
   if (!file.Open(path, CStdioFileEx::modeRead | CStdioFileEx::typeText)) return false;
+  const int max_units = LimitSetting(settings::kRecordLineMaxUnits);
+  file.SkipLinesLongerThan(static_cast<std::size_t>(max_units));
   std::u16string line;
   std::u16string lang;
   PlaylistLine parsed;
@@ -149,6 +153,9 @@ bool ReadPlaylistRecords(const std::string& path, const std::function<void(std::
       case PlaylistLineKind::kSkip:
         break;
     }
+  }
+  if (file.long_lines_skipped() != 0) {
+    Log("Playlist %s: %zu lines longer than %d units skipped\n", path.c_str(), file.long_lines_skipped(), max_units);
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "catalogue/catalogue_limits.h"
 #include "base/stdio_file_ex.h"
 #include "catalogue/unzip_folder.h"
 #include "platform/code_page.h"
@@ -28,9 +29,25 @@ std::string CurlPath() { return JoinPath(ProgramFolder(), kCurlProgramName); }
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
+constexpr int kWatchMs = 100;
+
+int ListingTimeLimitSeconds() {
+  const int s = ReadSetting(settings::kListingTimeLimitSeconds);
+  if (s < 1) return settings::kListingTimeLimitSeconds.default_value;
+  return std::min(s, kMaxCurlSeconds);
+}
+
+// What a run watches besides the time: a file that must stay below a size,
+// and a flag that ends it.
+struct CurlWatch {
+  std::string grown_file;
+  std::int64_t max_bytes = 0;
+  const std::atomic<bool>* cancel = nullptr;
+};
+
 // Runs curl with args and waits for it within the time limit. True when it
 // ended with status 0.
-bool RunCurl(const std::vector<std::string>& args) {
+bool RunCurl(const std::vector<std::string>& args, const CurlWatch& watch) {
   const std::string curl = CurlPath();
   if (!platform::CurrentEnv()->Exists(curl)) {
     Log("curl is missing: %s\n", curl.c_str());
@@ -44,26 +61,43 @@ bool RunCurl(const std::vector<std::string>& args) {
   const std::uint32_t start = platform::CurrentEnv()->TimeGetTime();
   std::array<char, kDrainPiece> sink{};
   bool timed_out = false;
-  for (;;) {
-    const int left = limit_ms - static_cast<int>(platform::CurrentEnv()->TimeGetTime() - start);
+  bool stopped = false;  // too large, or cancelled
+  platform::Env* env = platform::CurrentEnv();
+  auto over = [&] {
+    if (watch.cancel != nullptr && watch.cancel->load()) return true;
+    if (watch.max_bytes > 0 && !watch.grown_file.empty() && env->FileSize(watch.grown_file) > watch.max_bytes) {
+      Log("Download passed its size limit of %lld bytes\n", static_cast<long long>(watch.max_bytes));
+      return true;
+    }
+    return false;
+  };
+  bool ended = false;
+  while (!ended) {
+    const int left = limit_ms - static_cast<int>(env->TimeGetTime() - start);
     if (left <= 0) {
       timed_out = true;
       break;
     }
-    const std::int64_t n = child->ReadOutput(sink.data(), sink.size(), left);
-    if (n > 0) continue;
-    if (n == platform::kReadTimedOut) {
-      timed_out = true;
+    if (over()) {
+      stopped = true;
+      break;
     }
-    break;
+    const std::int64_t n = child->ReadOutput(sink.data(), sink.size(), std::min(left, kWatchMs));
+    if (n > 0 || n == platform::kReadTimedOut) continue;
+    ended = true;  // the output closed
   }
   int code = -1;
-  if (!timed_out) {
-    const int left = std::max(1, limit_ms - static_cast<int>(platform::CurrentEnv()->TimeGetTime() - start));
-    if (!child->WaitForExit(left, &code)) timed_out = true;
+  while (ended && !timed_out && !stopped) {
+    const int left = limit_ms - static_cast<int>(env->TimeGetTime() - start);
+    if (left <= 0) {
+      timed_out = true;
+      break;
+    }
+    if (child->WaitForExit(std::min(left, kWatchMs), &code)) break;
+    if (over()) stopped = true;
   }
-  if (timed_out) {
-    Log("curl passed its time limit of %d s\n", limit_ms / 1000);
+  if (timed_out || stopped) {
+    if (timed_out) Log("curl passed its time limit of %d s\n", limit_ms / 1000);
     child->Kill();
     child->WaitForExit(platform::kWaitForever, nullptr);
     return false;
@@ -105,6 +139,8 @@ std::u16string FavouritesFileInListing(const std::vector<std::u16string>& html_l
 int CountCatalogueRecords(const std::string& path) {
   CStdioFileEx file;
   if (!file.Open(path, CStdioFileEx::modeRead | CStdioFileEx::typeText)) return -1;
+  // Counted as the playlist reader reads it: an over-long line is no record.
+  file.SkipLinesLongerThan(static_cast<std::size_t>(LimitSetting(settings::kRecordLineMaxUnits)));
   int count = 0;
   std::u16string line;
   while (file.ReadString(line)) {
@@ -128,8 +164,8 @@ std::string CPlayerHttp::Url(std::u16string_view folder, std::u16string_view nam
 
 std::vector<std::u16string> CPlayerHttp::Listing(std::u16string_view folder) {
   const std::string curl = CurlPath();
-  if (m_address.empty() || !platform::CurrentEnv()->Exists(curl)) return {};
-  const int limit_s = CurlTimeLimitSeconds();
+  if (m_address.empty() || cancelled() || !platform::CurrentEnv()->Exists(curl)) return {};
+  const int limit_s = ListingTimeLimitSeconds();
   std::vector<std::string> argv{curl};
   for (std::string& a : CurlArgs(limit_s)) argv.push_back(std::move(a));
   argv.push_back(Url(folder, {}));
@@ -149,16 +185,24 @@ bool CPlayerHttp::FileOnPlayer(std::u16string_view name, std::u16string_view fol
 std::u16string CPlayerHttp::FavouritesFileOnPlayer() { return FavouritesFileInListing(Listing({})); }
 
 bool CPlayerHttp::Download(std::u16string_view remote_name, const std::string& local_path,
-                           std::u16string_view folder) {
+                           std::u16string_view folder, std::int64_t max_bytes) {
   platform::Env* env = platform::CurrentEnv();
   if (m_address.empty()) return false;
   const std::string part = local_path + kPartSuffix;
   env->DeleteFile(part);
   std::vector<std::string> args = CurlArgs(CurlTimeLimitSeconds());
+  if (max_bytes > 0) {
+    args.push_back("--max-filesize");
+    args.push_back(std::to_string(max_bytes));
+  }
   args.push_back("-o");
   args.push_back(part);
   args.push_back(Url(folder, remote_name));
-  const bool ok = RunCurl(args);
+  CurlWatch watch;
+  watch.grown_file = part;
+  watch.max_bytes = max_bytes;
+  watch.cancel = m_cancel.get();
+  const bool ok = !cancelled() && RunCurl(args, watch);
   if (ok && env->Exists(part)) {
     if (env->Rename(part, local_path)) return true;
   }
@@ -169,18 +213,21 @@ bool CPlayerHttp::Download(std::u16string_view remote_name, const std::string& l
 }
 
 int CPlayerHttp::DownloadCatalogue(const std::string& local_path) {
-  if (!Download(u"zemtplaylist.txt", local_path)) return -1;
+  if (!Download(u"zemtplaylist.txt", local_path, {}, LimitBytesMB(settings::kPlaylistMaxMB))) return -1;
   return CountCatalogueRecords(local_path);
 }
 
 bool CPlayerHttp::DownloadAndUnpack(const std::string& local_path) {
-  Download(kSortableZipName, local_path);
   platform::Env* env = platform::CurrentEnv();
+  const std::uint32_t start = env->TimeGetTime();
+  Download(kSortableZipName, local_path, {}, LimitBytesMB(settings::kSortableZipMaxMB));
   if (!env->Exists(local_path)) return false;
+  const std::uint32_t downloaded = env->TimeGetTime();
   const std::string folder = TempIndexFolder();
-  env->DeleteFolderTree(folder, false);
-  env->CreateFolder(folder);
-  const UnzipResult r = Unzip2Folder(local_path, folder);
+  const UnzipResult r = UnpackIndexArchive(local_path, folder, CurrentUnpackLimits());
   Log("bResult %d, Unzip2Folder(%s to %s)\n", r.ok() ? 1 : 0, local_path.c_str(), folder.c_str());
+  Log("sortable.zip: %lld bytes downloaded in %u ms, %d files of %lld bytes unpacked in %u ms\n",
+      static_cast<long long>(env->FileSize(local_path)), downloaded - start, r.written,
+      static_cast<long long>(r.bytes), env->TimeGetTime() - downloaded);
   return r.ok();
 }

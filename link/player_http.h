@@ -11,10 +11,18 @@
 // file, as a fresh curl -o would have). curl runs with -s (no progress meter in
 // the listing) and -f (an HTTP error is a failure, not a saved error page).
 //
-// Window thread; each call blocks it until curl has finished.
+// A download may be given a size limit: curl is told (--max-filesize) and the
+// file is watched while it grows, so a service that sends without end is cut
+// off at the limit. Cancel() ends a running curl at once (shutdown).
+//
+// Each call blocks its thread until curl has finished: the refresh calls them
+// on a worker of its own (link/song_list_step.cpp), never on the window
+// thread. One object is used by one thread at a time; Cancel is thread-safe.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +31,9 @@
 
 namespace settings {
 inline constexpr IntSetting kCurlTimeLimitSeconds{kSettingsSection, "CurlTimeLimitSeconds", 300};
+// A listing is one small page: a service that hangs on it must not hold the
+// refresh for the download's limit.
+inline constexpr IntSetting kListingTimeLimitSeconds{kSettingsSection, "ListingTimeLimitSeconds", 10};
 }  // namespace settings
 
 inline constexpr char kCurlProgramName[] = "curl";
@@ -60,15 +71,23 @@ class CPlayerHttp {
   bool FileOnPlayer(std::u16string_view name, std::u16string_view folder = {});
   // The shared favourites file the listing of / links to, or empty.
   std::u16string FavouritesFileOnPlayer();
-  // Fetches /folder+name into local_path. True when curl succeeded.
+  // Fetches /folder+name into local_path. True when curl succeeded. With
+  // max_bytes above 0, a file that grows past it fails the download.
   bool Download(std::u16string_view remote_name, const std::string& local_path,
-                std::u16string_view folder = {});
-  // Fetches the catalogue into local_path; the number of its records, -1 when
-  // the download failed.
+                std::u16string_view folder = {}, std::int64_t max_bytes = 0);
+  // Fetches the catalogue into local_path (PlaylistMaxMB); the number of its
+  // records, -1 when the download failed.
   int DownloadCatalogue(const std::string& local_path);
-  // Fetches sortable.zip into local_path and unpacks it into the temp folder
-  // (emptied first). True when every entry was written.
+  // Fetches sortable.zip into local_path (SortableZipMaxMB) and unpacks it
+  // into a fresh folder that replaces the temp folder only when every entry
+  // was written within the limits (unzip_folder.h). True then; otherwise the
+  // temp folder is as it was.
   bool DownloadAndUnpack(const std::string& local_path);
+
+  // Ends a running curl, and every later one, at once (thread-safe). Copies
+  // of this object share the flag.
+  void Cancel() { m_cancel->store(true); }
+  bool cancelled() const { return m_cancel->load(); }
 
   bool converts() const { return m_converts; }
   void set_converts(bool on) { m_converts = on; }
@@ -79,4 +98,5 @@ class CPlayerHttp {
 
   std::u16string m_address;
   bool m_converts = false;
+  std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
 };

@@ -1,5 +1,6 @@
 // CServerLink: the connection manager (address, connect, close, reconnect,
 // keep-alive) and the routing of the window thread's messages and timers.
+#include <algorithm>
 #include <cstdlib>
 
 #include "link/server_link.h"
@@ -32,7 +33,13 @@ CServerLink::CServerLink(platform::WindowLoop* loop, ILinkHost* host, LinkViewSt
   m_state.last_traffic = Now();
 }
 
-CServerLink::~CServerLink() { m_socket.reset(); }
+CServerLink::~CServerLink() {
+  // A fetch still running is ended: its curl is killed, its outcome dropped.
+  m_http.Cancel();
+  JoinFetch();
+  if (m_favFetchThread.joinable()) m_favFetchThread.join();
+  m_socket.reset();
+}
 
 void CServerLink::SetServerAddress(std::u16string address) {
   m_serverAddress = std::move(address);
@@ -71,6 +78,7 @@ int CServerLink::Connect(const std::u16string& address) {
   m_state.connect_timed_out = 0;
   m_state.ResetList();
   m_reassembler.Reset();
+  ++m_fetchNumber;  // a fetch of an earlier connection is not this one's
 
   if (!m_socket) {
     m_socket = m_socketFactory(this);
@@ -81,13 +89,14 @@ int CServerLink::Connect(const std::u16string& address) {
     case platform::ConnectStart::kCompleted:
       Log("KelServer Asynch connect completed immediately!\n");
       return 1;
-    case platform::ConnectStart::kPending: {
+    case platform::ConnectStart::kPending:
+      // The outcome comes through OnSocketConnect; the window thread does not
+      // wait for it. The connect wait is kept as a deadline instead: a
+      // connect not complete within it counts as timed out (see CloseLink).
       Log("Asynchronous connection attempt started.\n");
-      int waited = 0;
-      if (!m_socket->WaitConnected(kConnectWaitMs, &waited)) m_state.connect_timed_out = 1;
-      Log("Async connect time %d\n", waited);
+      m_connectPending = true;
+      m_connectStartedAt = Now();
       return 0;
-    }
     case platform::ConnectStart::kFailed:
       break;
   }
@@ -96,6 +105,10 @@ int CServerLink::Connect(const std::u16string& address) {
 }
 
 void CServerLink::CloseLink() {
+  if (m_connectPending && Now() - m_connectStartedAt >= static_cast<std::uint32_t>(kConnectWaitMs)) {
+    m_state.connect_timed_out = 1;
+  }
+  m_connectPending = false;
   if (m_socket) {
     if (m_state.connect_timed_out == 0) {
       m_socket->ShutdownSend();
@@ -105,6 +118,7 @@ void CServerLink::CloseLink() {
   }
   m_state.link_up = 0;
   m_state.ResetList();
+  ++m_fetchNumber;
   m_state.part2_wait = false;
   m_reassembler.Reset();
 }
@@ -131,6 +145,12 @@ void CServerLink::PostFavouritesChanged(std::intptr_t lparam) { PostMessage(WM_L
 
 void CServerLink::OnSocketConnect(int error) {
   const int connected = error == 0 ? 1 : 0;
+  if (m_connectPending) {
+    m_connectPending = false;
+    const std::uint32_t waited = Now() - m_connectStartedAt;
+    if (waited >= static_cast<std::uint32_t>(kConnectWaitMs)) m_state.connect_timed_out = 1;
+    Log("Async connect time %d\n", static_cast<int>(std::min<std::uint32_t>(waited, kConnectWaitMs)));
+  }
   if (connected != 0) {
     // Every outage gets its attempts again.
     m_state.reconnect_attempts = 0;
@@ -153,6 +173,12 @@ bool CServerLink::OnMessage(const platform::WindowMessage& message) {
       return true;
     case WM_LIST_NOTIFY:
       OnListNotify(message.wparam);
+      return true;
+    case WM_LINK_FETCHED:
+      OnFetched(message.wparam);
+      return true;
+    case WM_FAVOURITES_FETCHED:
+      OnSharedFavouritesFetched();
       return true;
     default:
       return false;

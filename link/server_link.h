@@ -21,10 +21,13 @@
 // server_link_favourites.cpp (the favourites rows and the shared page).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "link/player_http.h"
 #include "link/client_socket.h"
@@ -35,6 +38,7 @@
 #include "link/link_view_state.h"
 #include "link/player_commands.h"
 #include "link/server_address.h"
+#include "link/song_number_index.h"
 #include "link/stream_reassembler.h"
 #include "platform/window_loop.h"
 
@@ -54,10 +58,8 @@ inline constexpr std::size_t kCallPrefixUnits = 6;
 bool SliderCommand(bool pitch, int new_value, int reported, std::uint16_t* command, std::uint16_t* steps);
 
 // The title, artist and album of a song from catalogue lines sorted by song
-// number; three empty texts when it is not there.
-struct SongFields {
-  std::u16string title, artist, album;
-};
+// number; three empty texts when it is not there. A plain scan: the link looks
+// songs up through its CSongNumberIndex.
 SongFields LookUpSong(const LineList* catalogue, std::uint32_t song);
 // The catalogue line of a song in lines sorted by song number; empty when it
 // is not there.
@@ -119,6 +121,10 @@ class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
   // ---- song-list sequence ---------------------------------------------------
   void SongListStep(int connected);
   bool SaveCatalogue();
+  // Stage 1's HTTP work (listings, build.txt, sortable.zip, the playlist) runs
+  // on a worker of its own and posts WM_LINK_FETCHED back, so the window
+  // thread never waits on curl. True while that worker runs.
+  bool FetchRunning() const { return m_fetchRunning.load(); }
   const std::u16string& language_list_name() const { return m_languageListName; }
 
   // ---- favourites ------------------------------------------------------------
@@ -126,8 +132,11 @@ class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
   // WM_LIST_NOTIFY wParam 2: the favourites rows rebuilt from the combined list.
   void RebuildFavouritesList();
   // The shared favourites page, as the panel opens it: the player's file
-  // downloaded, matched against the index files and filtered by language.
+  // downloaded (on a worker: WM_FAVOURITES_FETCHED brings the rest back to
+  // the window thread), matched against the index files and filtered by
+  // language. A request while a download runs is served by that download.
   void LoadSharedFavourites();
+  bool FavouritesFetchRunning() const { return m_favFetchRunning.load(); }
 
   void PostMessage(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam);
 
@@ -154,6 +163,22 @@ class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
   void OnListNotify(std::uintptr_t wparam);
   int SendPacket(const std::string& packet);
   void SongListStage1();
+  // Whether a piece of bad input may be logged now (at most once a second).
+  bool BadInputToLog();
+  static constexpr std::uint32_t kBadInputLogIntervalMs = 1000;
+
+  // What stage 1's fetch found: whether the copy (or the unpacked archive) is
+  // current, and what the listing said.
+  struct FetchOutcome {
+    bool current = false;
+    std::u16string language_list_name;
+    bool converts = false;
+  };
+  // The fetch itself: any thread; touches no link state.
+  static FetchOutcome FetchCatalogue(CPlayerHttp http, std::uint32_t timestamp, std::uint32_t total);
+  void OnFetched(std::uintptr_t fetch_number);
+  void JoinFetch();
+  void OnSharedFavouritesFetched();
 
   void OnListInfoReply(const Packet& packet);
   void OnPart1Reply(const Packet& packet);
@@ -177,4 +202,20 @@ class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
   CPlayerHttp m_http;
   std::u16string m_languageListName;
   CFavouritesStore m_favourites;
+  CSongNumberIndex m_songNumbers;
+  bool m_connectPending = false;  // a connect started and not yet reported
+  std::uint32_t m_connectStartedAt = 0;
+  bool m_badLogged = false;
+  std::uint32_t m_badLoggedAt = 0;
+  std::uint64_t m_badUnlogged = 0;
+
+  std::thread m_fetchThread;
+  std::atomic<bool> m_fetchRunning{false};
+  std::uintptr_t m_fetchNumber = 0;  // of the fetch the current connection waits for
+  bool m_fetchWanted = false;        // a stage 1 came while an old fetch still ran
+  std::mutex m_fetchMutex;
+  FetchOutcome m_fetchOutcome;            // guarded by m_fetchMutex
+  std::uintptr_t m_fetchOutcomeNumber = 0;  // whose outcome it is; guarded too
+  std::thread m_favFetchThread;
+  std::atomic<bool> m_favFetchRunning{false};
 };

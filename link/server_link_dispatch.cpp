@@ -15,30 +15,6 @@ namespace {
 
 std::uint32_t Now() { return platform::CurrentEnv()->TimeGetTime(); }
 
-// The "|"-separated field i of a line (0-based); empty when there is none.
-std::u16string_view Field(std::u16string_view line, int i) {
-  std::size_t start = 0;
-  for (int k = 0; k < i; ++k) {
-    const std::size_t bar = line.find(u'|', start);
-    if (bar == std::u16string_view::npos) return {};
-    start = bar + 1;
-  }
-  const std::size_t end = line.find(u'|', start);
-  return line.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start);
-}
-
-// The leading decimal number of a line (after blanks); -1 when it has none.
-long long LeadingNumber(std::u16string_view line) {
-  std::size_t i = 0;
-  while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) ++i;
-  if (i == line.size() || line[i] < u'0' || line[i] > u'9') return -1;
-  long long v = 0;
-  for (; i < line.size() && line[i] >= u'0' && line[i] <= u'9'; ++i) {
-    if (v < (1LL << 50)) v = v * 10 + (line[i] - u'0');
-  }
-  return v;
-}
-
 std::u16string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::u16string Format(const char* format, ...) {
   va_list args;
@@ -68,10 +44,10 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
 
 std::u16string_view FindSongLine(const LineList* catalogue, std::uint32_t song) {
   if (song == 0 || catalogue == nullptr || catalogue->empty()) return {};
-  if (LeadingNumber(catalogue->at(catalogue->size() - 1)) < static_cast<long long>(song)) return {};
+  if (LeadingLineNumber(catalogue->at(catalogue->size() - 1)) < static_cast<long long>(song)) return {};
   for (std::size_t i = 0; i < catalogue->size(); ++i) {
     const std::u16string_view line = catalogue->at(i);
-    if (LeadingNumber(line) == static_cast<long long>(song)) return line;
+    if (LeadingLineNumber(line) == static_cast<long long>(song)) return line;
   }
   return {};
 }
@@ -80,10 +56,27 @@ SongFields LookUpSong(const LineList* catalogue, std::uint32_t song) {
   SongFields out;
   const std::u16string_view line = FindSongLine(catalogue, song);
   if (line.empty()) return out;
-  out.title = Field(line, 1);
-  out.artist = Field(line, 2);
-  out.album = Field(line, 5);
+  out.title = LineField(line, 1);
+  out.artist = LineField(line, 2);
+  out.album = LineField(line, 5);
   return out;
+}
+
+bool CServerLink::BadInputToLog() {
+  // A stream of bad headers is logged once a second at most, with a count of
+  // what was not, so it cannot flood the log.
+  const std::uint32_t now = Now();
+  if (m_badLogged && now - m_badLoggedAt < kBadInputLogIntervalMs) {
+    ++m_badUnlogged;
+    return false;
+  }
+  if (m_badUnlogged != 0) {
+    Log("Link: %llu more bad packets not logged\n", static_cast<unsigned long long>(m_badUnlogged));
+  }
+  m_badLogged = true;
+  m_badLoggedAt = now;
+  m_badUnlogged = 0;
+  return true;
 }
 
 void CServerLink::Dispatch(std::string_view bytes) {
@@ -95,11 +88,13 @@ void CServerLink::Dispatch(std::string_view bytes) {
         HandlePacket(item.packet);
         break;
       case CStreamReassembler::ItemKind::kBadMagic:
-        Log("Link: wrong magic, %zu bytes dropped\n", item.dropped_bytes);
+        if (BadInputToLog()) Log("Link: wrong magic, %zu bytes dropped\n", item.dropped_bytes);
         break;
       case CStreamReassembler::ItemKind::kOversized:
-        Log("Link: packet 0x%x declares %u bytes, %zu bytes dropped\n", item.code, item.declared_length,
-            item.dropped_bytes);
+        if (BadInputToLog()) {
+          Log("Link: packet 0x%x declares %u bytes, %zu bytes dropped\n", item.code, item.declared_length,
+              item.dropped_bytes);
+        }
         break;
     }
   }
@@ -163,8 +158,10 @@ void CServerLink::OnListInfoReply(const Packet& packet) {
   m_state.list_total = reply.list_total;
   m_state.list_timestamp = reply.timestamp_low();
   m_state.list_options = reply.options;
+  // The announced total is only a number from the wire: the lines grow as
+  // records arrive, never ahead of the bytes that fill them.
   m_state.song_list_lines.clear();
-  m_state.song_list_lines.resize(reply.list_total);
+  m_state.song_list_lines.shrink_to_fit();
   RequestStatus();
   PostMessage(WM_LINK_STEP, 0, m_state.link_up);
 }
@@ -176,12 +173,22 @@ void CServerLink::OnPart1Reply(const Packet& packet) {
   m_state.list_reply_bytes += kPacketHeaderSize + packet.payload.size();
   if (!reply.none) {
     const std::uint64_t s = reply.first_index;
+    std::vector<std::u16string>& lines = m_state.song_list_lines;
+    std::size_t beyond = 0;
     for (std::size_t i = 0; i < reply.records.size(); ++i) {
       const std::uint64_t at = s + i;
-      if (at >= m_state.song_list_lines.size()) continue;
+      // Outside the announced list, or past the lines received so far (a gap
+      // would be filled by nothing that arrived): skipped.
+      if (at >= m_state.list_total || at > lines.size()) {
+        ++beyond;
+        continue;
+      }
       const Part1Record& r = reply.records[i];
-      m_state.song_list_lines[at] = r.index + u"|" + r.title + u"|" + r.artist + u"|" + r.lang + u"||" + r.album;
+      std::u16string line = r.index + u"|" + r.title + u"|" + r.artist + u"|" + r.lang + u"||" + r.album;
+      if (at == lines.size()) lines.push_back(std::move(line));
+      else lines[at] = std::move(line);
     }
+    if (beyond != 0) Log("Link: %zu list records outside the received list skipped\n", beyond);
     m_state.part1_received = static_cast<std::uint32_t>(s + reply.records.size());
   }
   if (m_state.part1_received < m_state.list_total) {
@@ -205,7 +212,7 @@ void CServerLink::OnPart2Reply(const Packet& packet) {
     const std::uint64_t at = s + i;
     if (at >= m_state.song_list_lines.size()) continue;
     std::u16string& line = m_state.song_list_lines[at];
-    const std::u16string lang(Field(line, 3));
+    const std::u16string lang(LineField(line, 3));
     const Part2Record& r = reply.records[i];
     const std::u16string ctrl = (!r.control.empty() && r.control[0] == u'[') ? r.control : u"[](" + r.control + u")";
     line += u"|" + ctrl + u"|" + r.info;
@@ -275,9 +282,9 @@ void CServerLink::OnMixerReply(const Packet& packet) {
   for (std::size_t i = 0; i < r.levels.size() && i < kMixerLevelSlots; ++i) m.levels[i] = r.levels[i];
 
   for (std::u16string& line : m_view->mixer_list.lines) {
-    const std::u16string name(Field(line, 0));
-    const std::u16string index_text(Field(line, 2));
-    long long slot = LeadingNumber(index_text);
+    const std::u16string name(LineField(line, 0));
+    const std::u16string index_text(LineField(line, 2));
+    long long slot = LeadingLineNumber(index_text);
     if (slot < 0) slot = 0;
     if (m.thirty_one_level != 0) slot = m_host->MixerTableSlot31(static_cast<int>(slot));
     const int level = (slot >= 0 && slot < static_cast<long long>(kMixerLevelSlots)) ? m.levels[static_cast<std::size_t>(slot)] : 0;
@@ -290,9 +297,9 @@ void CServerLink::OnQueueReply(const Packet& packet) {
   QueueReply reply;
   if (ParseQueueReply(packet, &reply) != ParseResult::kOk) return;
   m_view->queue_list.clear();
-  const LineList* catalogue = m_host->CatalogueByNumber();
+  m_songNumbers.Follow(m_host->CatalogueByNumber());
   for (const QueueEntry& e : ListedQueueEntries(reply)) {
-    const SongFields f = LookUpSong(catalogue, e.song);
+    const SongFields f = m_songNumbers.Find(e.song);
     m_view->queue_list.push_back(Format("%06d|%s|%s - %s|(%d,%d,%s)", static_cast<int>(e.song), U8(f.title).c_str(),
                                         U8(f.artist).c_str(), U8(f.album).c_str(), e.pitch, e.tempo,
                                         U8(e.name).c_str()));

@@ -5,6 +5,7 @@
 
 #include "base/folders.h"
 #include "base/log.h"
+#include "base/messages.h"
 #include "base/stdio_file_ex.h"
 #include "catalogue/line_list.h"
 #include "catalogue/song_record.h"
@@ -27,9 +28,9 @@ bool IsLanguageCode(std::u16string_view code) {
 
 void CServerLink::RebuildFavouritesList() {
   m_view->favourites_list.clear();
-  const LineList* catalogue = m_host->CatalogueByNumber();
+  m_songNumbers.Follow(m_host->CatalogueByNumber());
   for (std::uint32_t song : m_favourites.CombinedList()) {
-    const SongFields f = LookUpSong(catalogue, song);
+    const SongFields f = m_songNumbers.Find(song);
     char number[16];
     std::snprintf(number, sizeof(number), "%06d", static_cast<int>(song));
     m_view->favourites_list.push_back(platform::Utf8ToUtf16(number) + u"|" + f.title + u"|" + f.artist + u" - " +
@@ -38,10 +39,28 @@ void CServerLink::RebuildFavouritesList() {
 }
 
 void CServerLink::LoadSharedFavourites() {
+  if (m_favFetchRunning.load()) return;
+  if (m_favFetchThread.joinable()) m_favFetchThread.join();
+  m_favFetchRunning.store(true);
+  platform::WindowLoop* loop = m_loop;
+  auto run = [this, loop, http = m_http]() mutable {
+    const std::string local = DataFolder("favorite.txt");
+    const std::u16string remote = http.FavouritesFileOnPlayer();
+    if (!remote.empty()) http.Download(remote, local);
+    m_favFetchRunning.store(false);
+    loop->PostMessage(WM_FAVOURITES_FETCHED, 0, 0);
+  };
+  try {
+    m_favFetchThread = std::thread(std::move(run));
+  } catch (const std::system_error&) {
+    run();
+  }
+}
+
+void CServerLink::OnSharedFavouritesFetched() {
+  if (m_favFetchThread.joinable() && !m_favFetchRunning.load()) m_favFetchThread.join();
   platform::Env* env = platform::CurrentEnv();
   const std::string local = DataFolder("favorite.txt");
-  const std::u16string remote = m_http.FavouritesFileOnPlayer();
-  if (!remote.empty()) m_http.Download(remote, local);
   if (!env->Exists(local)) return;
 
   std::vector<std::u16string> lines;

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "catalogue/build_description.h"
+#include "catalogue/catalogue_limits.h"
+#include "catalogue/index_files_check.h"
 #include "catalogue/language_list.h"
 #include "catalogue/playlist.h"
 #include "link/server_link.h"
@@ -76,66 +78,149 @@ void CServerLink::SongListStep(int connected) {
 
 void CServerLink::SongListStage1() {
   if (m_state.list_timestamp == 0) return;
-  platform::Env* env = platform::CurrentEnv();
-  const std::string serverlist = DataFolder(kServerListFileName);
-  const std::string zip = DataFolder("sortable.zip");
-  bool current = env->Exists(serverlist) && StoredCopyMatches(m_state.list_timestamp, m_state.list_total);
-  m_languageListName.clear();
-
-  if (m_http.FileOnPlayer(kBuildFileName)) {
-    const std::string build = DataFolder("build.txt");
-    m_http.Download(kBuildFileName, build);
-    const BuildDescription desc = ReadBuildDescription(build);
-    if (desc.found) {
-      std::uint32_t local_crc = env->Exists(zip) ? ZipCrc32OfFile(zip) : 0;
-      if (ReadSetting(settings::kStrVersion) != kProgramVersion) local_crc = 0;
-      if (local_crc != desc.crc) {
-        m_http.DownloadAndUnpack(zip);
-        WriteSetting(settings::kStrVersion, std::u16string(kProgramVersion));
-      }
-      m_languageListName = desc.language_list_name;
-      current = true;
-    }
+  if (m_fetchRunning.load()) {
+    // Either this connection's fetch (its outcome will come) or an old one
+    // still ending: then this connection's starts when it has.
+    m_fetchWanted = true;
+    return;
   }
+  JoinFetch();
+  m_fetchWanted = false;
+  m_languageListName.clear();
+  const std::uintptr_t number = ++m_fetchNumber;
+  const std::uint32_t timestamp = m_state.list_timestamp;
+  const std::uint32_t total = m_state.list_total;
+  m_fetchRunning.store(true);
+  platform::WindowLoop* loop = m_loop;
+  CPlayerHttp http = m_http;
+  auto run = [this, loop, number, timestamp, total, http]() mutable {
+    FetchOutcome outcome = FetchCatalogue(std::move(http), timestamp, total);
+    {
+      std::lock_guard<std::mutex> lock(m_fetchMutex);
+      m_fetchOutcome = std::move(outcome);
+      m_fetchOutcomeNumber = number;
+    }
+    m_fetchRunning.store(false);
+    loop->PostMessage(WM_LINK_FETCHED, number, 0);
+  };
+  try {
+    m_fetchThread = std::thread(std::move(run));
+  } catch (const std::system_error&) {
+    Log("The catalogue fetch could not get a thread: it runs here\n");
+    run();
+  }
+}
 
-  if (current) {
+void CServerLink::JoinFetch() {
+  if (m_fetchThread.joinable()) m_fetchThread.join();
+}
+
+void CServerLink::OnFetched(std::uintptr_t fetch_number) {
+  FetchOutcome outcome;
+  {
+    std::lock_guard<std::mutex> lock(m_fetchMutex);
+    if (fetch_number != m_fetchOutcomeNumber) return;  // a later fetch has ended or runs
+    outcome = std::move(m_fetchOutcome);
+    m_fetchOutcomeNumber = 0;
+  }
+  if (!m_fetchRunning.load()) JoinFetch();
+  const bool ours = fetch_number == m_fetchNumber && m_state.link_stage == 1 && m_state.link_up != 0;
+  if (!ours) {
+    // The connection it was for has gone; a newer one may be waiting.
+    if (m_fetchWanted && m_state.link_stage == 1 && m_state.link_up != 0) SongListStage1();
+    return;
+  }
+  if (outcome.converts) m_http.set_converts(true);
+  m_languageListName = outcome.language_list_name;
+  if (outcome.current) {
     m_state.part1_received = m_state.list_total;
     m_state.link_stage = 3;
     PostMessage(WM_LINK_STEP, 0, m_state.link_up);
     return;
   }
-
-  env->DeleteFile(zip);
-  env->DeleteFolderTree(TempIndexFolder(), false);
-  const std::string playlist = DataFolder(kPlayerPlaylistFileName);
-  if (m_http.FileOnPlayer(u"zemtplaylist.txt") &&
-      m_http.DownloadCatalogue(playlist) == static_cast<int>(m_state.list_total)) {
-    std::string bytes;
-    if (env->ReadFile(playlist, &bytes) && env->WriteFileAtomic(serverlist, bytes)) {
-      // The downloaded catalogue is complete: stage 3 builds it.
-      m_state.part1_received = m_state.list_total;
-      m_state.link_stage = 3;
-      PostMessage(WM_LINK_STEP, 0, m_state.link_up);
-      return;
-    }
-    Log("serverlist.txt could not be replaced\n");
-  }
-
   RequestListPart1();
   m_state.link_stage = 2;
+}
+
+CServerLink::FetchOutcome CServerLink::FetchCatalogue(CPlayerHttp http, std::uint32_t timestamp,
+                                                      std::uint32_t total) {
+  FetchOutcome out;
+  platform::Env* env = platform::CurrentEnv();
+  const std::string serverlist = DataFolder(kServerListFileName);
+  const std::string zip = DataFolder("sortable.zip");
+  const std::string temp = TempIndexFolder();
+  bool current = env->Exists(serverlist) && StoredCopyMatches(timestamp, total);
+
+  // The fast path: prebuilt index files. Anything wrong with it (build.txt,
+  // the archive, the unpack) falls back as a missing one does.
+  if (http.FileOnPlayer(kBuildFileName)) {
+    const std::string build = DataFolder("build.txt");
+    BuildDescription desc;
+    if (http.Download(kBuildFileName, build, {}, LimitBytesKB(settings::kBuildFileMaxKB))) {
+      desc = ReadBuildDescription(build);
+    }
+    if (desc.found && !desc.usable()) {
+      Log("build.txt: its sortable.zip line names no usable list and CRC\n");
+    } else if (desc.found) {
+      std::uint32_t local_crc = env->Exists(zip) ? ZipCrc32OfFile(zip) : 0;
+      if (ReadSetting(settings::kStrVersion) != kProgramVersion) local_crc = 0;
+      // The archive counts as unpacked only when its files are all there.
+      if (local_crc == desc.crc && !IndexFilesComplete(temp, desc.language_list_name)) {
+        Log("The unpacked index files are incomplete: sortable.zip is fetched again\n");
+        local_crc = 0;
+      }
+      bool ready = local_crc == desc.crc;
+      if (!ready) {
+        ready = http.DownloadAndUnpack(zip) && IndexFilesComplete(temp, desc.language_list_name);
+        if (ready) {
+          WriteSetting(settings::kStrVersion, std::u16string(kProgramVersion));
+        } else {
+          // Never count this archive as unpacked later.
+          env->DeleteFile(zip);
+          Log("sortable.zip could not be used: the catalogue comes another way\n");
+        }
+      }
+      if (ready) {
+        out.language_list_name = desc.language_list_name;
+        current = true;
+      }
+    }
+  }
+
+  if (!current) {
+    env->DeleteFile(zip);
+    env->DeleteFolderTree(temp, false);
+    const std::string playlist = DataFolder(kPlayerPlaylistFileName);
+    if (http.FileOnPlayer(u"zemtplaylist.txt") && http.DownloadCatalogue(playlist) == static_cast<int>(total)) {
+      std::string bytes;
+      if (env->ReadFile(playlist, &bytes) && env->WriteFileAtomic(serverlist, bytes)) {
+        // The downloaded catalogue is complete: stage 3 builds it. The copy
+        // on disk is now the announced catalogue, so its timestamp is stored
+        // as the link path stores it, and the next connect finds it current.
+        WriteSetting(settings::kTimestamp, TimestampSetting(timestamp, total));
+        current = true;
+      } else {
+        Log("serverlist.txt could not be replaced\n");
+      }
+    }
+  }
+  out.current = current;
+  out.converts = http.converts();
+  return out;
 }
 
 bool CServerLink::SaveCatalogue() {
   if (m_state.song_list_lines.empty()) return false;
   // The timestamp names the copy on disk: when the copy could not be written
   // the old file stays, and so must the old timestamp, or the next connect
-  // would take the old file for the new catalogue.
+  // would take the old file for the new catalogue. A save that failed is
+  // reported as failed, so no build starts on a file that is not the list.
   // Nothing reads the received lines after this (a connect clears them), so
   // they go as the file's bytes are made instead of staying beside them.
-  if (WritePlaylistFileReleasing(DataFolder(kServerListFileName), &m_state.song_list_lines)) {
-    WriteSetting(settings::kTimestamp, TimestampSetting(m_state.list_timestamp, m_state.list_total));
-  } else {
+  if (!WritePlaylistFileReleasing(DataFolder(kServerListFileName), &m_state.song_list_lines)) {
     Log("SaveCatalogue: serverlist.txt could not be written\n");
+    return false;
   }
+  WriteSetting(settings::kTimestamp, TimestampSetting(m_state.list_timestamp, m_state.list_total));
   return true;
 }

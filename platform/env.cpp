@@ -17,6 +17,19 @@ Env* CurrentEnv() {
 
 void SetCurrentEnv(Env* env) { g_current_env.store(env, std::memory_order_release); }
 
+bool IsAtomicWriteTemp(std::string_view name) {
+  constexpr std::string_view kMarker = ".tmp-";
+  const std::size_t at = name.rfind(kMarker);
+  if (at == std::string_view::npos || at == 0) return false;
+  std::string_view rest = name.substr(at + kMarker.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return false;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (i != dash && (rest[i] < '0' || rest[i] > '9')) return false;
+  }
+  return true;
+}
+
 std::unique_ptr<FileView> Env::ViewFile(const std::string& path) {
   std::string bytes;
   if (!ReadFile(path, &bytes)) return nullptr;

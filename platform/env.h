@@ -35,6 +35,10 @@ struct DirEntry {
   bool is_folder = false;
 };
 
+// WriteFileAtomic writes "<path>.tmp-<pid>-<n>" and renames it. A power cut
+// can leave such a file behind; true when name (no folder part) is one.
+bool IsAtomicWriteTemp(std::string_view name);
+
 class Env {
  public:
   Env() = default;

@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include <asio/buffer.hpp>
 #include <asio/io_context.hpp>
 #include <asio/local/stream_protocol.hpp>
 #include <asio/read.hpp>
+#include <asio/steady_timer.hpp>
 
 namespace platform {
 namespace {
@@ -91,8 +93,9 @@ struct LocalMessageEndpoint::State : std::enable_shared_from_this<LocalMessageEn
       : io(io_context), acceptor(io_context), accepted(std::move(ids)), handler(std::move(h)), refusal(std::move(r)) {}
 
   struct Peer {
-    explicit Peer(asio::io_context& io_context) : socket(io_context) {}
+    explicit Peer(asio::io_context& io_context) : socket(io_context), deadline(io_context) {}
     stream::socket socket;
+    asio::steady_timer deadline;
     std::array<char, kLocalMessageBytes> bytes{};
   };
 
@@ -112,6 +115,7 @@ struct LocalMessageEndpoint::State : std::enable_shared_from_this<LocalMessageEn
 
   void Drop(const std::shared_ptr<Peer>& peer) {
     std::error_code ec;
+    peer->deadline.cancel();
     peer->socket.close(ec);
     peers.erase(std::remove(peers.begin(), peers.end(), peer), peers.end());
   }
@@ -140,12 +144,18 @@ struct LocalMessageEndpoint::State : std::enable_shared_from_this<LocalMessageEn
       return;
     }
     if (peers.size() >= kMaxLocalPeers) {
-      Refuse("too many peers");
-      peer->socket.close(ec);
-      return;
+      Refuse("too many peers: the oldest waiting one is closed");
+      Drop(peers.front());
     }
     peers.push_back(peer);
     auto self = shared_from_this();
+    peer->deadline.expires_after(std::chrono::milliseconds(kLocalPeerReadDeadlineMs));
+    peer->deadline.async_wait([self, peer](const std::error_code& wec) {
+      if (wec || !self->open) return;
+      if (std::find(self->peers.begin(), self->peers.end(), peer) == self->peers.end()) return;
+      self->Refuse("peer sent nothing in time");
+      self->Drop(peer);
+    });
     asio::async_read(peer->socket, asio::buffer(peer->bytes), [self, peer](const std::error_code& rec, std::size_t n) {
       if (!self->open) return;
       self->Drop(peer);
@@ -167,7 +177,10 @@ struct LocalMessageEndpoint::State : std::enable_shared_from_this<LocalMessageEn
     open = false;
     std::error_code ec;
     acceptor.close(ec);
-    for (auto& peer : peers) peer->socket.close(ec);
+    for (auto& peer : peers) {
+      peer->deadline.cancel();
+      peer->socket.close(ec);
+    }
     peers.clear();
     struct stat st;
     if (!path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) ::unlink(path.c_str());

@@ -27,8 +27,12 @@ class io_context;
 namespace platform {
 
 inline constexpr std::size_t kLocalMessageBytes = 12;
-// Connections held at once while their message has not arrived.
-inline constexpr std::size_t kMaxLocalPeers = 4;
+// Connections held at once while their message has not arrived. A peer gets
+// kLocalPeerReadDeadlineMs to send its message and is closed after; when all
+// places are taken, the oldest waiting peer makes room for the newcomer, so
+// idle peers never lock a sender out.
+inline constexpr std::size_t kMaxLocalPeers = 64;
+inline constexpr int kLocalPeerReadDeadlineMs = 1000;
 
 struct LocalMessage {
   std::uint32_t message = 0;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/code_page.h"
@@ -16,14 +17,6 @@ namespace platform {
 namespace {
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
 
 bool IsIniSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -48,36 +41,52 @@ struct Entry {
   std::string value;  // UTF-8, as read back (quotes removed)
 };
 
+std::string Folded(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) c = FoldAscii(c);
+  return out;
+}
+
+// Sections and keys are found through a hash of their folded names, so a file
+// of many sections or keys reads in linear time.
 struct Section {
   std::string name;
   std::vector<Entry> entries;
+  std::unordered_map<std::string, std::size_t> entry_at;  // folded key -> entry
 };
 
-using Table = std::vector<Section>;
+struct Table {
+  std::vector<Section> sections;
+  std::unordered_map<std::string, std::size_t> section_at;  // folded name -> section
+};
 
 Section* FindSection(Table& table, const std::string& name) {
-  for (Section& section : table) {
-    if (EqualsNoCase(section.name, name)) return &section;
-  }
-  return nullptr;
+  const auto it = table.section_at.find(Folded(name));
+  return it == table.section_at.end() ? nullptr : &table.sections[it->second];
+}
+
+Section* AddSection(Table& table, const std::string& name) {
+  table.section_at.emplace(Folded(name), table.sections.size());
+  table.sections.push_back(Section{name, {}, {}});
+  return &table.sections.back();
 }
 
 Entry* FindEntry(Section& section, const std::string& key) {
-  for (Entry& entry : section.entries) {
-    if (EqualsNoCase(entry.key, key)) return &entry;
-  }
-  return nullptr;
+  const auto it = section.entry_at.find(Folded(key));
+  return it == section.entry_at.end() ? nullptr : &section.entries[it->second];
+}
+
+void AddEntry(Section& section, const std::string& key, const std::string& value) {
+  section.entry_at.emplace(Folded(key), section.entries.size());
+  section.entries.push_back(Entry{key, value});
 }
 
 // Adds a value unless the key is already there: the first of repeated keys
 // wins, as on Windows.
 void AddFirst(Table& table, const std::string& section_name, const std::string& key, const std::string& value) {
   Section* section = FindSection(table, section_name);
-  if (section == nullptr) {
-    table.push_back(Section{section_name, {}});
-    section = &table.back();
-  }
-  if (FindEntry(*section, key) == nullptr) section->entries.push_back(Entry{key, value});
+  if (section == nullptr) section = AddSection(table, section_name);
+  if (FindEntry(*section, key) == nullptr) AddEntry(*section, key, value);
 }
 
 struct ParseState {
@@ -102,12 +111,12 @@ void ParseIni(const std::string& text, Table* table) {
 std::string Render(const Table& table) {
   std::string out;
   // Keys above the first section header stay above it.
-  for (const Section& section : table) {
+  for (const Section& section : table.sections) {
     if (!section.name.empty()) continue;
     for (const Entry& entry : section.entries) out += entry.key + "=" + Quote(entry.value) + "\n";
   }
   bool first = out.empty();
-  for (const Section& section : table) {
+  for (const Section& section : table.sections) {
     if (section.name.empty()) continue;
     if (!first) out += "\n";
     first = false;
@@ -131,8 +140,10 @@ bool ReadsBack(const std::string& section, const std::string& key, const std::st
   std::string text = "[" + section + "]\n" + key + "=" + Quote(value) + "\n";
   ParseState state{&parsed};
   if (ini_parse_string(text.c_str(), OnIniValue, &state) != 0 || state.calls != 1) return false;
-  return parsed.size() == 1 && parsed[0].name == section && parsed[0].entries.size() == 1 &&
-         parsed[0].entries[0].key == key && parsed[0].entries[0].value == value;
+  if (parsed.sections.size() != 1) return false;
+  const Section& only = parsed.sections[0];
+  return only.name == section && only.entries.size() == 1 && only.entries[0].key == key &&
+         only.entries[0].value == value;
 }
 
 // The integer at the start of text, like the profile functions read it: blanks,
@@ -205,14 +216,11 @@ class TableProfileStore final : public ProfileStore {
     if (read_only_ || !ReadsBack(section_name, key, value)) return false;
     Table updated = table_;
     Section* section = FindSection(updated, section_name);
-    if (section == nullptr) {
-      updated.push_back(Section{section_name, {}});
-      section = &updated.back();
-    }
+    if (section == nullptr) section = AddSection(updated, section_name);
     if (Entry* entry = FindEntry(*section, key)) {
       entry->value = value;
     } else {
-      section->entries.push_back(Entry{key, value});
+      AddEntry(*section, key, value);
     }
     if (env_ != nullptr) {
       std::string folder = ParentFolder(path_);

@@ -9,6 +9,7 @@
 #include "base/folders.h"
 #include "shell/frame_messages.h"
 #include "shell/headless_view.h"
+#include "shell/leftover_files.h"
 #include "base/log.h"
 #include "shell/message_box.h"
 
@@ -94,7 +95,11 @@ bool CSongpickApp::InitInstance() {
 
   RegisterCjkFonts();
 
-  // Settings are readable from here on.
+  // Settings are readable from here on. Half-written files of an earlier run
+  // (a power cut, a kill) go before anything reads or writes beside them;
+  // only when the lock says no other copy can be writing them.
+  if (lock == platform::InstanceLockResult::kAcquired) SweepLeftoverFiles();
+  LogSetFileCap(std::int64_t{ReadSetting(settings::kLogMaxKB)} << 10);
   m_updateType = 1;
   m_updateTypeName = kUpdateTypeName;
 

@@ -7,16 +7,22 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
 
 #include "catalogue/build_description.h"
 #include "link/player_http.h"
+#include "catalogue/index_files_check.h"
+#include "catalogue/language_list.h"
 #include "catalogue/playlist.h"
+#include "catalogue/sortable_zip.h"
 #include "catalogue/unzip_folder.h"
 #include "link/client_packet_parser.h"
 #include "link/player_packet_builder.h"
+#include "platform/code_page.h"
 #include "platform/env.h"
 #include "base/app_settings.h"
 #include "base/folders.h"
+#include "base/program_version.h"
 #include "tests/support/link_test_base.h"
 
 namespace {
@@ -33,6 +39,27 @@ TEST(BuildDescription, LastSortableLineGivesNameAndCrc) {
   d = ParseBuildDescription({u"sortable.zip 10 language_9_9.txt abc123"});
   EXPECT_EQ(d.crc, 0xABC123u);
   EXPECT_FALSE(ParseBuildDescription({u"nothing here"}).found);
+}
+
+// build.txt is read line by line: a giant line (one of 20 MB) is passed over
+// and the last short sortable.zip line counts; a name that is a path is
+// found but not usable.
+TEST(BuildDescription, GiantLinesArePassedOverAndNamesMustBePlain) {
+  test_support::LinkSandbox box;
+  platform::Env* env = platform::CurrentEnv();
+  env->WriteFileAtomic(box.Data("build.txt"), "sortable.zip 1 language_1_1.txt 0x1\n" +
+                                                  std::string(20 << 20, 's') + " sortable.zip\n" +
+                                                  "sortable.zip 9 language_2_2.txt 0xab\r\n" + std::string(20 << 20, 'b'));
+  BuildDescription d = ReadBuildDescription(box.Data("build.txt"));
+  EXPECT_TRUE(d.usable());
+  EXPECT_EQ(d.language_list_name, u"lang_2_2.txt");
+  EXPECT_EQ(d.crc, 0xABu);
+  for (const char16_t* line : {u"sortable.zip 9 ../language_2_2.txt 0xab", u"sortable.zip 9 a/b.txt 0xab",
+                               u"sortable.zip 9 language_2_2.txt 0xnothex", u"sortable.zip"}) {
+    d = ParseBuildDescription({line});
+    EXPECT_TRUE(d.found);
+    EXPECT_FALSE(d.usable()) << platform::Utf16ToUtf8(line);
+  }
 }
 
 TEST(PlayerListing, HtmlLinesAndTheSharedFavouritesFile) {
@@ -171,7 +198,7 @@ TEST_F(SequenceTest, AStaleCacheComesOverTheLinkAndIsSaved) {
   EXPECT_EQ(saved.records.size(), 2u);
 }
 
-TEST_F(SequenceTest, AFailedSaveKeepsTheOldTimestamp) {
+TEST_F(SequenceTest, AFailedSaveKeepsTheOldTimestampAndStartsNoBuild) {
   // serverlist.txt cannot be replaced (a folder stands in its way).
   platform::CurrentEnv()->CreateFolder(box.Data("serverlist.txt"));
   ASSERT_TRUE(WriteSetting(settings::kTimestamp, u"Timestamp=1,ListTotal=1"));
@@ -184,7 +211,9 @@ TEST_F(SequenceTest, AFailedSaveKeepsTheOldTimestamp) {
   p2.records = {{u"", u"", u"c", u"i", u""}};
   Receive(BuildListPart2Reply(p2));
   EXPECT_EQ(ReadSetting(settings::kTimestamp), u"Timestamp=1,ListTotal=1");
-  EXPECT_EQ(link.state().link_stage, 4);  // the build still runs on what is there
+  EXPECT_FALSE(link.SaveCatalogue());
+  EXPECT_EQ(link.state().link_stage, 2);  // nothing saved: no build of a stale list
+  EXPECT_TRUE(host.builds.empty());
 }
 
 TEST_F(SequenceTest, ZeroTimestampWaits) {
@@ -192,6 +221,194 @@ TEST_F(SequenceTest, ZeroTimestampWaits) {
   Receive(ListInfo(2, 0));
   EXPECT_EQ(link.state().link_stage, 1);
   EXPECT_TRUE(host.builds.empty());
+}
+
+// ---- the player's HTTP service as a hostile or broken one might be ---------
+
+// A "curl" in the program folder that serves the files of a folder: the
+// listing names them, a download copies one. A file "hang" in the folder makes
+// every run hang; every run is noted in "calls".
+class FakeServiceTest : public SequenceTest {
+ public:
+  void SetUp() override {
+    served_ = box.dir().Join("served");
+    platform::DefaultEnv()->CreateFolder(served_);
+    const std::string curl = box.program_folder() + "/curl";
+    const std::string script =
+        "#!/bin/sh\n"
+        "S='" + served_ + "'\n"
+        "out=''; url=''\n"
+        "while [ $# -gt 0 ]; do case \"$1\" in -o) out=\"$2\"; shift;; --max-time|--max-filesize) shift;;"
+        " -*) ;; *) url=\"$1\";; esac; shift; done\n"
+        "echo \"${url##*/}\" >> \"$S.calls\"\n"
+        "[ -f \"$S/hang\" ] && exec sleep 30\n"
+        "if [ -z \"$out\" ]; then printf '<html>'; ls \"$S\" | tr '\\n' ' '; printf '</html>\\n'; exit 0; fi\n"
+        "[ -f \"$S/${url##*/}\" ] || exit 22\n"
+        "exec cp \"$S/${url##*/}\" \"$out\"\n";
+    ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(curl, script));
+    ASSERT_EQ(::chmod(curl.c_str(), 0755), 0);
+    link.SetServerAddress(u"127.0.0.2");
+  }
+  void Serve(const std::string& name, std::string_view bytes) {
+    ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(served_ + "/" + name, bytes));
+  }
+  std::string Calls() {
+    std::string text;
+    platform::DefaultEnv()->ReadFile(served_ + ".calls", &text);
+    return text;
+  }
+  // A catalogue of n records as a playlist file.
+  static std::string Playlist(int n) {
+    std::u16string text = u"\xFEFF";
+    for (int i = 1; i <= n; ++i) {
+      text += platform::Utf8ToUtf16(std::to_string(100000 + i)) + u"|Title|Artist|f|p|Album\r\n";
+    }
+    std::string bytes;
+    for (char16_t c : text) {
+      bytes += static_cast<char>(c & 0xFF);
+      bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+  }
+  // A complete set of index files for one language, zipped, and the build.txt
+  // line that names it.
+  std::string ServeArchive(const std::string& list_name = "lang_1_2.txt") {
+    const std::string folder = box.dir().Join("pack");
+    platform::DefaultEnv()->CreateFolder(folder);
+    std::vector<std::string> names{list_name, "LanguageCount.txt"};
+    const std::string utf16_line = std::string("\xFF\xFE", 2) + std::string("e\0n\0g\0|\0002\0\r\0\n\0", 14);
+    platform::DefaultEnv()->WriteFileAtomic(folder + "/" + list_name, utf16_line);
+    platform::DefaultEnv()->WriteFileAtomic(folder + "/LanguageCount.txt", "all : 2,1,2,1,1,2,1,1,2,1\r\n");
+    for (const char* prefix : {"all", "eng"}) {
+      for (const std::string& n : FileSetNames(prefix)) {
+        platform::DefaultEnv()->WriteFileAtomic(folder + "/" + n, Playlist(2));
+        names.push_back(n);
+      }
+    }
+    platform::ScopedEnv posix(platform::DefaultEnv());
+    EXPECT_TRUE(ZipFiles(folder, names, served_ + "/sortable.zip"));
+    return FormatSortableZipLine(0, list_name, ZipCrc32OfFile(served_ + "/sortable.zip"));
+  }
+
+  std::string served_;
+};
+
+// A download whose record count equals the announced total stores the
+// timestamp: the next connect builds from the copy without downloading.
+TEST_F(FakeServiceTest, AnHttpDownloadIsCurrentAtTheNextConnect) {
+  Serve("zemtplaylist.txt", Playlist(3));
+  BringUp();
+  Receive(ListInfo(3, 0x77));
+  EXPECT_EQ(link.state().link_stage, 4);
+  EXPECT_EQ(ReadSetting(settings::kTimestamp), u"Timestamp=77,ListTotal=3");
+  EXPECT_NE(Calls().find("zemtplaylist.txt"), std::string::npos);
+
+  platform::DefaultEnv()->DeleteFile(served_ + ".calls");
+  link.CloseLink();
+  BringUp();
+  Receive(ListInfo(3, 0x77));
+  EXPECT_EQ(link.state().link_stage, 4);
+  EXPECT_EQ(host.builds.size(), 2u);
+  EXPECT_EQ(Calls().find("zemtplaylist.txt"), std::string::npos) << Calls();
+}
+
+// A fast path that cannot be used falls back to the playlist download as a
+// missing one does, writes no "strVersion" and names no language list.
+TEST_F(FakeServiceTest, AFastPathThatFailsFallsBackToThePlaylist) {
+  struct Case {
+    const char* what;
+    std::function<void(FakeServiceTest*)> serve;
+  };
+  const Case cases[] = {
+      {"unreadable archive",
+       [](FakeServiceTest* t) {
+         t->Serve("sortable.zip", "PK\x03\x04 not really a zip");
+         t->Serve("build.txt", FormatSortableZipLine(30, "lang_1_2.txt", 0x1234));
+       }},
+      {"binary build.txt",
+       [](FakeServiceTest* t) {
+         t->ServeArchive();
+         static constexpr char kBinary[] = "\0\xFF\xFEsortable.zip\x01\x02\0\0\x9C";
+         t->Serve("build.txt", std::string(kBinary, sizeof kBinary - 1));
+       }},
+      {"list name that is a path",
+       [](FakeServiceTest* t) { t->Serve("build.txt", t->ServeArchive("lang_1_2.txt").replace(15, 0, "../")); }},
+      {"archive missing a named file",
+       [](FakeServiceTest* t) { t->Serve("build.txt", t->ServeArchive("lang_1_2.txt").replace(22, 9, "9_9.txt")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::DefaultEnv()->DeleteFolderTree(served_, false);
+    c.serve(this);
+    Serve("zemtplaylist.txt", Playlist(2));
+    WriteSetting(settings::kStrVersion, u"old");
+    link.CloseLink();
+    host.builds.clear();
+    BringUp();
+    Receive(ListInfo(2, 0x99));
+    EXPECT_EQ(link.state().link_stage, 4);
+    EXPECT_EQ(host.builds.size(), 1u);
+    EXPECT_EQ(link.language_list_name(), u"");
+    EXPECT_EQ(ReadSetting(settings::kStrVersion), u"old");
+    PlaylistContents saved;
+    ASSERT_TRUE(ReadPlaylistFile(box.Data("serverlist.txt"), &saved));
+    EXPECT_EQ(saved.records.size(), 2u);
+  }
+}
+
+TEST_F(FakeServiceTest, AGoodArchiveIsUnpackedAndNamed) {
+  Serve("build.txt", ServeArchive());
+  BringUp();
+  Receive(ListInfo(2, 0x99));
+  EXPECT_EQ(link.state().link_stage, 4);
+  EXPECT_EQ(link.language_list_name(), u"lang_1_2.txt");
+  EXPECT_EQ(ReadSetting(settings::kStrVersion), std::u16string(kProgramVersion));
+  EXPECT_TRUE(IndexFilesComplete(TempIndexFolder(), u"lang_1_2.txt"));
+  EXPECT_FALSE(platform::CurrentEnv()->Exists(IndexUnpackStagingFolder(TempIndexFolder())));
+}
+
+// After a cut-off unpack the archive's CRC and "strVersion" say current but
+// the temp folder is empty: the archive is fetched and unpacked again rather
+// than leaving the room without songs.
+TEST_F(FakeServiceTest, AnEmptiedTempFolderIsNotCurrent) {
+  Serve("build.txt", ServeArchive());
+  platform::DefaultEnv()->WriteFileAtomic(box.Data("sortable.zip"), [&] {
+    std::string bytes;
+    platform::DefaultEnv()->ReadFile(served_ + "/sortable.zip", &bytes);
+    return bytes;
+  }());
+  WriteSetting(settings::kStrVersion, std::u16string(kProgramVersion));
+  platform::DefaultEnv()->DeleteFolderTree(TempIndexFolder(), false);
+  BringUp();
+  Receive(ListInfo(2, 0x99));
+  EXPECT_EQ(link.language_list_name(), u"lang_1_2.txt");
+  EXPECT_NE(Calls().find("sortable.zip"), std::string::npos);
+  EXPECT_TRUE(IndexFilesComplete(TempIndexFolder(), u"lang_1_2.txt"));
+}
+
+// A service that hangs: the window thread goes on (a notice is shown while
+// curl waits), and the refresh falls back to the link when curl's time is up.
+TEST_F(FakeServiceTest, AHangingServiceNeverHoldsTheWindowThread) {
+  Serve("hang", "");
+  box.env.manual = false;
+  WriteSetting(settings::kListingTimeLimitSeconds, 1);
+  BringUp();
+  shared->owner->OnSocketReceive(ListInfo(2, 0x99));
+  for (int i = 0; i < 5; ++i) loop.RunOnce();
+  EXPECT_TRUE(link.FetchRunning());
+  EXPECT_EQ(link.state().link_stage, 1);
+  shared->owner->OnSocketReceive(BuildNotice(u"Happy hour"));
+  EXPECT_EQ(link.state().notice_text, u"Happy hour");
+  Turns();
+  EXPECT_EQ(link.state().link_stage, 2);
+  EXPECT_EQ(SentCodes(*shared).back(), PKT_LIST_PART1);
+
+  // The shared favourites page fetches on a worker too: it still runs when
+  // the call has returned.
+  link.LoadSharedFavourites();
+  EXPECT_TRUE(link.FavouritesFetchRunning());
+  Turns();
+  EXPECT_FALSE(link.FavouritesFetchRunning());
 }
 
 }  // namespace

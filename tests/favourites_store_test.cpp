@@ -186,6 +186,7 @@ TEST_F(FavouritesTest, SharedFavouritesFilteredByLanguageAndKeptInTheTempFolder)
                              u"../evil|x|Hello|Adele|f\r\njpn|x|No|Such|File\r\neng|x|Not|There|f\r\n"));
   host.catalogue.lines = {u"000001|Hello|Adele|f|p|25"};
   link.LoadSharedFavourites();  // no curl: the file already there is read
+  Turns();
   EXPECT_EQ(view.shared_favourites_list,
             (std::vector<std::u16string>{u"000001|Hello|Adele|f|p|25|c|i|lang=eng",
                                          u"000009|Arirang|Folk|f|p|Old|c|i|lang=kor"}));
@@ -195,6 +196,7 @@ TEST_F(FavouritesTest, SharedFavouritesFilteredByLanguageAndKeptInTheTempFolder)
 
   host.selected_language = u"kor";
   link.LoadSharedFavourites();
+  Turns();
   EXPECT_EQ(view.favourites_list, std::vector<std::u16string>{u"000009|Arirang|Folk|f|p|Old|c|i|lang=kor"});
 }
 

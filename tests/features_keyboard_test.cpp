@@ -142,13 +142,9 @@ class KeyboardViewTest : public ::testing::Test {
 
   std::u16string Caption(int key) { return view->m_screen.keyboard.GetButton(key)->GetText(); }
 
-  // The searches run so far: each logs its result line.
-  int Searches() {
-    const std::string log = sandbox.LogText();
-    int n = 0;
-    for (std::size_t at = log.find("SongListFind("); at != std::string::npos; at = log.find("SongListFind(", at + 1)) ++n;
-    return n;
-  }
+  // The searches run so far (equal log lines are counted, not repeated, so
+  // the view's count is read).
+  int Searches() { return view->m_songSearches; }
 
   ShellSandbox sandbox;
   std::unique_ptr<CSongpickApp> app;

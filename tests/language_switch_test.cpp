@@ -140,12 +140,9 @@ TEST_F(LanguageSwitchTest, CountsLineClaimingMillionsIsBoundedByTheFiles) {
   Put("all_title_idx.txt", kBom + Le(u"0|A\r\n"));
   CCatalogueLists lists;
   LoadLanguageFileSet(&lists, temp_, u"all");
-  // At most one entry per UTF-16 unit of the file; the rest of the claim is
-  // never allocated.
-  EXPECT_LE(lists.index.size(), 21u);  // 42 bytes
-  EXPECT_EQ(lists.index.at(0), u"000001|a");
-  EXPECT_EQ(lists.index.at(1), u"000002|b");
-  EXPECT_EQ(lists.index.at(2), u"");
+  // The lists hold what the files hold; the claim is never allocated.
+  EXPECT_EQ(Lines(lists.index), (vector<u16string>{u"000001|a", u"000002|b"}));
+  EXPECT_EQ(lists.main.size(), 2u);
   // Negative and non-numeric counts are 0: the file's lines are appended.
   EXPECT_EQ(Lines(lists.titleJumps), (vector<u16string>{u"0|A"}));
   // Missing files give empty lists.
@@ -153,12 +150,19 @@ TEST_F(LanguageSwitchTest, CountsLineClaimingMillionsIsBoundedByTheFiles) {
   EXPECT_TRUE(lists.albumGroups.empty());
 }
 
-TEST_F(LanguageSwitchTest, ModestOverclaimLeavesEmptyEntriesAtTheEnd) {
-  Put("LanguageCount.txt", "ALL : 3,0,0,0,0,0,0,0,0,0\r\n");  // three letters, any case
+// A spoiled counts line must not show empty songs: every list ends at its
+// file's last line (record, group and jump files alike).
+TEST_F(LanguageSwitchTest, OverclaimingCountsLeaveNoEmptyEntries) {
+  Put("LanguageCount.txt", "ALL : 3000,900,3000,900,900,3000,900,900,3000,900\r\n");  // any case
   Put("all_index.txt", kBom + Le(u"000001|a\r\n"));
+  Put("all_artist_tit.txt", kBom + Le(u"(1)|A|0\r\n"));
+  Put("all_title_idx.txt", kBom + Le(u"0|A\r\n"));
   CCatalogueLists lists;
   LoadLanguageFileSet(&lists, temp_, u"all");
-  EXPECT_EQ(Lines(lists.index), (vector<u16string>{u"000001|a", u"", u""}));
+  EXPECT_EQ(Lines(lists.index), (vector<u16string>{u"000001|a"}));
+  EXPECT_EQ(Lines(lists.main), (vector<u16string>{u"000001|a"}));
+  EXPECT_EQ(Lines(lists.artistGroups), (vector<u16string>{u"(1)|A|0"}));
+  EXPECT_EQ(Lines(lists.titleJumps), (vector<u16string>{u"0|A"}));
 }
 
 TEST_F(LanguageSwitchTest, WithoutCountsLineListsHoldExactlyTheirLines) {

@@ -173,16 +173,30 @@ TEST_F(LinkTest, ConnectUsesThePortSettingAndRefusesWhenUpOrEmpty) {
   shared->start = platform::ConnectStart::kCompleted;
   EXPECT_EQ(link.Connect(u"127.0.0.2"), 1);
   // A connect not complete after its wait is marked; close then skips the
-  // shutdown of the half-open socket.
+  // shutdown of the half-open socket. The wait is a deadline: the window
+  // thread never blocks on it.
   link.CloseLink();
   shared->start = platform::ConnectStart::kPending;
   shared->wait_succeeds = false;
   const int shutdowns = shared->shutdowns;
   link.Connect(u"127.0.0.2");
-  EXPECT_EQ(link.state().connect_timed_out, 1);
+  EXPECT_EQ(link.state().connect_timed_out, 0);
+  box.env.now += kConnectWaitMs;
   link.CloseLink();
+  EXPECT_EQ(link.state().connect_timed_out, 1);
   EXPECT_EQ(shared->shutdowns, shutdowns);
   EXPECT_EQ(link.socket(), nullptr);
+  // A connect that completes late is marked too; one in time is not.
+  link.Connect(u"127.0.0.2");
+  box.env.now += 100;
+  shared->owner->OnSocketConnect(0);
+  EXPECT_EQ(link.state().connect_timed_out, 0);
+  link.CloseLink();
+  link.Connect(u"127.0.0.2");
+  box.env.now += kConnectWaitMs + 1;
+  shared->owner->OnSocketConnect(1);
+  EXPECT_EQ(link.state().connect_timed_out, 1);
+  EXPECT_EQ(shared->waits, 0);
 }
 
 TEST_F(LinkTest, StageZeroAsksForTheListInfo) {

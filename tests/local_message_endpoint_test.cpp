@@ -1,7 +1,12 @@
 #include "platform/local_message_endpoint.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <vector>
 
@@ -70,6 +75,40 @@ TEST_F(EndpointTest, PeerOfAnotherUserIsRefused) {
   EXPECT_EQ(refused.size(), 2u);
   EXPECT_FALSE(platform::PeerMayPost(other));
   EXPECT_TRUE(platform::PeerMayPost(static_cast<unsigned>(::geteuid())));
+}
+
+// Peers that connect and send nothing never lock a sender out: each is closed
+// after its deadline, and a full house makes room for a newcomer at once.
+TEST_F(EndpointTest, IdlePeersDoNotLockTheSocket) {
+  std::vector<int> idle;
+  auto connect_idle = [&] {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    idle.push_back(fd);
+    for (int i = 0; i < 3; ++i) loop.RunOnce();  // accepted, as the loop would
+  };
+  for (std::size_t i = 0; i < platform::kMaxLocalPeers + 4; ++i) connect_idle();
+  loop.RunUntil([] { return false; }, 200);
+  Send(kSetLanguage, 3);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].lparam, 3);
+
+  // Left alone, the idle ones are closed after their second.
+  auto all_closed = [&] {
+    for (int fd : idle) {
+      char byte = 0;
+      if (::recv(fd, &byte, 1, MSG_DONTWAIT) != 0) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(loop.RunUntil(all_closed, 3000));
+  EXPECT_NE(std::find(refused.begin(), refused.end(), "peer sent nothing in time"), refused.end());
+  for (int fd : idle) ::close(fd);
+  Send(kSetLanguage, 4);
+  EXPECT_EQ(got.size(), 2u);
 }
 
 TEST_F(EndpointTest, SocketIsPrivateAndGoesWithTheEndpoint) {

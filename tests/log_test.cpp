@@ -285,4 +285,25 @@ TEST_F(LogTest, MissingOrVanishedListenerIsHarmless) {
   EXPECT_NE(LogFile().find("after the viewer left 49\n"), std::string::npos);
 }
 
+// A flood of one message is counted, not written each time; a flood of many
+// stops at the file's cap with a note, and the file never passes it.
+TEST_F(LogTest, FloodsAreCountedAndTheFileIsCapped) {
+  for (int i = 0; i < 25000; ++i) Log("Link: wrong magic, %d bytes dropped\n", 16);
+  Log("another\n");
+  const std::string s(kStamp);
+  EXPECT_EQ(LogFile(), s + "Link: wrong magic, 16 bytes dropped\n" + s + "(the message above repeated 10000 times)\n" +
+                           s + "(the message above repeated 20000 times)\n" + s +
+                           "(the message above repeated 24999 times)\n" + s + "another\n");
+
+  LogResetForTests();
+  LogSetFileCap(64 << 10);
+  for (int i = 0; i < 100000; ++i) Log("bad header %d\n", i);
+  const std::string file = LogFile();
+  EXPECT_LE(file.size(), 64u << 10);
+  EXPECT_GT(file.size(), 60u << 10);
+  const std::string note = "cuepad.log reached its cap of 65536 bytes: nothing more is written to it\n";
+  ASSERT_GE(file.size(), note.size());
+  EXPECT_EQ(file.substr(file.size() - note.size()), note);
+}
+
 }  // namespace

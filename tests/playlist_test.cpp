@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue_limits.h"
+#include "link/player_http.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
+#include "base/folders.h"
+#include "tests/support/shell_sandbox.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -197,6 +201,22 @@ TEST_F(PlaylistFileTest, WritesServerListAndReadsItBack) {
   std::string again;
   ASSERT_TRUE(platform::CurrentEnv()->ReadFile(path, &again));
   EXPECT_EQ(again, bytes);
+}
+
+// A giant line is no record: it is skipped and logged, and costs no more
+// memory than the limit; the records around it are read.
+TEST(PlaylistFile, AGiantLineIsSkippedAndLogged) {
+  test_support::ShellSandbox sandbox;
+  ASSERT_TRUE(WriteSetting(settings::kRecordLineMaxUnits, 1000));
+  const std::string path = DataFolder("giant.txt");
+  ASSERT_TRUE(platform::CurrentEnv()->WriteFileAtomic(
+      path, "1|First|A\r\n" + std::string(5 << 20, 'g') + "|x\r\n2|Second|B\r\n"));
+  PlaylistContents contents;
+  ASSERT_TRUE(ReadPlaylistFile(path, &contents));
+  ASSERT_EQ(contents.records.size(), 2u);
+  EXPECT_EQ(contents.records[1], u"000002|Second|B");
+  EXPECT_NE(sandbox.LogText().find("1 lines longer than 1000 units skipped"), std::string::npos);
+  EXPECT_EQ(CountCatalogueRecords(path), 2);
 }
 
 }  // namespace

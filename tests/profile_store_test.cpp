@@ -164,3 +164,30 @@ TEST(ProfileStoreTest, UnreadableOrGarbageFilesGiveDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// A spoiled file of 200 000 sections (and a section of as many keys) reads
+// and writes in linear time: start-up does not stall on it.
+TEST(ProfileStoreTest, HugeFilesStayQuick) {
+  FakeEnv env;
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "[S" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
+  text += "[Big]\n";
+  for (int i = 0; i < 200000; ++i) text += "key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  text += "[settings]\nAlbum=3\n[s5]\nk=again\n";
+  env.SetFile(kPath, text);
+  auto store = NewIniProfileStore(&env, kPath);
+  EXPECT_EQ(store->GetProfileInt("Settings", "Album", 0), 3);
+  EXPECT_EQ(store->GetProfileInt("S199999", "k", 0), 199999);
+  EXPECT_EQ(store->GetProfileInt("BIG", "KEY123456", 0), 123456);
+  EXPECT_EQ(store->GetProfileInt("S5", "k", 0), 5);  // the first of a repeated key
+  ASSERT_TRUE(store->WriteProfileInt("Settings", "Album", 4));
+  ASSERT_TRUE(store->WriteProfileInt("S7", "new", 1));
+  auto again = NewIniProfileStore(&env, kPath);
+  EXPECT_EQ(again->GetProfileInt("Settings", "Album", 0), 4);
+  EXPECT_EQ(again->GetProfileInt("S7", "new", 0), 1);
+  EXPECT_EQ(again->GetProfileInt("S7", "k", 0), 7);
+}
+
+}  // namespace

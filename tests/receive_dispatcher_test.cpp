@@ -2,6 +2,9 @@
 // link and view state, with the requests that follow; the link-down rule.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "link/client_packet_parser.h"
 #include "link/packet_builder.h"
 #include "link/player_packet_builder.h"
@@ -38,7 +41,7 @@ TEST_F(DispatcherTest, SongListTransferOverTheLink) {
   EXPECT_EQ(link.state().list_total, 3u);
   EXPECT_EQ(link.state().list_timestamp, 0x34567890u);
   EXPECT_EQ(link.state().list_options[5], 1);
-  EXPECT_EQ(link.state().song_list_lines.size(), 3u);
+  EXPECT_TRUE(link.state().song_list_lines.empty());  // filled as records arrive
   EXPECT_EQ(SentCodes(*shared).front(), PKT_STATUS);
   shared->sent.clear();
 
@@ -96,7 +99,27 @@ TEST_F(DispatcherTest, PartTwoBeforePartOneIsCompleteIsIgnored) {
   p2.records = {{u"", u"", u"c", u"i", u""}};
   Receive(BuildListPart2Reply(p2));
   EXPECT_EQ(link.state().part2_received, 0u);
-  EXPECT_EQ(link.state().song_list_lines[0], u"");
+  EXPECT_TRUE(link.state().song_list_lines.empty());
+}
+
+// The announced total sizes nothing: a huge one costs no memory, and records
+// far ahead of what arrived are skipped instead of opening a gap.
+TEST_F(DispatcherTest, AHugeAnnouncedTotalAllocatesNothingAhead) {
+  BringUp();
+  for (std::uint32_t total : {0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    Receive(ListInfo(total, 0));
+    EXPECT_EQ(link.state().list_total, total);
+    EXPECT_EQ(link.state().song_list_lines.capacity(), 0u);
+    ListPart1Reply p1;
+    p1.first_index = 0x7FFFFFF0u;
+    p1.records = {{u"000009", u"Far", u"A", u"R", u"eng"}};
+    Receive(BuildListPart1Reply(p1));
+    EXPECT_TRUE(link.state().song_list_lines.empty());
+    p1.first_index = 0;
+    Receive(BuildListPart1Reply(p1));
+    ASSERT_EQ(link.state().song_list_lines.size(), 1u);
+    EXPECT_EQ(link.state().song_list_lines[0], u"000009|Far|R|eng||A");
+  }
 }
 
 TEST_F(DispatcherTest, PartTwoWaitEndsAfterOneSecondWithAStep) {
@@ -248,16 +271,84 @@ TEST_F(DispatcherTest, QueueReplyListsEntriesWithCatalogueFields) {
   EXPECT_EQ(host.queue_refreshed, 1);
 }
 
+// A stream of bad headers is logged once a second with a count of the rest,
+// and the good packets among them still count.
+TEST_F(DispatcherTest, AFloodOfBadHeadersIsLoggedOnceASecond) {
+  BringUp();
+  std::string junk = BuildNotice(u"x");
+  junk[0] = 'X';  // wrong magic
+  for (int i = 0; i < 2000; ++i) shared->owner->OnSocketReceive(junk);
+  Receive(BuildNotice(u"still here"));
+  EXPECT_EQ(link.state().notice_text, u"still here");
+  box.env.now += 1000;
+  shared->owner->OnSocketReceive(junk);
+  const std::string log = box.LogText();
+  std::size_t lines = 0;
+  for (std::size_t at = log.find("wrong magic"); at != std::string::npos; at = log.find("wrong magic", at + 1)) ++lines;
+  EXPECT_EQ(lines, 2u);
+  EXPECT_NE(log.find("more bad packets not logged"), std::string::npos);
+}
+
+// The plain scan and the link's index give the same fields for every case.
 TEST(CatalogueLookup, SongNumbers) {
   test_support::VectorLineList cat;
+  CSongNumberIndex index;
   EXPECT_EQ(LookUpSong(&cat, 1).title, u"");
-  cat.lines = {u"000002|Two|A2|f|p|B2", u"000010|Ten|A10|f|p|B10"};
-  EXPECT_EQ(LookUpSong(&cat, 10).album, u"B10");
-  EXPECT_EQ(LookUpSong(&cat, 2).artist, u"A2");
-  EXPECT_EQ(LookUpSong(&cat, 0).title, u"");
-  EXPECT_EQ(LookUpSong(&cat, 11).title, u"");  // beyond the last line
-  EXPECT_EQ(LookUpSong(&cat, 5).title, u"");
+  EXPECT_EQ((index.Follow(&cat), index.Find(1)).title, u"");
+  cat.lines = {u"000002|Two|A2|f|p|B2", u"000010|Ten|A10|f|p|B10", u"000010|Again|A|f|p|B", u" 12|Twelve"};
+  struct Case {
+    std::uint32_t song;
+    std::u16string title, artist, album;
+  };
+  const Case cases[] = {
+      {10, u"Ten", u"A10", u"B10"},  // the first of two lines
+      {2, u"Two", u"A2", u"B2"},     {12, u"Twelve", u"", u""},
+      {0, u"", u"", u""},            {13, u"", u"", u""},  // beyond the last line
+      {5, u"", u"", u""},
+  };
+  index.Follow(&cat);
+  for (const Case& c : cases) {
+    for (const SongFields& f : {LookUpSong(&cat, c.song), index.Find(c.song)}) {
+      EXPECT_EQ(f.title, c.title) << c.song;
+      EXPECT_EQ(f.artist, c.artist) << c.song;
+      EXPECT_EQ(f.album, c.album) << c.song;
+    }
+  }
   EXPECT_EQ(LookUpSong(nullptr, 5).title, u"");
+  index.Follow(nullptr);
+  EXPECT_EQ(index.Find(5).title, u"");
+
+  // A new catalogue in the same list (a build, a language switch) is followed.
+  cat.lines = {u"000003|Three|A3|f|p|B3", u"000010|New ten|A|f|p|B"};
+  index.Follow(&cat);
+  EXPECT_EQ(index.Find(3).title, u"Three");
+  EXPECT_EQ(index.Find(10).title, u"New ten");
+  EXPECT_EQ(index.Find(2).title, u"");
+}
+
+// A large queue reply against a large catalogue reads each catalogue line a
+// bounded number of times, not once per queue entry.
+TEST_F(DispatcherTest, QueueLookupsDoNotScanTheCatalogue) {
+  BringUp();
+  constexpr int kSongs = 20000;
+  for (int i = 1; i <= kSongs; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%06d|T%d|A|f|p|B", i, i);
+    host.catalogue.lines.push_back(std::u16string(line, line + std::strlen(line)));
+  }
+  QueueReply q;
+  q.blocks.resize(200);
+  for (std::size_t b = 0; b < q.blocks.size(); ++b) {
+    for (std::size_t j = 0; j < 12; ++j) q.blocks[b].songs[j] = static_cast<std::uint32_t>(kSongs - b * 12 - j);
+  }
+  host.catalogue.reads = 0;
+  Receive(BuildQueueReply(q));
+  ASSERT_EQ(view.queue_list.size(), 200u * 11u);
+  EXPECT_EQ(view.queue_list[0], u"019999|T19999|A - B|(0,0,)");
+  EXPECT_LT(host.catalogue.reads, 2u * kSongs + 10000u);
+  host.catalogue.reads = 0;
+  Receive(BuildQueueReply(q));  // the second reply reuses the index
+  EXPECT_LT(host.catalogue.reads, 10000u);
 }
 
 TEST_F(DispatcherTest, StaffCallNoticeRingsTheDoorbellOnce) {

@@ -120,12 +120,11 @@ TEST(RecordFileReaderTest, ListSizedFromCountsAndBoundedByTheFile) {
   ASSERT_TRUE(env->WriteFileAtomic(DataFolder("b.txt"), kBom + Le(u"2|B\r\n")));
   RecordRefList a, b, missing;
   ASSERT_TRUE(reader.Read(DataFolder("a.txt"), &a, 0));
-  // Sized to 3 entries: the one line, then two empty entries.
-  ASSERT_TRUE(reader.Read(DataFolder("b.txt"), &b, 3));
-  EXPECT_EQ(b.ids(), (std::vector<std::uint32_t>{1, RecordRefList::kEmptyEntry, RecordRefList::kEmptyEntry}));
-  // Never beyond one entry per unit of the file, however large the count.
-  ASSERT_TRUE(reader.Read(DataFolder("b.txt"), &b, 1000000));
-  EXPECT_EQ(b.size(), 6u);
+  // A count above the file's lines leaves no empty entries, however large.
+  for (std::int64_t count : {std::int64_t{3}, std::int64_t{1000000}}) {
+    ASSERT_TRUE(reader.Read(DataFolder("b.txt"), &b, count));
+    EXPECT_EQ(b.ids(), (std::vector<std::uint32_t>{1})) << count;
+  }
   EXPECT_FALSE(reader.Read(DataFolder("missing.txt"), &missing, 5));
   EXPECT_TRUE(missing.empty());
 }

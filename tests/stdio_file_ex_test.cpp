@@ -294,4 +294,29 @@ TEST_F(StdioFileExTest, FailedWritesAreReported) {
   EXPECT_FALSE(f.Close());
 }
 
+// Lines past the skip limit are passed over whole, in 8-bit and UTF-16 files,
+// across block ends, and at the end of the file without a line end.
+TEST_F(StdioFileExTest, OverLongLinesAreSkippedAndCounted) {
+  const string big(300000, 'x');  // longer than a read block
+  struct Case {
+    const char* what;
+    string bytes;
+    Lines lines;
+    std::size_t skipped;
+  };
+  const Case cases[] = {
+      {"ansi", "a\n" + big + "\nb\r\n" + big, Lines{u"a", u"b"}, 2},
+      {"ansi at the limit", "12345678\n123456789\nc", Lines{u"12345678", u"c"}, 1},
+      {"utf-16", kUtf16Bom + Le(u"a\r\n") + Le(std::u16string(200000, u'y')) + Le(u"\nb\n"), Lines{u"a", u"b"}, 1},
+      {"utf-16 last line", kUtf16Bom + Le(u"a\n") + Le(std::u16string(200000, u'y')), Lines{u"a"}, 1},
+  };
+  for (const Case& c : cases) {
+    CStdioFileEx f;
+    ASSERT_TRUE(f.Open(Put(c.bytes), kRead)) << c.what;
+    f.SkipLinesLongerThan(string(c.what) == "ansi at the limit" ? 8 : 1000);
+    EXPECT_EQ(ReadAll(f), c.lines) << c.what;
+    EXPECT_EQ(f.long_lines_skipped(), c.skipped) << c.what;
+  }
+}
+
 }  // namespace

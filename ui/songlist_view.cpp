@@ -542,6 +542,7 @@ void CSonglistView::FocusEditTarget() {
 
 bool CSonglistView::FindSongs(std::u16string_view keyword, const char* source) {
   if (m_searchBusy.exchange(1) != 0) return false;
+  ++m_songSearches;
   PrepareSearchIndex();
   SongListFind(Catalogue(), *this, SearchSettings(), keyword, source);
   m_searchBusy.store(0);
@@ -688,6 +689,7 @@ void CSonglistView::SearchAsYouType() {
     keyword = typed_text + u"|" + composition;
   }
   ++m_searchRuns;
+  ++m_songSearches;
   SongListFind(Catalogue(), *this, SearchSettings(), keyword, "FRAME");
   m_searchBusy.store(0);
 }

@@ -219,6 +219,7 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   std::array<int, kMuteMemorySlots> m_muteMemory{};
   std::u16string m_titleColumn = u"Title", m_artistColumn = u"Artist", m_indexColumn = u"Index";
   int m_searchRuns = 0;  // searches started by the frame move
+  int m_songSearches = 0;  // every search run, the frame move's and FindSongs'
   // The page state (the list states themselves are the catalogue's).
   // Up to four saved copies of list state 0, the newest last.
   static constexpr int kPageHistorySlots = 4;

@@ -49,6 +49,7 @@ platform::ConnectStart FakeLinkSocket::Connect(const std::string& host, std::uin
 }
 
 bool FakeLinkSocket::WaitConnected(int, int* waited_ms) {
+  ++shared_->waits;
   if (waited_ms != nullptr) *waited_ms = 0;
   return shared_->wait_succeeds;
 }

@@ -65,6 +65,7 @@ class FakeLinkSocket : public ILinkSocket {
     int sockets_made = 0;
     platform::ConnectStart start = platform::ConnectStart::kPending;
     bool wait_succeeds = true;
+    int waits = 0;  // WaitConnected calls: the window thread must make none
   };
   explicit FakeLinkSocket(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
 
@@ -86,8 +87,10 @@ std::vector<std::uint32_t> SentCodes(const FakeLinkSocket::Shared& shared);
 class VectorLineList : public LineList {
  public:
   std::vector<std::u16string> lines;
+  mutable std::size_t reads = 0;  // lines read through at()
   std::size_t size() const override { return lines.size(); }
   std::u16string_view at(std::size_t i) const override {
+    ++reads;
     return i < lines.size() ? std::u16string_view(lines[i]) : std::u16string_view();
   }
 };

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "link/server_link.h"
 #include "platform/window_loop.h"
@@ -30,9 +32,14 @@ class LinkTestBase : public ::testing::Test {
     Turns();
     shared->sent.clear();
   }
-  // Turns until nothing is posted any more.
+  // Turns until nothing is posted any more and the catalogue fetch (a
+  // worker of the link) has ended and been handled.
   void Turns() {
-    for (int i = 0; i < 20 && loop.RunOnce(); ++i) {
+    for (int round = 0; round < 6000; ++round) {
+      for (int i = 0; i < 20 && loop.RunOnce(); ++i) {
+      }
+      if (!link.FetchRunning() && !link.FavouritesFetchRunning() && !loop.MessagePending()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
   void Advance(std::uint32_t ms) {

@@ -1,0 +1,24 @@
+#include "bench/support/run_stats.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace bench_support {
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+bool ParseCount(std::string_view text, long max, long* out) {
+  char* end = nullptr;
+  const std::string s(text);
+  const long value = std::strtol(s.c_str(), &end, 10);
+  if (s.empty() || *end != '\0' || value < 1 || value > max) return false;
+  *out = value;
+  return true;
+}
+
+}  // namespace bench_support
