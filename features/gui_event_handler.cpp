@@ -173,7 +173,8 @@ void TapFavouritesButton(CSonglistView& view, int id) {
   if (id == IDC_LIST_SAVE) {
     if (PageMode(view) == kPageMixer) {
       NextMusicSource(view);
-    } else if (PageMode(view) == kPageFavourites && link != nullptr) {
+    } else if (PageMode(view) == kPageFavourites && !name.empty() && link != nullptr) {
+      // A list has a name at the player: an empty box saves nothing.
       link->favourites().Save(name);
     }
   } else if (id == IDC_LIST_LOAD) {

@@ -1,0 +1,217 @@
+// A guest's journey at the screen end to end: `cuepad --headless
+// --automation` against cuepad-playersim on loopback with a sample catalogue
+// of Latin, Chinese and Korean titles: a search typed and a result tapped, a
+// singer's name, pitch and tempo raised, two reservations, the queue edited,
+// a favourite list created, saved and loaded, Play, Pause and Next. Checked
+// in the player's record and the screen dumps; the reserve, queue item and
+// settings popups photographed in each interface language at both sizes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+#include "platform/process.h"
+#include "tests/support/chinese_variant.h"
+#include "tests/support/cuepad_client.h"
+#include "tests/support/dump_json.h"
+#include "tests/support/playersim_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/xvfb_display.h"
+#include "ui/control_ids.h"
+
+namespace {
+
+using test_support::CaptionOf;
+using test_support::ControlOf;
+using test_support::DialogOf;
+using test_support::VisibleIn;
+
+const std::string kOutput = std::string(CUEPAD_BINARY_DIR) + "/test-output/features_touch_e2e";
+const char kReady[] = "wait-log \"View: queue requested (sent)\" 30000\nwait 300\n";
+
+class TouchE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(display.ok()) << display.error();
+    platform::Env* env = platform::DefaultEnv();
+    ASSERT_TRUE(test_support::MakeClientFolders(dir.path()));
+    ASSERT_TRUE(env->CreateFolder(std::string(CUEPAD_BINARY_DIR) + "/test-output"));
+    ASSERT_TRUE(env->CreateFolder(kOutput));
+    // The sample catalogue the player serves.
+    auto maker = platform::DefaultProcessRunner()->Start(
+        {std::string(CUEPAD_BINARY_DIR) + "/cuepad-catalogue", "sample", "--songs", "300", Catalogue()});
+    ASSERT_TRUE(maker);
+    int code = -1;
+    ASSERT_TRUE(maker->WaitForExit(30000, &code));
+    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(sim.Start({"--catalogue", Catalogue(), "--record", Record()}));
+    ASSERT_TRUE(test_support::WriteClientPlayerPorts(dir.path(), sim.tcp_port(), sim.http_port()));
+  }
+
+  std::string Catalogue() { return dir.Join("playlist.txt"); }
+  std::string Record() { return dir.Join("player-record.jsonl"); }
+  std::string Read(const std::string& path) {
+    std::string text;
+    platform::DefaultEnv()->ReadFile(path, &text);
+    return text;
+  }
+  std::string Dump(const std::string& name) { return Read(dir.Join(name + ".json")); }
+
+  bool Play(const std::string& script, const std::string& size, std::string* why) {
+    const std::string path = dir.Join("script.txt");
+    platform::DefaultEnv()->WriteFileAtomic(path, script);
+    std::string output;
+    const int code = test_support::RunCuepadClient(
+        dir.path(), {"--headless", "--size", size, "--automation", path, "-iFreshen", "-IP:127.0.0.1", "--answer", "no"},
+        {}, 120000, &output);
+    if (output.find("built without the screen") != std::string::npos) {
+      *why = "no screen";
+      return false;
+    }
+    *why = "exit " + std::to_string(code) + "\n" + output + Read(dir.Join("data/cuepad.log"));
+    return code == 0;
+  }
+
+  // The record's lines of one request.
+  std::vector<std::string> Requests(const std::string& name) {
+    std::vector<std::string> out;
+    const std::string record = Read(Record());
+    for (std::size_t at = 0; at < record.size();) {
+      const std::size_t end = std::min(record.find('\n', at), record.size());
+      const std::string line = record.substr(at, end - at);
+      if (line.find("\"name\":\"" + name + "\"") != std::string::npos) out.push_back(line);
+      at = end + 1;
+    }
+    return out;
+  }
+  static long long Field(const std::string& line, const std::string& key) {
+    const std::size_t at = line.find("\"" + key + "\":");
+    return at == std::string::npos ? -99999 : std::stoll(line.substr(at + key.size() + 3));
+  }
+  static std::string Text(const std::string& line, const std::string& key) {
+    const std::size_t at = line.find("\"" + key + "\":\"");
+    if (at == std::string::npos) return "(none)";
+    const std::size_t from = at + key.size() + 4;
+    return line.substr(from, line.find('"', from) - from);
+  }
+
+  test_support::XvfbDisplay display;
+  test_support::TempDir dir;
+  test_support::PlayerSimProcess sim;
+};
+
+TEST_F(TouchE2eTest, AGuestSearchesReservesEditsTheQueueKeepsAListAndPlays) {
+  std::string script = kReady;
+  auto step = [&](const std::string& what, const std::string& dump) {
+    script += what + "\nwait 500\n";
+    if (!dump.empty()) script += "dump " + dir.Join(dump + ".json") + "\n";
+  };
+  step("tap tab-bar 6", "");
+  step("tap list-panel 18\ntype Tonight", "searched");
+  step("tap list-panel 60", "popup");
+  step("tap reserve-popup 28\ntype Ann\ntap reserve-popup 42\ntap reserve-popup 42\ntap reserve-popup 44", "raised");
+  step("tap reserve-popup 34", "reserved");
+  step("tap list-panel 61", "");  // the title page's second row
+  step("tap reserve-popup 34", "");
+  step("tap tab-bar 8", "queue");
+  step("tap list-panel 61", "queue-popup");
+  step("tap queue-item-popup 173", "moved");
+  step("tap list-panel 61", "");
+  step("tap queue-item-popup 151", "deleted");
+  step("tap tab-bar 24\ntap list-panel 18\ntype Party", "");
+  step("tap list-panel 159", "created");
+  step("tap tab-bar 6", "");
+  step("tap list-panel 62", "");
+  step("tap reserve-popup 28\ntype Party\ntap reserve-popup 160", "");
+  // The page shows the list's name in the box again.
+  step("tap tab-bar 24", "favourites");
+  step("tap list-panel 155", "saved");
+  step("tap list-panel 156", "loaded");
+  step("tap tab-bar 8", "");  // the favourites page has no transport bar
+  step("tap transport-bar 10", "");
+  step("tap transport-bar 11", "");
+  step("tap transport-bar 13", "played");
+  std::string why;
+  if (!Play(script, "1920x1080", &why) && why == "no screen") GTEST_SKIP() << "no screen library";
+  ASSERT_EQ(why.substr(0, 6), "exit 0") << why;
+
+  // The search shows results; the tapped one is in the popup.
+  EXPECT_TRUE(VisibleIn(DialogOf(Dump("searched"), "list-panel")));
+  const std::string popup = CaptionOf(ControlOf(Dump("popup"), "reserve-popup", IDC_RESERVE_SONG));
+  EXPECT_NE(popup.find("Tonight"), std::string::npos) << popup;
+  EXPECT_EQ(CaptionOf(ControlOf(Dump("raised"), "reserve-popup", IDC_RESERVE_PITCH_LABEL)), "Pitch (2)");
+  EXPECT_EQ(CaptionOf(ControlOf(Dump("raised"), "reserve-popup", IDC_RESERVE_TEMPO_LABEL)), "Tempo (1)");
+  EXPECT_FALSE(VisibleIn(DialogOf(Dump("reserved"), "reserve-popup")));
+
+  const std::vector<std::string> reserves = Requests("PKT_RESERVE");
+  ASSERT_EQ(reserves.size(), 2u) << Read(Record());
+  const long long first = Field(reserves[0], "song"), second = Field(reserves[1], "song");
+  EXPECT_NE(popup.find(std::to_string(first)), std::string::npos) << popup << " " << first;
+  EXPECT_EQ(Field(reserves[0], "pitch"), 2);
+  EXPECT_EQ(Field(reserves[0], "tempo"), 1);
+  EXPECT_EQ(Text(reserves[0], "customer"), "Ann");
+  EXPECT_EQ(Text(reserves[1], "customer"), "");
+  EXPECT_NE(first, second);
+
+  // The queue: the second song moved to the top, then the first deleted.
+  EXPECT_TRUE(VisibleIn(DialogOf(Dump("queue-popup"), "queue-item-popup")));
+  const std::vector<std::string> edits = Requests("PKT_QUEUE_EDIT");
+  ASSERT_EQ(edits.size(), 2u) << Read(Record());
+  EXPECT_EQ(Field(edits[0], "song"), second);
+  EXPECT_EQ(Field(edits[0], "position"), 1);
+  EXPECT_EQ(Field(edits[0], "operation"), 3);
+  EXPECT_EQ(Field(edits[1], "song"), first);
+  EXPECT_EQ(Field(edits[1], "operation"), 0);
+  const std::string deleted = Dump("deleted");
+  EXPECT_NE(CaptionOf(ControlOf(deleted, "list-panel", IDC_LIST_ROW_INDEX)).find(std::to_string(second)),
+            std::string::npos);
+  EXPECT_EQ(CaptionOf(ControlOf(deleted, "list-panel", IDC_LIST_ROW_INDEX + 1)), "");
+
+  // The favourite list.
+  const std::vector<std::string> creates = Requests("PKT_FAV_CREATE"), saves = Requests("PKT_FAV_SAVE"),
+                                 loads = Requests("PKT_FAV_LOAD");
+  ASSERT_EQ(creates.size(), 1u) << Read(Record());
+  EXPECT_EQ(Text(creates[0], "list_name"), "Party");
+  EXPECT_NE(ControlOf(Dump("favourites"), "list-panel", IDC_LIST_SEARCH).find("\"value\":\"Party\""), std::string::npos);
+  ASSERT_FALSE(saves.empty()) << Read(Record());
+  EXPECT_EQ(Text(saves.back(), "list_name"), "Party");
+  ASSERT_FALSE(loads.empty()) << Read(Record());
+  EXPECT_EQ(Text(loads.back(), "list_name"), "Party");
+
+  // Play, Pause, Next.
+  std::vector<long long> commands;
+  for (const std::string& line : Requests("PKT_PLAYER_CMD")) commands.push_back(Field(line, "command"));
+  EXPECT_EQ(commands, (std::vector<long long>{0x101, 0x10b, 0x103}));
+}
+
+TEST_F(TouchE2eTest, PopupsInEachLanguageAtBothSizes) {
+  // The language bar is the Chinese variant's.
+  ASSERT_TRUE(test_support::WriteChineseVariantPicture(dir.path()));
+  const char* const kLanguages[] = {"english", "simplified", "traditional"};
+  const int kTaps[] = {IDC_LANG_ENGLISH, IDC_LANG_SIMPLIFIED, IDC_LANG_TRADITIONAL};
+  for (const std::string size : {"1920x1080", "1080x1920"}) {
+    std::string script = std::string(kReady) + "tap tab-bar 6\nwait 400\ntap list-panel 60\nwait 300\ntap reserve-popup 34\nwait 800\n";
+    for (int i = 0; i < 3; ++i) {
+      const std::string shot = kOutput + "/" + size + "-" + kLanguages[i];
+      script += "tap language-bar " + std::to_string(kTaps[i]) + "\nwait 400\n";
+      script += "tap tab-bar 6\nwait 300\ntap list-panel 61\nwait 400\nscreenshot " + shot + "-reserve.png\n";
+      script += "tap reserve-popup 37\nwait 300\ntap tab-bar 8\nwait 400\ntap list-panel 60\nwait 400\n";
+      script += "screenshot " + shot + "-queue-item.png\ntap queue-item-popup 154\nwait 300\n";
+      script += "tap tab-bar 23\nwait 400\nscreenshot " + shot + "-settings.png\ndump " + shot + "-settings.json\n";
+      script += "tap settings-popup 37\nwait 300\n";
+    }
+    std::string why;
+    if (!Play(script, size, &why) && why == "no screen") GTEST_SKIP() << "no screen library";
+    ASSERT_EQ(why.substr(0, 6), "exit 0") << why;
+    for (const char* language : kLanguages) {
+      for (const char* popup : {"reserve", "queue-item", "settings"}) {
+        EXPECT_TRUE(platform::DefaultEnv()->Exists(kOutput + "/" + size + "-" + language + "-" + popup + ".png"))
+            << size << " " << language << " " << popup;
+      }
+    }
+  }
+}
+
+}  // namespace
