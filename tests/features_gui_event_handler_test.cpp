@@ -369,7 +369,7 @@ TEST_F(GuiEventHandlerTest, CreateWithAnEmptyNameGivesTheMessageLoadAndSaveDoNot
 
 TEST_F(GuiEventHandlerTest, EveryTextChangeSearchesAndTheTaiwanLanguageSplitsTheKeyword) {
   ShowTitlePage(*view);
-  const int before = Count("SongListFind(");
+  const int before = view->m_songSearches;
   SearchBox()->SetText(u"B");
   Send(S().listPanel, IDC_LIST_SEARCH, EVENT_EDITBOX_CHANGE);
   EXPECT_EQ(PageMode(), kPageSearch);
@@ -377,7 +377,7 @@ TEST_F(GuiEventHandlerTest, EveryTextChangeSearchesAndTheTaiwanLanguageSplitsThe
   SearchBox()->SetText(u"Be");
   Send(S().listPanel, IDC_LIST_SEARCH, EVENT_EDITBOX_CHANGE);
   EXPECT_EQ(view->Catalogue().ActiveListState().m_lineCount, 1);
-  EXPECT_EQ(Count("SongListFind(") - before, 2);
+  EXPECT_EQ(view->m_songSearches - before, 2);
 
   // Chinese (Taiwan): each change searches with "typed|bopomofo"; the typed
   // part still finds the Latin titles.
@@ -386,23 +386,23 @@ TEST_F(GuiEventHandlerTest, EveryTextChangeSearchesAndTheTaiwanLanguageSplitsThe
   SplitTypedAndBopomofo(u"Ch\u3105", typed, bopomofo);
   ASSERT_EQ(typed, u"Ch");
   for (std::u16string text : {u"C", u"Ch", u"Ch\u3105"}) {
-    const int runs = Count("SongListFind(");
+    const int runs = view->m_songSearches;
     SearchBox()->SetText(text);
     Send(S().listPanel, IDC_LIST_SEARCH, EVENT_EDITBOX_CHANGE);
-    EXPECT_EQ(Count("SongListFind(") - runs, 1);
+    EXPECT_EQ(view->m_songSearches - runs, 1);
   }
 
   // A search already running: the change is dropped.
   view->m_searchBusy = 1;
-  const int runs = Count("SongListFind(");
+  const int runs = view->m_songSearches;
   SearchBox()->SetText(u"D");
   Send(S().listPanel, IDC_LIST_SEARCH, EVENT_EDITBOX_CHANGE);
-  EXPECT_EQ(Count("SongListFind("), runs);
+  EXPECT_EQ(view->m_songSearches, runs);
   view->m_searchBusy = 0;
 
   // Enter: the box gives up the focus; no search.
   Send(S().listPanel, IDC_LIST_SEARCH, EVENT_EDITBOX_STRING);
-  EXPECT_EQ(Count("SongListFind("), runs);
+  EXPECT_EQ(view->m_songSearches, runs);
 }
 
 TEST_F(GuiEventHandlerTest, SearchResultTapEndsTheSearchOnTheSongAndOpensIt) {

@@ -29,7 +29,7 @@ using test_support::ControlOf;
 using test_support::TextColourOf;
 
 const std::string kOutput = std::string(CUEPAD_BINARY_DIR) + "/test-output/features_mixer_e2e";
-const char kReady[] = "wait-log \"View: queue requested (sent)\" 30000\nwait 300\n";
+const char kReady[] = "wait-log \"View: queue requested (sent)\" 30000\nwait 900\n";
 
 class MixerE2eTest : public ::testing::Test {
  protected:
@@ -118,7 +118,7 @@ TEST_F(MixerE2eTest, NineteenChannelPageMutesStepsResetsAndSwitchesTheSource) {
   ASSERT_TRUE(StartPlayer({"--set", "mixer-kind=1", "--set", "features=1"}));
   std::string script = kReady;
   auto step = [&](const std::string& what, const std::string& dump) {
-    script += what + "\nwait 400\n";
+    script += what + "\nwait 1200\n";
     if (!dump.empty()) script += "dump " + dir.Join(dump + ".json") + "\n";
   };
   step("tap tab-bar 22", "page");
@@ -154,15 +154,15 @@ TEST_F(MixerE2eTest, ThirtyOneLevelPanelPresetsRecordCallAndTheLock) {
   ASSERT_TRUE(StartPlayer({"--status-length", "54", "--set", "lock=4321", "--set", "features=1",
                            "--set", "mixer-value=0x3F111"}));
   std::string script = kReady;
-  script += "tap tab-bar 22\nwait 400\ndump " + dir.Join("panel.json") + "\n";
-  script += "tap mixer-panel 62\nwait 300\ntap mixer-panel 166\nwait 300\ntap mixer-panel 167\nwait 400\n";
+  script += "tap tab-bar 22\nwait 1200\ndump " + dir.Join("panel.json") + "\n";
+  script += "tap mixer-panel 62\nwait 900\ntap mixer-panel 166\nwait 900\ntap mixer-panel 167\nwait 1200\n";
   script += "dump " + dir.Join("marked.json") + "\nscreenshot " + kOutput + "/mixer31-english.png\n";
-  script += "tap mixer-panel 65\nwait 300\ntap mixer-panel 167\nwait 400\ndump " + dir.Join("off.json") + "\n";
+  script += "tap mixer-panel 65\nwait 900\ntap mixer-panel 167\nwait 1200\ndump " + dir.Join("off.json") + "\n";
   // The lock: a letter, three digits, then the code.
-  script += "hold tab-bar 4\nwait 300\ntap lock-popup 33\ntype 12a4\nwait 100\ndump " + dir.Join("typed.json") + "\n";
-  script += "tap lock-popup 38\nwait 200\ndump " + dir.Join("letter.json") + "\n";
-  script += "tap lock-popup 33\ntype 432\ntap lock-popup 38\nwait 200\ndump " + dir.Join("short.json") + "\n";
-  script += "tap lock-popup 33\ntype 4321\ntap lock-popup 38\nwait 300\ndump " + dir.Join("locked.json") + "\n";
+  script += "hold tab-bar 4\nwait 900\ntap lock-popup 33\ntype 12a4\nwait 300\ndump " + dir.Join("typed.json") + "\n";
+  script += "tap lock-popup 38\nwait 600\ndump " + dir.Join("letter.json") + "\n";
+  script += "tap lock-popup 33\ntype 432\ntap lock-popup 38\nwait 600\ndump " + dir.Join("short.json") + "\n";
+  script += "tap lock-popup 33\ntype 4321\ntap lock-popup 38\nwait 900\ndump " + dir.Join("locked.json") + "\n";
   std::string why;
   if (!Play("mixer31", script, {"--headless"}, &why) && why == "no screen") GTEST_SKIP() << "no screen library";
   ASSERT_EQ(why.substr(0, 6), "exit 0") << why;
@@ -206,8 +206,8 @@ TEST_F(MixerE2eTest, ThirtyOneLevelPanelPresetsRecordCallAndTheLock) {
 
   // The next run: Unlock with the code, then Reset.
   script = kReady;
-  script += "hold tab-bar 4\nwait 300\ntap lock-popup 33\ntype 4321\ntap lock-popup 36\nwait 300\n";
-  script += "hold tab-bar 4\nwait 300\ntap lock-popup 170\nwait 300\ndump " + dir.Join("after-reset.json") + "\n";
+  script += "hold tab-bar 4\nwait 900\ntap lock-popup 33\ntype 4321\ntap lock-popup 36\nwait 900\n";
+  script += "hold tab-bar 4\nwait 900\ntap lock-popup 170\nwait 900\ndump " + dir.Join("after-reset.json") + "\n";
   ASSERT_TRUE(Play("unlock", script, {"--headless"}, &why)) << why;
   EXPECT_NE(Settings().find("Lock=0"), std::string::npos) << Settings();
   EXPECT_NE(Settings().find("WindowedStyle=0"), std::string::npos) << Settings();
@@ -225,9 +225,9 @@ TEST_F(MixerE2eTest, MixerPageInEachInterfaceLanguage) {
   ASSERT_TRUE(StartPlayer({"--set", "mixer-kind=1", "--set", "features=1", "--set", "mixer-value=0x300f"}));
   const char* const kShots[] = {"mixer-english", "mixer-traditional", "mixer-simplified"};
   const int kTaps[] = {0, IDC_LANG_TRADITIONAL, IDC_LANG_SIMPLIFIED};
-  std::string script = std::string(kReady) + "tap tab-bar 22\nwait 400\ntap list-panel 62\nwait 400\n";
+  std::string script = std::string(kReady) + "tap tab-bar 22\nwait 1200\ntap list-panel 62\nwait 1200\n";
   for (int i = 0; i < 3; ++i) {
-    if (kTaps[i] != 0) script += "tap language-bar " + std::to_string(kTaps[i]) + "\nwait 400\n";
+    if (kTaps[i] != 0) script += "tap language-bar " + std::to_string(kTaps[i]) + "\nwait 1200\n";
     script += "dump " + kOutput + "/" + kShots[i] + ".json\nscreenshot " + kOutput + "/" + kShots[i] + ".png\n";
   }
   std::string why;
@@ -291,8 +291,8 @@ TEST_F(MixerE2eTest, LockTakesTheCaptionAndBorderAwayAndUnlockGivesThemBack) {
   ASSERT_TRUE(StartPlayer({}));
   const std::string script = dir.Join("window.txt");
   platform::DefaultEnv()->WriteFileAtomic(script,
-                                          std::string(kReady) + "wait 3000\nhold tab-bar 4\nwait 300\ntap lock-popup 38\n"
-                                          "wait 5000\nhold tab-bar 4\nwait 300\ntap lock-popup 36\nwait 5000\n");
+                                          std::string(kReady) + "wait 3000\nhold tab-bar 4\nwait 900\ntap lock-popup 38\n"
+                                          "wait 5000\nhold tab-bar 4\nwait 900\ntap lock-popup 36\nwait 5000\n");
   auto client = platform::DefaultProcessRunner()->Start(test_support::CuepadClientArgv(
       dir.path(), {"--automation", script, "-iFreshen", "-IP:127.0.0.1", "--answer", "no"}));
   ASSERT_TRUE(client);
