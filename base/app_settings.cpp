@@ -3,8 +3,8 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/env.h"
 #include "base/folders.h"
+#include "platform/env.h"
 
 namespace {
 

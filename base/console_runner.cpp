@@ -6,11 +6,11 @@
 #include <mutex>
 #include <thread>
 
+#include "base/app_settings.h"
+#include "base/log.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
 #include "platform/process.h"
-#include "base/app_settings.h"
-#include "base/log.h"
 
 namespace {
 

@@ -87,7 +87,7 @@ class ConsoleRunner {
   bool m_timedOut = false;
 
   mutable std::mutex m_cancelMutex;
-  bool m_cancelled = false;                    // guarded by m_cancelMutex
+  bool m_cancelled = false;                     // guarded by m_cancelMutex
   platform::ChildProcess* m_running = nullptr;  // guarded by m_cancelMutex
 };
 

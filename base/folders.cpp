@@ -100,8 +100,7 @@ std::string DocumentsFromUserDirs(platform::Env* env, const std::string& text) {
     }
     if (!closed) continue;
     constexpr std::string_view kHome = "$HOME";
-    if (value.compare(0, kHome.size(), kHome) == 0 &&
-        (value.size() == kHome.size() || value[kHome.size()] == '/')) {
+    if (value.compare(0, kHome.size(), kHome) == 0 && (value.size() == kHome.size() || value[kHome.size()] == '/')) {
       std::string home = WithoutTrailingSlashes(env->HomeFolder());
       if (home == "/") home.clear();
       value = home + value.substr(kHome.size());

@@ -5,12 +5,12 @@
 #include <memory>
 #include <mutex>
 
+#include "base/folders.h"
 #include "platform/code_page.h"
 #include "platform/debug_output.h"
 #include "platform/env.h"
 #include "platform/file.h"
 #include "platform/tcp_client.h"
-#include "base/folders.h"
 
 namespace {
 

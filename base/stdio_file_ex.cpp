@@ -91,9 +91,19 @@ class LineAccumulator {
 // converter either way.
 bool IsAsciiCompatible(int code_page) {
   switch (code_page) {
-    case 437: case 850: case 852: case 866: case 874:
-    case 932: case 936: case 949: case 950:
-    case 20127: case 20866: case 21866: case 54936:
+    case 437:
+    case 850:
+    case 852:
+    case 866:
+    case 874:
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 20127:
+    case 20866:
+    case 21866:
+    case 54936:
     case platform::kCodePageUtf8:
       return true;
     default:
@@ -223,8 +233,7 @@ bool CStdioFileEx::Open(const std::string& path, std::uint32_t flags) {
   platform::Env* env = platform::CurrentEnv();
   const std::uint32_t access = flags & kAccessMask;
   const bool create = (flags & modeCreate) != 0;
-  const platform::OpenMode mode =
-      access == modeRead ? platform::OpenMode::kRead : platform::OpenMode::kReadWrite;
+  const platform::OpenMode mode = access == modeRead ? platform::OpenMode::kRead : platform::OpenMode::kReadWrite;
   std::unique_ptr<platform::File> file;
   if (create && (flags & modeNoTruncate) == 0) {
     // Create or truncate, then reopen the way the caller asked if that is not
@@ -288,9 +297,12 @@ bool CStdioFileEx::Flush() {
 std::int64_t CStdioFileEx::GetPosition() {
   if (!m_file) return -1;
   switch (m_blockMode) {
-    case BlockMode::kReading: return m_blockStart + static_cast<std::int64_t>(m_blockPos);
-    case BlockMode::kWriting: return m_blockStart + static_cast<std::int64_t>(m_blockLen);
-    case BlockMode::kIdle: break;
+    case BlockMode::kReading:
+      return m_blockStart + static_cast<std::int64_t>(m_blockPos);
+    case BlockMode::kWriting:
+      return m_blockStart + static_cast<std::int64_t>(m_blockLen);
+    case BlockMode::kIdle:
+      break;
   }
   return m_blockStart;
 }
@@ -527,8 +539,7 @@ bool CStdioFileEx::ReadNarrowLine(std::u16string& line) {
     } else if (code_page != platform::kCodePageUtf8 ||
                !DecodeStrictUtf8(reinterpret_cast<const unsigned char*>(bytes), n, line)) {
       // ANSI text is brought to precomposed form; UTF-8 is taken as it is.
-      line = platform::DecodeCodePage(code_page, std::string_view(bytes, n),
-                                      code_page != platform::kCodePageUtf8);
+      line = platform::DecodeCodePage(code_page, std::string_view(bytes, n), code_page != platform::kCodePageUtf8);
     }
   } catch (const std::bad_alloc&) {
     line.clear();
@@ -620,8 +631,8 @@ bool CStdioFileEx::WriteNarrow(std::u16string_view text, int code_page) {
     // precomposed letter when it has one.
     std::string bytes;
     if (HasCombiningMark(text)) {
-      const std::u16string composed = platform::DecodeCodePage(
-          platform::kCodePageUtf8, platform::Utf16ToUtf8(text), /*precompose=*/true);
+      const std::u16string composed =
+          platform::DecodeCodePage(platform::kCodePageUtf8, platform::Utf16ToUtf8(text), /*precompose=*/true);
       bytes = platform::EncodeCodePage(code_page, composed, m_chReplacement);
     } else {
       bytes = platform::EncodeCodePage(code_page, text, m_chReplacement);

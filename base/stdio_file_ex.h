@@ -138,5 +138,4 @@ class CStdioFileEx {
     ++m_longLinesSkipped;
     return true;
   }
-
 };

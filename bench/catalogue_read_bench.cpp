@@ -48,9 +48,9 @@ std::size_t Songs() {
 // The sample files, made once, in a temporary folder removed at exit.
 struct Corpus {
   std::string folder;
-  std::map<std::string, std::string> paths;       // by encoding name
+  std::map<std::string, std::string> paths;  // by encoding name
   std::map<std::string, std::int64_t> sizes;
-  std::vector<std::u16string> records;             // read from the UTF-16 file
+  std::vector<std::u16string> records;  // read from the UTF-16 file
 
   Corpus() {
     char templ[] = "/tmp/cuepad_bench_XXXXXX";
@@ -141,14 +141,17 @@ void BM_ArraySort(benchmark::State& state, int key) {
 void Register() {
   for (const Encoding& e : kEncodings) {
     benchmark::RegisterBenchmark((std::string("RawRead/") + e.name).c_str(), BM_RawRead, e.name)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark((std::string("PlaylistRead/") + e.name).c_str(), BM_PlaylistRead, e.name)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
   benchmark::RegisterBenchmark("StdSort/plain", BM_StdSort)->Unit(benchmark::kMillisecond)->UseRealTime();
   for (int key : kSortKeys) {
     benchmark::RegisterBenchmark(("ArraySort/key" + std::to_string(key)).c_str(), BM_ArraySort, key)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
 }
 

@@ -142,9 +142,8 @@ int main(int argc, char** argv) {
   std::printf("%-10s %16.3f %14.1f\n", "windowed", windowed.cpu_per_second, windowed.peak_mb);
   std::printf("%-10s %16.3f %14.1f\n", "headless", headless.cpu_per_second, headless.peak_mb);
   if (headless.ok && windowed.ok) {
-    std::printf("%-10s %16.2f %14.2f\n", "ratio", headless.cpu_per_second > 0
-                                                      ? windowed.cpu_per_second / headless.cpu_per_second
-                                                      : 0.0,
+    std::printf("%-10s %16.2f %14.2f\n", "ratio",
+                headless.cpu_per_second > 0 ? windowed.cpu_per_second / headless.cpu_per_second : 0.0,
                 windowed.peak_mb / headless.peak_mb);
   }
   std::printf("(ratio = windowed / headless)\n");

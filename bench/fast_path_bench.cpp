@@ -152,8 +152,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cuepad-playersim did not start\n");
     return 1;
   }
-  std::printf("fast_path_bench: %ld songs from cuepad-playersim on 127.0.0.1, %ld runs each, %u usable cores\n",
-              songs, runs, platform::UsableCpuCount());
+  std::printf("fast_path_bench: %ld songs from cuepad-playersim on 127.0.0.1, %ld runs each, %u usable cores\n", songs,
+              runs, platform::UsableCpuCount());
   std::vector<double> times[2];
   bool all_ok = true;
   for (long r = 0; r < runs; ++r) {

@@ -6,24 +6,25 @@
 //   language switch to "all" / a raw read of the same files (in a fresh process)
 //   resident memory of the loaded catalogue / UTF-16 size of its records
 // Goals: at most 0.5, 2 and 2.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <algorithm>
-#include <memory>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "base/folders.h"
+#include "base/work_threads.h"
 #include "catalogue/catalogue_lists.h"
 #include "catalogue/index_builder.h"
 #include "catalogue/index_files.h"
@@ -31,9 +32,7 @@
 #include "catalogue/playlist.h"
 #include "catalogue/sample_catalogue.h"
 #include "catalogue/song_record.h"
-#include "base/work_threads.h"
 #include "platform/env.h"
-#include "base/folders.h"
 
 extern char** environ;
 
@@ -110,9 +109,9 @@ double SqliteImport(const std::string& playlist, const std::string& db_path) {
   return Seconds(start);
 }
 
-const std::string_view kAllSuffixes[] = {kIndexSuffix, kIndexJumpSuffix, kTitleSuffix, kTitleJumpSuffix,
-                                        kArtistSuffix, kArtistGroupSuffix, kArtistGroupJumpSuffix, kAlbumSuffix,
-                                        kAlbumGroupSuffix, kAlbumGroupJumpSuffix};
+const std::string_view kAllSuffixes[] = {
+    kIndexSuffix,       kIndexJumpSuffix,       kTitleSuffix, kTitleJumpSuffix,  kArtistSuffix,
+    kArtistGroupSuffix, kArtistGroupJumpSuffix, kAlbumSuffix, kAlbumGroupSuffix, kAlbumGroupJumpSuffix};
 
 // The first baseline: each file read into a fresh string. Its time swings
 // with the heap (fresh pages are faulted in, or freed ones reused).
@@ -136,8 +135,8 @@ double RawReadReused(const std::string& folder, std::vector<char>* buffer) {
   const auto start = std::chrono::steady_clock::now();
   std::size_t total = 0;
   for (std::string_view suffix : kAllSuffixes) {
-    std::unique_ptr<platform::File> file = env->OpenFile(JoinPath(folder, "all" + std::string(suffix)),
-                                                         platform::OpenMode::kRead);
+    std::unique_ptr<platform::File> file =
+        env->OpenFile(JoinPath(folder, "all" + std::string(suffix)), platform::OpenMode::kRead);
     if (!file) continue;
     const std::int64_t size = file->Seek(0, platform::SeekOrigin::kEnd);
     if (size <= 0 || file->Seek(0, platform::SeekOrigin::kBegin) != 0) continue;
@@ -265,15 +264,15 @@ int main(int argc, char** argv) {
   if (!RunMeasure(in.temp_folder, &resident, &held)) std::printf("memory measurement failed\n");
 
   std::printf("cores: %u, work threads: %u\n", std::thread::hardware_concurrency(), WorkThreadCount());
-  std::printf("records: %zu (%zu languages), UTF-16 size %.1f MB\n", records.size(), languages,
-              record_bytes / 1e6);
+  std::printf("records: %zu (%zu languages), UTF-16 size %.1f MB\n", records.size(), languages, record_bytes / 1e6);
   std::printf("full build %.3f s, sqlite3 import + 3 indexes %.3f s: ratio %.2f (goal <= 0.5)\n", build, sqlite,
               build / sqlite);
   std::printf("switch to all %.3f s, raw read %.3f s (one reused buffer, fresh process): ratio %.2f (goal <= 2)\n",
               load, raw_child, load / raw_child);
-  std::printf("  (raw read in this process: into the reused buffer %.3f s, ratio %.2f; into fresh strings %.3f s,"
-              " ratio %.2f)\n",
-              raw, load / raw, raw_fresh, load / raw_fresh);
+  std::printf(
+      "  (raw read in this process: into the reused buffer %.3f s, ratio %.2f; into fresh strings %.3f s,"
+      " ratio %.2f)\n",
+      raw, load / raw, raw_fresh, load / raw_fresh);
   std::printf("loaded catalogue: resident +%.1f MB, counted %.1f MB; ratio %.2f (counted %.2f) (goal <= 2)\n",
               resident / 1e6, held / 1e6, static_cast<double>(resident) / record_bytes,
               static_cast<double>(held) / record_bytes);

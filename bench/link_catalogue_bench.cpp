@@ -38,13 +38,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/app_settings.h"
+#include "base/folders.h"
 #include "bench/support/run_stats.h"
 #include "catalogue/playlist.h"
 #include "link/server_link.h"
 #include "platform/env.h"
 #include "platform/window_loop.h"
-#include "base/app_settings.h"
-#include "base/folders.h"
 #include "tests/support/link_fakes.h"
 #include "tests/support/player_sim.h"
 
@@ -88,7 +88,8 @@ struct Loopback {
 bool FullIo(int fd, char* data, std::size_t size, bool write) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t n = write ? ::send(fd, data + done, size - done, MSG_NOSIGNAL) : ::recv(fd, data + done, size - done, 0);
+    const ssize_t n =
+        write ? ::send(fd, data + done, size - done, MSG_NOSIGNAL) : ::recv(fd, data + done, size - done, 0);
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
@@ -142,7 +143,8 @@ Loopback MeasureLoopback() {
     }
     std::vector<char> chunk(1 << 16, 'x');
     const auto t0 = std::chrono::steady_clock::now();
-    for (std::size_t sent = 0; ok && sent < kStream; sent += chunk.size()) ok = FullIo(fd, chunk.data(), chunk.size(), true);
+    for (std::size_t sent = 0; ok && sent < kStream; sent += chunk.size())
+      ok = FullIo(fd, chunk.data(), chunk.size(), true);
     ok = ok && FullIo(fd, buf, 1, false);
     const double stream_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (ok) {
@@ -239,8 +241,7 @@ RunResult RefreshOnce(Path path, const test_support::PlayerSim& sim, std::size_t
   if (path == Path::kLink) {
     if (downloaded) return Fail(result, "the link run downloaded zemtplaylist.txt");
     if (part1 != songs || part2 != songs) {
-      return Fail(result, "part 1 gave " + std::to_string(part1) + " and part 2 " + std::to_string(part2) +
-                              " records");
+      return Fail(result, "part 1 gave " + std::to_string(part1) + " and part 2 " + std::to_string(part2) + " records");
     }
   } else {
     if (!downloaded) return Fail(result, "the http run did not download zemtplaylist.txt");
@@ -286,8 +287,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::printf("link_catalogue_bench: %ld records from cuepad-playersim on 127.0.0.1, %ld runs each, nproc %u\n",
-              songs, runs, std::thread::hardware_concurrency());
+  std::printf("link_catalogue_bench: %ld records from cuepad-playersim on 127.0.0.1, %ld runs each, nproc %u\n", songs,
+              runs, std::thread::hardware_concurrency());
   std::vector<double> times[2];
   std::vector<double> floors;
   std::uint32_t link_replies = 0;
@@ -296,8 +297,8 @@ int main(int argc, char** argv) {
   std::int64_t file_bytes[2] = {0, 0};
   for (long r = 0; r < runs; ++r) {
     for (Path path : {Path::kLink, Path::kHttp}) {
-      const RunResult res = RefreshOnce(path, path == Path::kLink ? link_player : http_player,
-                                        static_cast<std::size_t>(songs));
+      const RunResult res =
+          RefreshOnce(path, path == Path::kLink ? link_player : http_player, static_cast<std::size_t>(songs));
       std::printf("  run %ld %-4s %8.3f s  %s  (client cpu %.3f s)\n", r + 1, PathName(path), res.seconds,
                   res.ok ? "ok" : ("FAILED: " + res.error).c_str(), res.client_cpu_seconds);
       std::fflush(stdout);
@@ -339,10 +340,11 @@ int main(int argc, char** argv) {
   std::printf("(ratio = link / http; above 1 means the link is slower)\n");
   if (!floors.empty()) {
     const double floor_median = bench_support::Median(floors);
-    std::printf("link / round-trip floor: %.2f (median %.3f s against %.3f s; %u replies, %llu bytes)"
-                "   (goal <= 1.5)\n",
-                link_median / floor_median, link_median, floor_median, link_replies,
-                static_cast<unsigned long long>(link_bytes));
+    std::printf(
+        "link / round-trip floor: %.2f (median %.3f s against %.3f s; %u replies, %llu bytes)"
+        "   (goal <= 1.5)\n",
+        link_median / floor_median, link_median, floor_median, link_replies,
+        static_cast<unsigned long long>(link_bytes));
   }
   return all_ok ? 0 : 1;
 }

@@ -111,10 +111,18 @@ void BM_Titles(benchmark::State& state, Kind kind) {
     std::size_t units = 0;
     for (const std::u16string& t : titles) {
       switch (kind) {
-        case Kind::kCopy: out.assign(t); break;
-        case Kind::kChinese: ChineseReading(corpus.tables, t, out); break;
-        case Kind::kZhuyin: ZhuyinReading(corpus.tables, t, out); break;
-        case Kind::kKorean: KoreanInitials(t, out); break;
+        case Kind::kCopy:
+          out.assign(t);
+          break;
+        case Kind::kChinese:
+          ChineseReading(corpus.tables, t, out);
+          break;
+        case Kind::kZhuyin:
+          ZhuyinReading(corpus.tables, t, out);
+          break;
+        case Kind::kKorean:
+          KoreanInitials(t, out);
+          break;
       }
       units += out.size();
     }

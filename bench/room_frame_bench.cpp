@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "base/folders.h"
 #include "features/picture_block_writer.h"
 #include "features/picture_channel.h"
 #include "features/room_scene.h"
 #include "platform/shared_memory_fake.h"
-#include "base/folders.h"
 #include "tests/support/shell_sandbox.h"
 #include "tests/support/xvfb_display.h"
 #include "ui/gfx/window.h"
@@ -55,7 +55,8 @@ Times Measure(int frames, const std::function<void()>& frame) {
 std::vector<std::uint32_t> Pattern(int w, int h, std::uint32_t seed) {
   std::vector<std::uint32_t> p(std::size_t(w) * std::size_t(h));
   for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) p[std::size_t(y) * w + x] = 0xFF000000u | ((x * 3 + seed) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 | seed;
+    for (int x = 0; x < w; ++x)
+      p[std::size_t(y) * w + x] = 0xFF000000u | ((x * 3 + seed) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 | seed;
   }
   return p;
 }

@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "base/work_threads.h"
 #include "catalogue/phonetic_keys.h"
 #include "catalogue/phonetic_tables.h"
 #include "catalogue/sample_catalogue.h"
 #include "catalogue/song_record.h"
 #include "catalogue/song_search.h"
 #include "catalogue/song_search_index.h"
-#include "base/work_threads.h"
 #include "platform/code_page.h"
 
 namespace {
@@ -47,13 +47,13 @@ constexpr std::u16string_view kHanziTraditional =
     u"愛心夢月夜雨風花雪情你我他的天海星光人生歌唱春秋遠方家回忘記想念淚笑紅白青山水城路走等待永"
     u"一美麗時間老朋友甜蜜今明年少女孩男故鄉東西南北火雲飛鳥別離相思戀溫柔快樂傷中國";
 constexpr std::u16string_view kKorean[] = {u"사랑", u"그대", u"하늘", u"바다", u"별빛", u"눈물", u"이별", u"추억",
-                                           u"마음", u"꿈", u"노래", u"밤", u"바람", u"봄날", u"안녕", u"행복"};
+                                           u"마음", u"꿈",   u"노래", u"밤",   u"바람", u"봄날", u"안녕", u"행복"};
 constexpr std::u16string_view kLatin[] = {
-    u"Love", u"Heart", u"Night", u"Dream", u"Fire", u"Rain", u"Summer", u"Blue", u"Baby", u"Golden", u"River",
-    u"Road", u"Home", u"Angel", u"Shadow", u"Dance", u"Forever", u"Moon", u"Stars", u"Tonight", u"Wild",
-    u"Sweet", u"Little", u"Crazy", u"Lonely", u"Broken", u"Window", u"Ocean", u"Midnight", u"Song", u"Island",
-    u"Memory", u"Highway", u"Thunder", u"Paradise", u"Yesterday", u"Light", u"Rose", u"Wind", u"City", u"Amour",
-    u"Corazón", u"Straße", u"Città", u"Mélodie"};
+    u"Love",   u"Heart",    u"Night", u"Dream",  u"Fire",   u"Rain",    u"Summer",  u"Blue",     u"Baby",
+    u"Golden", u"River",    u"Road",  u"Home",   u"Angel",  u"Shadow",  u"Dance",   u"Forever",  u"Moon",
+    u"Stars",  u"Tonight",  u"Wild",  u"Sweet",  u"Little", u"Crazy",   u"Lonely",  u"Broken",   u"Window",
+    u"Ocean",  u"Midnight", u"Song",  u"Island", u"Memory", u"Highway", u"Thunder", u"Paradise", u"Yesterday",
+    u"Light",  u"Rose",     u"Wind",  u"City",   u"Amour",  u"Corazón", u"Straße",  u"Città",    u"Mélodie"};
 
 std::u16string Number(std::size_t n) {
   std::u16string s(6, u'0');
@@ -107,10 +107,10 @@ struct Keystroke {
 // Each word typed letter by letter: every prefix is one keystroke.
 std::vector<Keystroke> MakeKeystrokes() {
   const std::pair<std::u16string_view, bool> words[] = {
-      {u"midnight", false}, {u"love", false}, {u"paradise", false}, {u"my love", false}, {u"xqzw", false},
-      {u"thunder road", false}, {u"ㅅㄹ", false}, {u"사랑", false}, {u"ㅂㄷ ㄴ", false}, {u"corazón", false},
-      {u"|ㄓㄨㄥ", true}, {u"|ㄞㄒㄧㄣ", true}, {u"|zhong'guo", true}, {u"|ai'xin", true}, {u"|qqqq", true},
-      {u"love|ai", true}, {u"中国", false}, {u"zzzzzz", false},
+      {u"midnight", false},     {u"love", false},     {u"paradise", false},  {u"my love", false}, {u"xqzw", false},
+      {u"thunder road", false}, {u"ㅅㄹ", false},     {u"사랑", false},      {u"ㅂㄷ ㄴ", false}, {u"corazón", false},
+      {u"|ㄓㄨㄥ", true},       {u"|ㄞㄒㄧㄣ", true}, {u"|zhong'guo", true}, {u"|ai'xin", true},  {u"|qqqq", true},
+      {u"love|ai", true},       {u"中国", false},     {u"zzzzzz", false},
   };
   std::vector<Keystroke> strokes;
   for (const auto& [word, chinese] : words) {
@@ -291,9 +291,10 @@ int main(int argc, char** argv) {
               static_cast<double>(index.MemoryBytes()) / (1024.0 * 1024.0));
   std::printf("  index made ahead on %u work threads: ready after median %.1f ms, p99 %.1f ms\n", WorkThreadCount(),
               fr.median_ms, fr.p99_ms);
-  std::printf("  first letter after a hand-over: median %.3f ms, p99 %.3f ms; ratio p99 / first search %.4f"
-              "   (goal: p99 <= 4 ms)\n",
-              ff.median_ms, ff.p99_ms, ff.p99_ms / first_ms);
+  std::printf(
+      "  first letter after a hand-over: median %.3f ms, p99 %.3f ms; ratio p99 / first search %.4f"
+      "   (goal: p99 <= 4 ms)\n",
+      ff.median_ms, ff.p99_ms, ff.p99_ms / first_ms);
   std::printf("  results per keystroke:");
   for (std::size_t n : result_counts) std::printf(" %zu", n);
   std::printf("\n");

@@ -1,9 +1,9 @@
 #include "catalogue/build_description.h"
 
+#include "base/stdio_file_ex.h"
 #include "catalogue/catalogue_limits.h"
 #include "catalogue/language_list.h"
 #include "catalogue/song_record.h"
-#include "base/stdio_file_ex.h"
 
 namespace {
 
@@ -15,10 +15,14 @@ bool ParseHex(std::u16string_view text, std::uint32_t* out) {
   std::uint32_t v = 0;
   for (char16_t c : text) {
     int d;
-    if (c >= u'0' && c <= u'9') d = c - u'0';
-    else if (c >= u'a' && c <= u'f') d = c - u'a' + 10;
-    else if (c >= u'A' && c <= u'F') d = c - u'A' + 10;
-    else return false;
+    if (c >= u'0' && c <= u'9')
+      d = c - u'0';
+    else if (c >= u'a' && c <= u'f')
+      d = c - u'a' + 10;
+    else if (c >= u'A' && c <= u'F')
+      d = c - u'A' + 10;
+    else
+      return false;
     v = (v << 4) | static_cast<std::uint32_t>(d);
   }
   *out = v;
@@ -27,9 +31,7 @@ bool ParseHex(std::u16string_view text, std::uint32_t* out) {
 
 }  // namespace
 
-bool BuildDescription::usable() const {
-  return found && crc_valid && IsPlainFileName(language_list_name);
-}
+bool BuildDescription::usable() const { return found && crc_valid && IsPlainFileName(language_list_name); }
 
 BuildDescription ParseBuildDescription(const std::vector<std::u16string>& lines) {
   std::u16string_view line;

@@ -20,8 +20,8 @@ std::size_t CCatalogueLists::MemoryBytes() const {
   for (const RecordRefList* list : {&raw, &main, &index, &title, &artist, &album}) {
     bytes += list->ids().capacity() * sizeof(std::uint32_t);
   }
-  for (const TextLineList* list : {&languages, &artistGroups, &albumGroups, &indexJumps, &titleJumps,
-                                   &artistGroupJumps, &albumGroupJumps, &artistSliceJumps, &albumSliceJumps}) {
+  for (const TextLineList* list : {&languages, &artistGroups, &albumGroups, &indexJumps, &titleJumps, &artistGroupJumps,
+                                   &albumGroupJumps, &artistSliceJumps, &albumSliceJumps}) {
     bytes += list->MemoryBytes();
   }
   return bytes;

@@ -30,10 +30,10 @@ struct CCatalogueLists {
   std::size_t MemoryBytes() const;
 
   std::shared_ptr<RecordStore> store;
-  RecordRefList raw;          // playlist order
-  TextLineList languages;     // "code|count"
-  RecordRefList main;         // selected language, by song number
-  RecordRefList index;        // by the index key code
+  RecordRefList raw;       // playlist order
+  TextLineList languages;  // "code|count"
+  RecordRefList main;      // selected language, by song number
+  RecordRefList index;     // by the index key code
   RecordRefList title;
   RecordRefList artist;
   TextLineList artistGroups;  // "(count)|artist|first"

@@ -79,8 +79,7 @@ std::u16string GroupTextFor(std::u16string_view group_line, std::size_t count, s
   return text;
 }
 
-bool SetUpGroupSongs(CSongCatalogue& catalogue, ICatalogueHost& host, std::u16string_view group_line,
-                     GroupKind kind) {
+bool SetUpGroupSongs(CSongCatalogue& catalogue, ICatalogueHost& host, std::u16string_view group_line, GroupKind kind) {
   CCatalogueLists& lists = catalogue.m_lists;
   const GroupLine parsed = ParseGroupLine(group_line);
   RecordRefList& list = kind == GroupKind::kArtist ? lists.artist : lists.album;

@@ -1,5 +1,11 @@
 #include "catalogue/index_builder.h"
 
+#include <atomic>
+#include <mutex>
+
+#include "base/folders.h"
+#include "base/log.h"
+#include "base/work_threads.h"
 #include "catalogue/index_file_readers.h"
 #include "catalogue/index_files.h"
 #include "catalogue/index_mode.h"
@@ -8,17 +14,11 @@
 #include "catalogue/language_switch.h"
 #include "catalogue/language_tables.h"
 #include "catalogue/playlist.h"
-#include "catalogue/record_key_cache.h"
 #include "catalogue/record_groups.h"
+#include "catalogue/record_key_cache.h"
 #include "catalogue/song_record.h"
-#include "base/work_threads.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "base/folders.h"
-#include "base/log.h"
-
-#include <atomic>
-#include <mutex>
 
 namespace {
 
@@ -132,9 +132,8 @@ void TitleJumps(const RecordRefList& list, RecordKeyCache* cache, TextLineList* 
 }
 
 // One language's file set, from its records in raw order.
-LanguageCounts WriteLanguageFileSet(const std::string& prefix, RecordRefList s, int index_key_code,
-                                    int album_key_code, const std::shared_ptr<RecordKeyCache>& cache,
-                                    FileSetWriter* writer) {
+LanguageCounts WriteLanguageFileSet(const std::string& prefix, RecordRefList s, int index_key_code, int album_key_code,
+                                    const std::shared_ptr<RecordKeyCache>& cache, FileSetWriter* writer) {
   LanguageCounts counts{};
   s.SetKeyCache(cache);
   TextLineList lines;
@@ -232,8 +231,8 @@ void GroupedAllList(CCatalogueLists& lists, const std::vector<std::uint32_t>& li
   writer->Write(prefix, out.list_suffix, *out.list);
 }
 
-void RunAllPart(AllPart part, CCatalogueLists& lists, const std::vector<std::uint32_t>& line_of,
-                bool multi_language, const std::shared_ptr<RecordKeyCache>& cache, FileSetWriter* writer) {
+void RunAllPart(AllPart part, CCatalogueLists& lists, const std::vector<std::uint32_t>& line_of, bool multi_language,
+                const std::shared_ptr<RecordKeyCache>& cache, FileSetWriter* writer) {
   const std::string prefix(kAllPrefix);
   const std::size_t n = lists.main.size();
   switch (part) {
@@ -254,8 +253,8 @@ void RunAllPart(AllPart part, CCatalogueLists& lists, const std::vector<std::uin
       break;
     case AllPart::kArtist:
       GroupedAllList(lists, line_of, multi_language, kKeyArtist, GroupKind::kArtist, cache,
-                     {&lists.artist, &lists.artistGroups, &lists.artistGroupJumps, kArtistSuffix,
-                      kArtistGroupSuffix, kArtistGroupJumpSuffix},
+                     {&lists.artist, &lists.artistGroups, &lists.artistGroupJumps, kArtistSuffix, kArtistGroupSuffix,
+                      kArtistGroupJumpSuffix},
                      writer);
       break;
     case AllPart::kAlbum:
@@ -344,8 +343,7 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
   out->ran = true;
   CCatalogueLists& lists = out->lists;
   lists.Clear();
-  const std::string list_file_name =
-      LanguageListFileName(ZipCrc32OfFile(in.crc_source_path), in.list_total);
+  const std::string list_file_name = LanguageListFileName(ZipCrc32OfFile(in.crc_source_path), in.list_total);
   if (LoadDeliveredFiles(in, out)) return;
 
   // Full build.
@@ -354,8 +352,7 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
   if (!env->DeleteFolderTree(in.temp_folder, false)) Log("Temp folder %s not emptied\n", in.temp_folder.c_str());
   if (!env->CreateFolder(in.temp_folder)) Log("Temp folder %s cannot be created\n", in.temp_folder.c_str());
   ReadPlaylistRecords(
-      in.catalogue_path,
-      [&lists](std::u16string_view record) { lists.raw.ids().push_back(lists.store->Add(record)); },
+      in.catalogue_path, [&lists](std::u16string_view record) { lists.raw.ids().push_back(lists.store->Add(record)); },
       &lists.highestSongNumber);
   FileSetWriter writer(in.temp_folder, out);
   std::vector<std::uint32_t> line_of;
@@ -414,8 +411,8 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
   writer.ExpectSets(language_sets.size() + (all_set ? 1 : 0));
 
   // Keys for every sort of the build, found at once.
-  const int key_codes[] = {kKeyNumber, kKeyTitle, kKeyArtist, in.previous_album_key_code, lists.indexKeyCode,
-                           lists.albumKeyCode};
+  const int key_codes[] = {kKeyNumber,         kKeyTitle,         kKeyArtist, in.previous_album_key_code,
+                           lists.indexKeyCode, lists.albumKeyCode};
   const int album_key_codes[] = {in.previous_album_key_code, lists.albumKeyCode};
   if (!lists.raw.empty()) cache->Prepare(key_codes, album_key_codes);
 

@@ -20,11 +20,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/stop_event.h"
+#include "base/window_thread_post.h"
 #include "catalogue/catalogue_host.h"
 #include "catalogue/catalogue_lists.h"
 #include "catalogue/song_catalogue.h"
-#include "base/stop_event.h"
-#include "base/window_thread_post.h"
 
 // Everything a build reads, taken when it starts.
 struct IndexBuildInputs {

@@ -11,10 +11,10 @@
 #endif
 
 #include "base/stdio_file_ex.h"
+#include "base/work_threads.h"
 #include "catalogue/song_record.h"
 #include "platform/env.h"
 #include "platform/memory_advice.h"
-#include "base/work_threads.h"
 
 namespace {
 
@@ -255,8 +255,8 @@ class RecordFileReader::Matcher {
                        : kSkip;
       }
     });
-    const std::vector<std::vector<std::uint32_t>> by_region =
-        ByRegion(n, [&](std::size_t id) { return hash[id]; }, [&](std::size_t id) { return hash[id] != kSkip; });
+    const std::vector<std::vector<std::uint32_t>> by_region = ByRegion(
+        n, [&](std::size_t id) { return hash[id]; }, [&](std::size_t id) { return hash[id] != kSkip; });
     EachRegion(n, [&](std::size_t r) {
       for (std::uint32_t id : by_region[r]) {
         const std::u16string_view text = store.Get(id);
@@ -312,8 +312,8 @@ class RecordFileReader::Matcher {
   // gives them their record ids.
   void PutFirstLines(const char16_t* p, const std::vector<FileLine>& lines, std::vector<std::uint32_t>* first) {
     first->resize(lines.size());
-    const std::vector<std::vector<std::uint32_t>> by_region =
-        ByRegion(lines.size(), [&](std::size_t l) { return lines[l].hash; }, [](std::size_t) { return true; });
+    const std::vector<std::vector<std::uint32_t>> by_region = ByRegion(
+        lines.size(), [&](std::size_t l) { return lines[l].hash; }, [](std::size_t) { return true; });
     EachRegion(lines.size(), [&](std::size_t r) {
       Region& region = regions_[r];
       const std::vector<std::uint32_t>& mine = by_region[r];
@@ -407,8 +407,7 @@ class RecordFileReader::Matcher {
     if (n > 0) __builtin_prefetch(bytes + n - 1);
   }
 
-  static void RawInsert(Region& region, const char16_t* text, std::size_t units, std::uint32_t id,
-                        std::uint64_t hash) {
+  static void RawInsert(Region& region, const char16_t* text, std::size_t units, std::uint32_t id, std::uint64_t hash) {
     const std::size_t mask = region.slots.size() - 1;
     std::size_t slot = static_cast<std::size_t>(hash) & mask;
     while (region.slots[slot].id != kFree) slot = (slot + 1) & mask;
@@ -521,8 +520,8 @@ bool RecordFileReader::ReadAdopting(const std::string& path, RecordRefList* list
   matcher_->PutFirstLines(p, lines, &first);
   std::vector<std::uint32_t> id_of_line(lines.size());
   for (std::size_t l = 0; l < lines.size(); ++l) {
-    id_of_line[l] = first[l] == l ? store_->AddView(std::u16string_view(p + lines[l].at, lines[l].units))
-                                  : id_of_line[first[l]];
+    id_of_line[l] =
+        first[l] == l ? store_->AddView(std::u16string_view(p + lines[l].at, lines[l].units)) : id_of_line[first[l]];
   }
   matcher_->Renumber(id_of_line);
   PlaceIds(std::move(id_of_line), BoundedRecordListSize(size, static_cast<std::int64_t>(units) * 2), &list->ids());

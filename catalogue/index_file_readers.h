@@ -30,8 +30,8 @@ std::size_t BoundedLineListSize(std::int64_t wanted, std::int64_t file_bytes);
 
 // Whole-file reader into a list of lines: the list is sized to size (bounded
 // by the file) before reading, line i replaces entry i while i is below the
-// list's size, further lines are appended, and the list ends at the last line. False when the file cannot be read (the list is
-// then left empty).
+// list's size, further lines are appended, and the list ends at the last line. False when the file cannot be read (the
+// list is then left empty).
 bool ReadWholeFile(const std::string& path, TextLineList* list, std::int64_t size);
 
 // The same into a record list whose records live in store: a line whose text

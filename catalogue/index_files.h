@@ -39,8 +39,17 @@ inline constexpr std::string_view kAlbumGroupJumpSuffix = "_album_tit_idx.txt";
 
 // Positions of the ten numbers of a counts line.
 enum CountSlot : int {
-  kCountIndex = 0, kCountIndexJumps, kCountTitle, kCountTitleJumps, kCountArtistGroups, kCountArtist,
-  kCountArtistGroupJumps, kCountAlbumGroups, kCountAlbum, kCountAlbumGroupJumps, kCountSlots,
+  kCountIndex = 0,
+  kCountIndexJumps,
+  kCountTitle,
+  kCountTitleJumps,
+  kCountArtistGroups,
+  kCountArtist,
+  kCountArtistGroupJumps,
+  kCountAlbumGroups,
+  kCountAlbum,
+  kCountAlbumGroupJumps,
+  kCountSlots,
 };
 using LanguageCounts = std::array<std::int64_t, kCountSlots>;
 

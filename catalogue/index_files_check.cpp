@@ -1,18 +1,18 @@
 #include "catalogue/index_files_check.h"
 
+#include "base/folders.h"
+#include "base/log.h"
 #include "catalogue/index_file_readers.h"
 #include "catalogue/index_files.h"
 #include "catalogue/language_list.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "base/folders.h"
-#include "base/log.h"
 
 std::vector<std::string> FileSetNames(std::string_view prefix) {
   std::vector<std::string> names;
-  for (std::string_view suffix : {kIndexSuffix, kIndexJumpSuffix, kTitleSuffix, kTitleJumpSuffix, kArtistSuffix,
-                                  kArtistGroupSuffix, kArtistGroupJumpSuffix, kAlbumSuffix, kAlbumGroupSuffix,
-                                  kAlbumGroupJumpSuffix}) {
+  for (std::string_view suffix :
+       {kIndexSuffix, kIndexJumpSuffix, kTitleSuffix, kTitleJumpSuffix, kArtistSuffix, kArtistGroupSuffix,
+        kArtistGroupJumpSuffix, kAlbumSuffix, kAlbumGroupSuffix, kAlbumGroupJumpSuffix}) {
     names.push_back(std::string(prefix) + std::string(suffix));
   }
   return names;

@@ -37,8 +37,8 @@ std::u16string JumpLine(std::size_t position, std::u16string_view label) {
   return line;
 }
 
-void BuildJumpTable(const LineList& list, JumpTableMode mode, std::size_t first, std::size_t count,
-                    int index_key_code, TextLineList* target) {
+void BuildJumpTable(const LineList& list, JumpTableMode mode, std::size_t first, std::size_t count, int index_key_code,
+                    TextLineList* target) {
   const std::size_t n = list.size();
   if (mode == JumpTableMode::kIndex) {
     const std::size_t step = IndexJumpStep(n);

@@ -29,8 +29,8 @@ char16_t JumpInitial(std::u16string_view field1);
 
 // Appends the jump lines to target. Index mode ignores first and count and
 // covers the whole list. count is cut to what the list holds from first.
-void BuildJumpTable(const LineList& list, JumpTableMode mode, std::size_t first, std::size_t count,
-                    int index_key_code, TextLineList* target);
+void BuildJumpTable(const LineList& list, JumpTableMode mode, std::size_t first, std::size_t count, int index_key_code,
+                    TextLineList* target);
 
 // "position|label".
 std::u16string JumpLine(std::size_t position, std::u16string_view label);

@@ -8,9 +8,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/work_threads.h"
 #include "catalogue/song_record.h"
 #include "platform/env.h"
-#include "base/work_threads.h"
 
 void MakeLanguageListFromCodes(std::span<const std::u16string_view> record_codes, TextLineList* out) {
   // Runs of equal codes merged into the line of the code's first run: the

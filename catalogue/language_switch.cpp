@@ -1,12 +1,12 @@
 #include "catalogue/language_switch.h"
 
+#include "base/folders.h"
+#include "base/log.h"
 #include "catalogue/index_file_readers.h"
 #include "catalogue/index_files.h"
 #include "catalogue/language_list.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "base/folders.h"
-#include "base/log.h"
 
 namespace {
 

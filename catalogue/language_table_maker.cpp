@@ -44,20 +44,36 @@ class JsonScanner {
       Advance();
       char16_t unit = 0;
       switch (e) {
-        case '"': unit = u'"'; break;
-        case '\\': unit = u'\\'; break;
-        case '/': unit = u'/'; break;
-        case 'b': unit = u'\b'; break;
-        case 'f': unit = u'\f'; break;
-        case 'n': unit = u'\n'; break;
-        case 'r': unit = u'\r'; break;
-        case 't': unit = u'\t'; break;
+        case '"':
+          unit = u'"';
+          break;
+        case '\\':
+          unit = u'\\';
+          break;
+        case '/':
+          unit = u'/';
+          break;
+        case 'b':
+          unit = u'\b';
+          break;
+        case 'f':
+          unit = u'\f';
+          break;
+        case 'n':
+          unit = u'\n';
+          break;
+        case 'r':
+          unit = u'\r';
+          break;
+        case 't':
+          unit = u'\t';
+          break;
         case 'u': {
           if (pos_ + 4 > text_.size()) return false;
           for (int i = 0; i < 4; ++i) {
             char h = Peek();
             Advance();
-            int v = (h >= '0' && h <= '9') ? h - '0'
+            int v = (h >= '0' && h <= '9')   ? h - '0'
                     : (h >= 'a' && h <= 'f') ? h - 'a' + 10
                     : (h >= 'A' && h <= 'F') ? h - 'A' + 10
                                              : -1;
@@ -119,9 +135,12 @@ bool ReadEntry(JsonScanner* s, IsoLanguage* entry, bool* complete) {
     s->SkipSpace();
     if (s->Peek() == '"') {
       if (!s->ReadString(&value)) return false;
-      if (key == u"alpha_3") alpha3 = value;
-      else if (key == u"bibliographic") bib = value;
-      else if (key == u"name") name = value;
+      if (key == u"alpha_3")
+        alpha3 = value;
+      else if (key == u"bibliographic")
+        bib = value;
+      else if (key == u"name")
+        name = value;
     } else {
       s->SkipOther();
     }

@@ -16,8 +16,8 @@ enum class LanguageTableFormat {
 };
 
 struct IsoLanguage {
-  std::u16string code;          // alpha_3 (the terminology code where there are two)
-  std::u16string bibliographic; // the bibliographic code when it differs, else empty
+  std::u16string code;           // alpha_3 (the terminology code where there are two)
+  std::u16string bibliographic;  // the bibliographic code when it differs, else empty
   std::u16string name;
 };
 
@@ -33,5 +33,4 @@ std::u16string FormatLanguageTable(const std::vector<IsoLanguage>& languages, La
 
 // Writes the table in the ANSI code page (characters it lacks become '#'),
 // replacing path in one step. Returns false on failure.
-bool WriteLanguageTable(const std::string& path, const std::vector<IsoLanguage>& languages,
-                        LanguageTableFormat format);
+bool WriteLanguageTable(const std::string& path, const std::vector<IsoLanguage>& languages, LanguageTableFormat format);

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "catalogue/song_record.h"
-#include "base/stdio_file_ex.h"
-#include "platform/env.h"
 #include "base/folders.h"
+#include "base/stdio_file_ex.h"
+#include "catalogue/song_record.h"
+#include "platform/env.h"
 
 namespace {
 

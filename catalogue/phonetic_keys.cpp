@@ -37,8 +37,7 @@ void ForEachReading(std::u16string_view readings, F&& f) {
 // and Zhuyin reading texts are laid out: a space between the keys of
 // neighbouring characters, none after a character without an index.
 template <typename KeyOf>
-void JoinCharacterKeys(const CPhoneticTables& tables, std::u16string_view text,
-                       std::u16string& out, KeyOf&& key_of) {
+void JoinCharacterKeys(const CPhoneticTables& tables, std::u16string_view text, std::u16string& out, KeyOf&& key_of) {
   bool run_start = true;
   for (char16_t c : text) {
     int index = CharacterIndex(tables, c);
@@ -91,8 +90,8 @@ bool MatchSequenceImpl(std::span<const Candidate> candidates, std::u16string_vie
 
 }  // namespace
 
-void PlainPinyin(const CPhoneticTables& tables, std::u16string_view reading, ToneForm form,
-                 std::u16string& plain, std::u16string& tone) {
+void PlainPinyin(const CPhoneticTables& tables, std::u16string_view reading, ToneForm form, std::u16string& plain,
+                 std::u16string& tone) {
   plain.clear();
   tone.clear();
   if (!tables.ReadingsLoaded()) return;
@@ -136,8 +135,7 @@ std::u16string_view PinyinToZhuyin(const CPhoneticTables& tables, std::u16string
   return {};
 }
 
-void ChineseKeyOfReadings(const CPhoneticTables& tables, std::u16string_view readings,
-                          std::u16string& out) {
+void ChineseKeyOfReadings(const CPhoneticTables& tables, std::u16string_view readings, std::u16string& out) {
   out.clear();
   std::u16string plain, tone;
   ForEachReading(readings, [&](std::u16string_view r) {
@@ -149,8 +147,7 @@ void ChineseKeyOfReadings(const CPhoneticTables& tables, std::u16string_view rea
   });
 }
 
-void ZhuyinKeyOfReadings(const CPhoneticTables& tables, std::u16string_view readings,
-                         std::u16string& out) {
+void ZhuyinKeyOfReadings(const CPhoneticTables& tables, std::u16string_view readings, std::u16string& out) {
   out.clear();
   ForEachReading(readings, [&](std::u16string_view r) {
     std::u16string plain, mark;
@@ -209,15 +206,13 @@ std::u16string KoreanInitials(std::u16string_view text) {
   return out;
 }
 
-void SplitTypedAndBopomofo(std::u16string_view input, std::u16string& typed,
-                           std::u16string& bopomofo) {
+void SplitTypedAndBopomofo(std::u16string_view input, std::u16string& typed, std::u16string& bopomofo) {
   typed.clear();
   bopomofo.clear();
   for (char16_t c : input) (IsBopomofoLetter(c) ? bopomofo : typed) += c;
 }
 
-void SplitBopomofo(const CPhoneticTables& tables, std::u16string_view keyword,
-                   std::vector<BopomofoPiece>& pieces) {
+void SplitBopomofo(const CPhoneticTables& tables, std::u16string_view keyword, std::vector<BopomofoPiece>& pieces) {
   pieces.clear();
   const std::u16string_view syllables = tables.ZhuyinSyllables();
   auto known = [&](std::u16string_view s) { return syllables.find(s) != std::u16string_view::npos; };

@@ -43,8 +43,8 @@ enum class ToneForm {
 // plain letter (U+E7C7 becomes m, tone 2); the last toned letter gives the
 // tone; a tone of 0 is none. Both outputs are cleared first and stay empty
 // when the character readings table is not loaded.
-void PlainPinyin(const CPhoneticTables& tables, std::u16string_view reading, ToneForm form,
-                 std::u16string& plain, std::u16string& tone);
+void PlainPinyin(const CPhoneticTables& tables, std::u16string_view reading, ToneForm form, std::u16string& plain,
+                 std::u16string& tone);
 
 // The Zhuyin of a plain pinyin syllable: from each position i in turn, the
 // first entry of the letter at i whose key equals the rest of the text from i.
@@ -55,12 +55,10 @@ std::u16string_view PinyinToZhuyin(const CPhoneticTables& tables, std::u16string
 
 // One character's part of ChineseReading: its readings (split at ',', empty
 // ones dropped) in digit form, ü as v, joined by ',', ASCII letters upper-cased.
-void ChineseKeyOfReadings(const CPhoneticTables& tables, std::u16string_view readings,
-                          std::u16string& out);
+void ChineseKeyOfReadings(const CPhoneticTables& tables, std::u16string_view readings, std::u16string& out);
 // One character's part of ZhuyinReading: the first non-empty reading in mark
 // form, as Zhuyin, followed by its tone mark.
-void ZhuyinKeyOfReadings(const CPhoneticTables& tables, std::u16string_view readings,
-                         std::u16string& out);
+void ZhuyinKeyOfReadings(const CPhoneticTables& tables, std::u16string_view readings, std::u16string& out);
 
 // The pinyin reading text; empty when the character readings table is not
 // loaded.
@@ -79,17 +77,14 @@ void KoreanInitials(std::u16string_view text, std::u16string& out);
 std::u16string KoreanInitials(std::u16string_view text);
 
 // U+3105..U+312F and U+31A0..U+31BA.
-inline bool IsBopomofoLetter(char16_t c) {
-  return (c >= 0x3105 && c <= 0x312F) || (c >= 0x31A0 && c <= 0x31BA);
-}
+inline bool IsBopomofoLetter(char16_t c) { return (c >= 0x3105 && c <= 0x312F) || (c >= 0x31A0 && c <= 0x31BA); }
 
 // The Bopomofo letters of input, in order, and everything else, in order.
-void SplitTypedAndBopomofo(std::u16string_view input, std::u16string& typed,
-                           std::u16string& bopomofo);
+void SplitTypedAndBopomofo(std::u16string_view input, std::u16string& typed, std::u16string& bopomofo);
 
 struct BopomofoPiece {
-  bool zhuyin = false;        // a Zhuyin syllable, else plain text
-  std::u16string_view text;   // points into the keyword
+  bool zhuyin = false;       // a Zhuyin syllable, else plain text
+  std::u16string_view text;  // points into the keyword
   bool operator==(const BopomofoPiece&) const = default;
 };
 
@@ -97,8 +92,7 @@ struct BopomofoPiece {
 // Bopomofo letters, each run of letters cut into Zhuyin syllables of the
 // tables' syllables text (longest known prefix first). pieces is cleared first;
 // its texts point into keyword.
-void SplitBopomofo(const CPhoneticTables& tables, std::u16string_view keyword,
-                   std::vector<BopomofoPiece>& pieces);
+void SplitBopomofo(const CPhoneticTables& tables, std::u16string_view keyword, std::vector<BopomofoPiece>& pieces);
 // The text form: Zhuyin pieces with kZhuyinPieceMarker in front.
 std::u16string BopomofoPieceText(const BopomofoPiece& piece);
 

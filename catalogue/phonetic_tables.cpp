@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "catalogue/phonetic_keys.h"
 #include "base/stdio_file_ex.h"
+#include "catalogue/phonetic_keys.h"
 #include "platform/code_page.h"
 
 namespace {
@@ -95,8 +95,7 @@ void CPackedTexts::Assign(std::size_t index, std::u16string_view text) {
     return;
   }
   if (m_units.size() + text.size() > kMaxPackedUnits) return;
-  m_spans[index] = Span{static_cast<std::uint32_t>(m_units.size()),
-                        static_cast<std::uint32_t>(text.size())};
+  m_spans[index] = Span{static_cast<std::uint32_t>(m_units.size()), static_cast<std::uint32_t>(text.size())};
   m_units.append(text);
 }
 
@@ -236,8 +235,7 @@ class CPhoneticTablesLoader {
       std::size_t first = noted[k].first;
       std::size_t end = k + 1 < noted.size() ? noted[k + 1].first : total;
       t.m_letterSlots[letter - u'a'] =
-          static_cast<std::uint32_t>(first) |
-          (static_cast<std::uint32_t>(end - first) << kLetterSlotCountShift);
+          static_cast<std::uint32_t>(first) | (static_cast<std::uint32_t>(end - first) << kLetterSlotCountShift);
     }
   }
 
@@ -264,8 +262,7 @@ class CPhoneticTablesLoader {
   }
 };
 
-bool LoadPhoneticTables(CPhoneticTables& tables, const std::string& dict_zi_path,
-                        const std::string& cjst_path) {
+bool LoadPhoneticTables(CPhoneticTables& tables, const std::string& dict_zi_path, const std::string& cjst_path) {
   tables.Clear();
   CPhoneticTablesLoader loader;
   bool dict = loader.LoadDictZi(tables, dict_zi_path);

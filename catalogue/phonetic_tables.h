@@ -158,8 +158,7 @@ class CPhoneticTables {
 // is allowed). Returns true when both files could be opened. A file that
 // cannot be opened leaves its tables empty. The usual paths are
 // DataFolder(kDictZiFileName) and DataFolder(kCjstFileName).
-bool LoadPhoneticTables(CPhoneticTables& tables, const std::string& dict_zi_path,
-                        const std::string& cjst_path);
+bool LoadPhoneticTables(CPhoneticTables& tables, const std::string& dict_zi_path, const std::string& cjst_path);
 
 // The index of a UTF-16 unit in the character readings table, or -1: units in
 // U+3400..U+9FCC and U+FA1E..U+FA29 have one while it lies below the number of

@@ -1,21 +1,18 @@
 #include "catalogue/playlist.h"
 
+#include <algorithm>
 #include <type_traits>
 
-#include <algorithm>
-
+#include "base/log.h"
+#include "base/stdio_file_ex.h"
 #include "catalogue/catalogue_limits.h"
 #include "catalogue/song_record.h"
-#include "base/stdio_file_ex.h"
 #include "platform/env.h"
-#include "base/log.h"
 
 namespace {
 
 // The white space that song_record::Trim removes.
-bool IsSpace(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
-}
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f'; }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 

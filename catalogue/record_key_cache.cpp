@@ -6,10 +6,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/work_threads.h"
 #include "catalogue/jump_table.h"
 #include "catalogue/record_order.h"
 #include "catalogue/song_record.h"
-#include "base/work_threads.h"
 
 namespace {
 
@@ -164,9 +164,8 @@ std::unique_ptr<RecordKeyCache::CodeKeys> RecordKeyCache::MakeKeys(int key_code)
   sort_keys.reserve(n);
   const int field = key_code % kFieldCount;
   for (std::uint32_t id = 0; id < n; ++id) {
-    sort_keys.push_back(MakeRecordSortKey(store_->Get(id), field == song_record::kLang ? std::u16string_view()
-                                                                                       : FieldOf(id, field),
-                                          key_code));
+    sort_keys.push_back(MakeRecordSortKey(
+        store_->Get(id), field == song_record::kLang ? std::u16string_view() : FieldOf(id, field), key_code));
   }
 
   // Rank the values: ordered by the text comparison, equal values one rank.
@@ -176,8 +175,8 @@ std::unique_ptr<RecordKeyCache::CodeKeys> RecordKeyCache::MakeKeys(int key_code)
   // and at the texts themselves only where those are equal.
   const bool fold = FoldsCase(key_code);
   std::vector<std::uint32_t> first_of_class;
-  const std::vector<std::uint32_t> class_of =
-      EqualTextClasses(n, [&](std::size_t id) { return sort_keys[id].text; }, fold, &first_of_class);
+  const std::vector<std::uint32_t> class_of = EqualTextClasses(
+      n, [&](std::size_t id) { return sort_keys[id].text; }, fold, &first_of_class);
   struct Packed {
     std::uint64_t words[kPackedWords];
     std::uint32_t cls;
@@ -304,7 +303,8 @@ std::unique_ptr<RecordKeyCache::GroupClasses> RecordKeyCache::MakeGroupClasses(G
     for (std::uint32_t id = 0; id < n; ++id) g->name[id] = GroupNameOfField(FieldOf(id, field), kind, album_key_code);
   }
   std::vector<std::uint32_t> first_of_class;
-  g->class_of = EqualTextClasses(n, [&](std::size_t id) { return g->name[id]; }, true, &first_of_class);
+  g->class_of = EqualTextClasses(
+      n, [&](std::size_t id) { return g->name[id]; }, true, &first_of_class);
   return g;
 }
 

@@ -49,8 +49,7 @@ class RecordKeyCache {
   // Sorts (*ids)[first, first + count) as RecordRefList::SortRange would.
   // False, with nothing moved, when an id in the range is not a record of the
   // store (the caller then sorts without the cache).
-  bool SortRange(std::vector<std::uint32_t>* ids, std::size_t first, std::size_t count, int key_code,
-                 bool ascending);
+  bool SortRange(std::vector<std::uint32_t>* ids, std::size_t first, std::size_t count, int key_code, bool ascending);
 
   // BuildRecordGroups (record_groups.h) over a list of this store's records:
   // the same group lines, the same slices sorted by title (through the
@@ -71,14 +70,14 @@ class RecordKeyCache {
   };
   const CodeKeys& KeysFor(int key_code);
   std::unique_ptr<CodeKeys> MakeKeys(int key_code);
-  static void SortWithKeys(const CodeKeys& keys, std::vector<std::uint32_t>* ids, std::size_t first,
-                           std::size_t count, bool ascending);
+  static void SortWithKeys(const CodeKeys& keys, std::vector<std::uint32_t>* ids, std::size_t first, std::size_t count,
+                           bool ascending);
   bool AllRecords(const std::vector<std::uint32_t>& ids, std::size_t first, std::size_t count) const;
 
   struct GroupClasses {
     GroupKind kind;
     int album_key_code;
-    std::vector<std::uint32_t> class_of;   // per record id
+    std::vector<std::uint32_t> class_of;    // per record id
     std::vector<std::u16string_view> name;  // per record id: GroupName
   };
   const GroupClasses& GroupClassesFor(GroupKind kind, int album_key_code);

@@ -53,9 +53,8 @@ bool FoldsCase(int field) {
 
 RecordSortKey MakeRecordSortKey(std::u16string_view record, int key_code) {
   const int field = key_code % kFieldCount;  // negative codes name no field
-  return MakeRecordSortKey(record,
-                           field == song_record::kLang ? std::u16string_view() : song_record::Field(record, field),
-                           key_code);
+  return MakeRecordSortKey(
+      record, field == song_record::kLang ? std::u16string_view() : song_record::Field(record, field), key_code);
 }
 
 RecordSortKey MakeRecordSortKey(std::u16string_view record, std::u16string_view field_value, int key_code) {

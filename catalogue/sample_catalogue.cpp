@@ -17,23 +17,23 @@ using Words = std::span<const std::u16string_view>;
 // --- word lists -------------------------------------------------------------
 
 constexpr std::u16string_view kEnglishWords[] = {
-    u"Love", u"Heart", u"Night", u"Dream", u"Fire", u"Rain", u"Summer", u"Blue", u"Baby",
-    u"Golden", u"River", u"Road", u"Home", u"Angel", u"Shadow", u"Dance", u"Forever", u"Moon",
-    u"Stars", u"Tonight", u"Wild", u"Sweet", u"Little", u"Crazy", u"Lonely", u"Broken",
-    u"Window", u"Ocean", u"Midnight", u"Song", u"Island", u"Memory", u"Highway", u"Thunder",
-    u"Paradise", u"Yesterday", u"Light", u"Rose", u"Wind", u"City", u"Dreamer", u"Time",
+    u"Love",   u"Heart",    u"Night", u"Dream",  u"Fire",    u"Rain",    u"Summer",  u"Blue",     u"Baby",
+    u"Golden", u"River",    u"Road",  u"Home",   u"Angel",   u"Shadow",  u"Dance",   u"Forever",  u"Moon",
+    u"Stars",  u"Tonight",  u"Wild",  u"Sweet",  u"Little",  u"Crazy",   u"Lonely",  u"Broken",   u"Window",
+    u"Ocean",  u"Midnight", u"Song",  u"Island", u"Memory",  u"Highway", u"Thunder", u"Paradise", u"Yesterday",
+    u"Light",  u"Rose",     u"Wind",  u"City",   u"Dreamer", u"Time",
 };
 constexpr std::u16string_view kEnglishFirst[] = {
-    u"John", u"Mary", u"Billy", u"Nancy", u"Frank", u"Diana", u"Elton", u"Patsy", u"Kenny",
-    u"Dolly", u"Ray", u"Tina", u"Stevie", u"Carole", u"Bruce", u"Aretha", u"Neil", u"Janis",
+    u"John",  u"Mary", u"Billy", u"Nancy",  u"Frank",  u"Diana", u"Elton",  u"Patsy", u"Kenny",
+    u"Dolly", u"Ray",  u"Tina",  u"Stevie", u"Carole", u"Bruce", u"Aretha", u"Neil",  u"Janis",
 };
 constexpr std::u16string_view kEnglishLast[] = {
-    u"Parker", u"Stone", u"Miller", u"Brooks", u"Hayes", u"Carter", u"Wells", u"Fisher",
-    u"Grant", u"Hudson", u"Lane", u"Morgan", u"Reed", u"Shaw", u"Turner", u"Young",
+    u"Parker", u"Stone",  u"Miller", u"Brooks", u"Hayes", u"Carter", u"Wells",  u"Fisher",
+    u"Grant",  u"Hudson", u"Lane",   u"Morgan", u"Reed",  u"Shaw",   u"Turner", u"Young",
 };
 constexpr std::u16string_view kBandWords[] = {
-    u"The Rovers", u"Blue Harbour", u"Night Owls", u"Silver Lining", u"The Wanderers",
-    u"Electric Dreams", u"Red Canyon", u"The Lighthouse", u"Velvet Road", u"Northern Lights",
+    u"The Rovers",      u"Blue Harbour", u"Night Owls",     u"Silver Lining", u"The Wanderers",
+    u"Electric Dreams", u"Red Canyon",   u"The Lighthouse", u"Velvet Road",   u"Northern Lights",
 };
 
 // Common simplified hanzi, and their traditional forms for zht.
@@ -47,19 +47,19 @@ constexpr std::u16string_view kChineseFamily = u"王李张刘陈杨黄赵周吴�
 constexpr std::u16string_view kChineseFamilyTraditional = u"王李張劉陳楊黃趙周吳徐孫朱馬胡郭林何高羅";
 
 constexpr std::u16string_view kKoreanWords[] = {
-    u"사랑", u"그대", u"하늘", u"바다", u"별빛", u"눈물", u"이별", u"추억", u"마음", u"꿈",
-    u"노래", u"밤", u"비", u"바람", u"봄날", u"여름", u"가을", u"겨울", u"안녕", u"행복",
-    u"미소", u"기다림", u"그리움", u"시간", u"영원히", u"첫사랑", u"우리", u"너", u"나", u"당신",
+    u"사랑", u"그대",   u"하늘",   u"바다", u"별빛",   u"눈물",   u"이별", u"추억", u"마음", u"꿈",
+    u"노래", u"밤",     u"비",     u"바람", u"봄날",   u"여름",   u"가을", u"겨울", u"안녕", u"행복",
+    u"미소", u"기다림", u"그리움", u"시간", u"영원히", u"첫사랑", u"우리", u"너",   u"나",   u"당신",
 };
 constexpr std::u16string_view kKoreanFamily[] = {
     u"김", u"이", u"박", u"최", u"정", u"강", u"조", u"윤", u"장", u"임", u"한", u"오",
 };
 
 constexpr std::u16string_view kJapaneseWords[] = {
-    u"桜", u"夢", u"恋", u"涙", u"空", u"星", u"君", u"僕", u"心", u"花火", u"さくら",
-    u"ありがとう", u"さよなら", u"こころ", u"ひかり", u"なみだ", u"キラキラ", u"メロディー",
-    u"ラブソング", u"トキメキ", u"東京", u"夜空", u"未来", u"永遠", u"約束", u"青春", u"風",
-    u"雨", u"海", u"の", u"に", u"と",
+    u"桜",       u"夢",         u"恋",         u"涙",         u"空",       u"星",     u"君",     u"僕",
+    u"心",       u"花火",       u"さくら",     u"ありがとう", u"さよなら", u"こころ", u"ひかり", u"なみだ",
+    u"キラキラ", u"メロディー", u"ラブソング", u"トキメキ",   u"東京",     u"夜空",   u"未来",   u"永遠",
+    u"約束",     u"青春",       u"風",         u"雨",         u"海",       u"の",     u"に",     u"と",
 };
 constexpr std::u16string_view kJapaneseFamily[] = {
     u"佐藤", u"鈴木", u"高橋", u"田中", u"渡辺", u"伊藤", u"山本", u"中村", u"小林", u"加藤",
@@ -69,42 +69,46 @@ constexpr std::u16string_view kJapaneseGiven[] = {
 };
 
 constexpr std::u16string_view kFrenchWords[] = {
-    u"Amour", u"Été", u"Mélodie", u"Lumière", u"Château", u"Noël", u"Garçon", u"Fenêtre",
-    u"Rêve", u"Éternité", u"Cœur", u"Étoile", u"Soleil", u"Paris", u"Toujours", u"Chérie",
-    u"Mon", u"Ma", u"Nuit", u"Déjà", u"Où", u"Là-bas",
+    u"Amour", u"Été",      u"Mélodie", u"Lumière", u"Château", u"Noël",   u"Garçon",   u"Fenêtre",
+    u"Rêve",  u"Éternité", u"Cœur",    u"Étoile",  u"Soleil",  u"Paris",  u"Toujours", u"Chérie",
+    u"Mon",   u"Ma",       u"Nuit",    u"Déjà",    u"Où",      u"Là-bas",
 };
 constexpr std::u16string_view kFrenchNames[] = {
     u"Édith Moreau", u"Jacques Lefèvre", u"Céline Dubois", u"François Girard",
-    u"Hélène Faure", u"Gérard Bézier", u"Zoé Mercier", u"Loïc Durand",
+    u"Hélène Faure", u"Gérard Bézier",   u"Zoé Mercier",   u"Loïc Durand",
 };
 constexpr std::u16string_view kSpanishWords[] = {
-    u"Corazón", u"Canción", u"Niña", u"Mañana", u"Sueño", u"Días", u"Pequeño", u"Alegría",
-    u"Amor", u"Vida", u"Noche", u"Bésame", u"Así", u"Mi", u"Tú", u"Señor", u"Luna", u"Pasión",
+    u"Corazón", u"Canción", u"Niña",   u"Mañana", u"Sueño", u"Días", u"Pequeño", u"Alegría", u"Amor",
+    u"Vida",    u"Noche",   u"Bésame", u"Así",    u"Mi",    u"Tú",   u"Señor",   u"Luna",    u"Pasión",
 };
 constexpr std::u16string_view kSpanishNames[] = {
-    u"José Núñez", u"María Peña", u"Raúl Ibáñez", u"Inés Muñoz", u"Andrés Gómez",
-    u"Lucía Ortíz", u"Íñigo Sáenz",
+    u"José Núñez", u"María Peña", u"Raúl Ibáñez", u"Inés Muñoz", u"Andrés Gómez", u"Lucía Ortíz", u"Íñigo Sáenz",
 };
 constexpr std::u16string_view kGermanWords[] = {
-    u"Über", u"Straße", u"Schön", u"Mädchen", u"Grüße", u"Träume", u"Liebe", u"Nacht",
-    u"Herz", u"Sommer", u"Für", u"Dich", u"Märchen", u"Blümchen",
+    u"Über",  u"Straße", u"Schön",  u"Mädchen", u"Grüße", u"Träume",  u"Liebe",
+    u"Nacht", u"Herz",   u"Sommer", u"Für",     u"Dich",  u"Märchen", u"Blümchen",
 };
 constexpr std::u16string_view kGermanNames[] = {
     u"Jürgen Müller", u"Käthe Schäfer", u"Günther Weiß", u"Anneliese Böhm", u"Sören Krüger",
 };
 constexpr std::u16string_view kItalianWords[] = {
-    u"Amore", u"Perché", u"Città", u"Felicità", u"Sarà", u"Cuore", u"Notte", u"Bella",
-    u"Volare", u"Così", u"Più", u"Sole",
+    u"Amore", u"Perché", u"Città",  u"Felicità", u"Sarà", u"Cuore",
+    u"Notte", u"Bella",  u"Volare", u"Così",     u"Più",  u"Sole",
 };
 constexpr std::u16string_view kItalianNames[] = {
-    u"Niccolò Rossi", u"Lucrezia Bianchi", u"Mattia Galli", u"Giulia Ricci",
+    u"Niccolò Rossi",
+    u"Lucrezia Bianchi",
+    u"Mattia Galli",
+    u"Giulia Ricci",
 };
 constexpr std::u16string_view kPortugueseWords[] = {
-    u"Saudade", u"Coração", u"Canção", u"Não", u"Mãe", u"Solidão", u"Você", u"Avó",
-    u"Paixão", u"Lágrimas", u"Mar",
+    u"Saudade", u"Coração", u"Canção", u"Não", u"Mãe", u"Solidão", u"Você", u"Avó", u"Paixão", u"Lágrimas", u"Mar",
 };
 constexpr std::u16string_view kPortugueseNames[] = {
-    u"João Conceição", u"Inês Magalhães", u"Sebastião Araújo", u"Conceição Brandão",
+    u"João Conceição",
+    u"Inês Magalhães",
+    u"Sebastião Araújo",
+    u"Conceição Brandão",
 };
 
 constexpr std::u16string_view kMemos[] = {
@@ -128,7 +132,7 @@ struct Language {
   unsigned weight;
   Script script;
   Words words;
-  Words names;                // Latin: full names of solo artists
+  Words names;  // Latin: full names of solo artists
 };
 
 constexpr Language kLanguages[] = {
@@ -328,7 +332,8 @@ std::vector<std::u16string> SampleCatalogueLines(const SampleCatalogueOptions& o
     std::u16string title = Title(rng, lang);
     if (rng.Percent(3)) title = Cat({u"<", Number(1 + rng.Below(30)), u">", title});
     std::u16string ctrl = rng.Percent(25) ? std::u16string(Pick(rng, kMemos)) : std::u16string();
-    std::u16string info = Cat({Number(1 + rng.Below(20)), u"-", Pick(rng, kGenres), u"-", Number(1960 + rng.Below(65))});
+    std::u16string info =
+        Cat({Number(1 + rng.Below(20)), u"-", Pick(rng, kGenres), u"-", Number(1960 + rng.Below(65))});
 
     std::u16string line;
     if (rng.Percent(3)) line += u"  ";                          // leading blanks

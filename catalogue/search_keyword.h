@@ -36,9 +36,9 @@ inline constexpr char16_t kKeywordSeparator = u'|';
 inline constexpr char16_t kCandidateSeparator = u'\'';
 
 struct SearchKeyword {
-  std::u16string typed;                 // T; empty: no typed match
-  std::vector<std::u16string> terms;    // T's words (runs of spaces separate)
-  std::u16string phonetic;              // P; empty: no phonetic match
+  std::u16string typed;                    // T; empty: no typed match
+  std::vector<std::u16string> terms;       // T's words (runs of spaces separate)
+  std::u16string phonetic;                 // P; empty: no phonetic match
   std::vector<std::u16string> candidates;  // what P is matched with, in order
 };
 

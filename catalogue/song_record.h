@@ -10,14 +10,30 @@
 namespace song_record {
 
 enum Field : int {
-  kIndex = 0, kTitle = 1, kArtist = 2, kFile = 3, kPath = 4,
-  kAlbum = 5, kCtrl = 6, kInfo = 7, kLang = 8, kPhonetic = 9,
+  kIndex = 0,
+  kTitle = 1,
+  kArtist = 2,
+  kFile = 3,
+  kPath = 4,
+  kAlbum = 5,
+  kCtrl = 6,
+  kInfo = 7,
+  kLang = 8,
+  kPhonetic = 9,
 };
 
 // Sort key codes in use: field in the low four bits, info sub-field above.
 enum KeyCode : int {
-  kKeyNumber = 0, kKeyTitle = 1, kKeyArtist = 2, kKeyFile = 3, kKeyAlbum = 5,
-  kKeyMemo = 6, kKeyTrack = 7, kKeyLanguage = 8, kKeyGenre = 23, kKeyYear = 39,
+  kKeyNumber = 0,
+  kKeyTitle = 1,
+  kKeyArtist = 2,
+  kKeyFile = 3,
+  kKeyAlbum = 5,
+  kKeyMemo = 6,
+  kKeyTrack = 7,
+  kKeyLanguage = 8,
+  kKeyGenre = 23,
+  kKeyYear = 39,
 };
 
 inline constexpr char16_t kSeparator = u'|';

@@ -4,12 +4,12 @@
 #include <span>
 #include <vector>
 
+#include "base/log.h"
 #include "catalogue/phonetic_keys.h"
 #include "catalogue/record_groups.h"
 #include "catalogue/song_record.h"
 #include "catalogue/song_search_index.h"
 #include "platform/env.h"
-#include "base/log.h"
 
 namespace {
 

@@ -97,10 +97,10 @@ std::u16string_view SearchKeyOf(std::u16string_view entry, const SearchFieldChoi
 std::u16string_view SearchLanguageOf(std::u16string_view entry);
 
 enum class SearchScript : std::uint8_t {
-  kOther,    // matched by typed text only
-  kPinyin,   // "chi", "zhs"
-  kZhuyin,   // "zht"
-  kKorean,   // "kor": initials
+  kOther,   // matched by typed text only
+  kPinyin,  // "chi", "zhs"
+  kZhuyin,  // "zht"
+  kKorean,  // "kor": initials
 };
 SearchScript SearchScriptOf(std::u16string_view language);
 

@@ -51,8 +51,8 @@ bool CSongSearchAhead::Request(CSongSearchIndex* index, const LineList& list, co
   m_busy = true;
   std::weak_ptr<bool> alive = m_alive;
   m_thread = std::thread([this, job, alive] {
-    auto made = std::make_shared<CSongSearchIndex::ListIndexPtr>(CSongSearchIndex::MakeDetached(
-        job->snapshot, job->choice, *job->tables, job->player_converts, &job->cancel));
+    auto made = std::make_shared<CSongSearchIndex::ListIndexPtr>(
+        CSongSearchIndex::MakeDetached(job->snapshot, job->choice, *job->tables, job->player_converts, &job->cancel));
     m_post->PostToWindowThread([this, job, alive, made] {
       const std::shared_ptr<bool> still = alive.lock();
       if (!still || !*still || job != m_job) return;  // gone, cancelled or replaced

@@ -21,11 +21,11 @@
 #include <memory>
 #include <thread>
 
+#include "base/window_thread_post.h"
 #include "catalogue/line_list.h"
 #include "catalogue/phonetic_tables.h"
 #include "catalogue/song_search.h"
 #include "catalogue/song_search_index.h"
-#include "base/window_thread_post.h"
 
 class CSongSearchAhead {
  public:

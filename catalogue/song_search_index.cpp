@@ -11,9 +11,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/work_threads.h"
 #include "catalogue/phonetic_keys.h"
 #include "catalogue/song_record.h"
-#include "base/work_threads.h"
 
 namespace {
 
@@ -74,8 +74,8 @@ std::size_t FindUnits(const char16_t* hay, std::size_t from, std::size_t end, st
   for (; i + 8 <= last_start + 1; i += 8) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
-    unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, vfirst), _mm_cmpeq_epi16(b, vlast))));
+    unsigned mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, vfirst), _mm_cmpeq_epi16(b, vlast))));
     while (mask != 0) {
       const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
       const std::size_t pos = i + bit / 2;
@@ -120,9 +120,9 @@ class RunFinder {
       }
       // The text the find starts in; the find counts only when it ends inside
       // it (no later place in the same text can, when this one does not).
-      const auto it = std::upper_bound(run_.start.begin() + static_cast<std::ptrdiff_t>(next_),
-                                       run_.start.begin() + static_cast<std::ptrdiff_t>(to_) + 1,
-                                       static_cast<std::uint32_t>(at));
+      const auto it =
+          std::upper_bound(run_.start.begin() + static_cast<std::ptrdiff_t>(next_),
+                           run_.start.begin() + static_cast<std::ptrdiff_t>(to_) + 1, static_cast<std::uint32_t>(at));
       const std::size_t i = static_cast<std::size_t>(it - run_.start.begin()) - 1;
       next_ = i + 1;
       if (at + needle_.size() <= run_.start[i + 1] - 1) return i;
@@ -155,11 +155,11 @@ struct CSongSearchIndex::ListIndex {
   const CPhoneticTables* tables = nullptr;
   bool player_converts = false;
 
-  TextRun keys;                       // one text per entry, upper-cased
-  std::vector<SearchScript> scripts;  // per entry
-  std::vector<std::uint32_t> text_of; // per entry: its text in initials or readings
-  TextRun initials;                   // Korean entries
-  TextRun readings;                   // Chinese entries: reading or phonetic field
+  TextRun keys;                        // one text per entry, upper-cased
+  std::vector<SearchScript> scripts;   // per entry
+  std::vector<std::uint32_t> text_of;  // per entry: its text in initials or readings
+  TextRun initials;                    // Korean entries
+  TextRun readings;                    // Chinese entries: reading or phonetic field
 
   bool Matches(const RecordRefList& l, const SearchFieldChoice& c, const CPhoneticTables& t, bool converts) const {
     if (list != &l || !(choice == c) || tables != &t || player_converts != converts) return false;
@@ -443,16 +443,16 @@ bool CSongSearchIndex::Has(const LineList& list, const SearchFieldChoice& choice
   return Lookup(list, choice, tables, player_converts) != nullptr;
 }
 
-bool CSongSearchIndex::Prepare(const LineList& list, const SearchFieldChoice& choice,
-                               const CPhoneticTables& tables, bool player_converts) {
+bool CSongSearchIndex::Prepare(const LineList& list, const SearchFieldChoice& choice, const CPhoneticTables& tables,
+                               bool player_converts) {
   return IndexFor(list, choice, tables, player_converts) != nullptr;
 }
 
 bool CSongSearchIndex::Find(const LineList& list, const SearchFieldChoice& choice, const CPhoneticTables& tables,
                             bool player_converts, const SearchKeyword& keyword, SearchRange range,
                             std::size_t max_results, std::vector<std::size_t>* positions, bool build_missing) {
-  ListIndex* index = build_missing ? IndexFor(list, choice, tables, player_converts)
-                                   : Lookup(list, choice, tables, player_converts);
+  ListIndex* index =
+      build_missing ? IndexFor(list, choice, tables, player_converts) : Lookup(list, choice, tables, player_converts);
   if (index == nullptr) return false;
   positions->clear();
   if (max_results == 0) return true;

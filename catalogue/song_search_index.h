@@ -13,9 +13,9 @@
 // thread: MakeDetached, then Adopt on the window thread) and kept while the
 // list is the same: the same store and the same record ids in the same order
 // (checked on every search, so a build or a language switch that replaces the
-// lists is noticed). A build is cut into pieces made on the work threads. Lists that are not record lists (group lists, queue, favourites)
-// are not indexed: Find returns false and the caller scans them. The tables
-// are taken by address; after they are loaded again, call Invalidate.
+// lists is noticed). A build is cut into pieces made on the work threads. Lists that are not record lists (group lists,
+// queue, favourites) are not indexed: Find returns false and the caller scans them. The tables are taken by address;
+// after they are loaded again, call Invalidate.
 //
 // Window thread only, like the search, except MakeDetached.
 #pragma once
@@ -56,13 +56,12 @@ class CSongSearchIndex {
   // order, at most max_results, into *positions (cleared first). False, with
   // nothing done, when the list is not indexed, or, with build_missing false,
   // when its index is not made yet (the caller scans).
-  bool Find(const LineList& list, const SearchFieldChoice& choice, const CPhoneticTables& tables,
-            bool player_converts, const SearchKeyword& keyword, SearchRange range, std::size_t max_results,
+  bool Find(const LineList& list, const SearchFieldChoice& choice, const CPhoneticTables& tables, bool player_converts,
+            const SearchKeyword& keyword, SearchRange range, std::size_t max_results,
             std::vector<std::size_t>* positions, bool build_missing = true);
 
   // True when the index of list for this choice is made and current.
-  bool Has(const LineList& list, const SearchFieldChoice& choice, const CPhoneticTables& tables,
-           bool player_converts);
+  bool Has(const LineList& list, const SearchFieldChoice& choice, const CPhoneticTables& tables, bool player_converts);
 
   // Any thread: the index of a copy of a record list (store and ids: a
   // snapshot the caller keeps unchanged during the call), on the work

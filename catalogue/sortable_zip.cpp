@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/folders.h"
 #include "catalogue/zip_env_streams.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "base/folders.h"
 
 namespace {
 

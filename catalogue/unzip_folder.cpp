@@ -7,11 +7,11 @@
 #include <memory>
 #include <mutex>
 
+#include "base/folders.h"
+#include "base/log.h"
 #include "base/work_threads.h"
 #include "catalogue/zip_env_streams.h"
 #include "platform/env.h"
-#include "base/folders.h"
-#include "base/log.h"
 
 namespace {
 
@@ -189,7 +189,8 @@ UnzipResult Unzip2Folder(const std::string& archive_path, const std::string& fol
   }
   const std::string last_in_archive = files.empty() ? std::string() : files.back()->relative;
   // The largest first, so that the long ones start first.
-  std::stable_sort(files.begin(), files.end(), [](const Entry* a, const Entry* b) { return a->declared > b->declared; });
+  std::stable_sort(files.begin(), files.end(),
+                   [](const Entry* a, const Entry* b) { return a->declared > b->declared; });
 
   Shared shared{limits};
   const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(WorkThreadCount(), files.size()));

@@ -14,8 +14,8 @@ struct ZipStream {
 };
 
 voidpf ZCALLBACK OpenStream(voidpf, const void* filename, int mode) {
-  const platform::OpenMode open_mode = (mode & ZLIB_FILEFUNC_MODE_CREATE) ? platform::OpenMode::kWrite
-                                                                         : platform::OpenMode::kRead;
+  const platform::OpenMode open_mode =
+      (mode & ZLIB_FILEFUNC_MODE_CREATE) ? platform::OpenMode::kWrite : platform::OpenMode::kRead;
   auto stream = std::make_unique<ZipStream>();
   stream->file = platform::CurrentEnv()->OpenFile(static_cast<const char*>(filename), open_mode);
   if (!stream->file) return nullptr;

@@ -6,8 +6,8 @@
 #include "features/keyboard_parts.h"
 #include "features/mixer_page_window.h"
 #include "features/page_parts.h"
-#include "features/player_part.h"
 #include "features/picture_channel.h"
+#include "features/player_part.h"
 #include "features/recorder_status.h"
 #include "features/room_scene.h"
 

@@ -50,7 +50,9 @@ bool ThirtyOneLevel(CSonglistView& view) { return ViewMixer(view).thirty_one_lev
 
 bool TapTab(CSonglistView& view, int id) {
   switch (id) {
-    case IDC_TAB_HOME: ShowHome(view); return true;
+    case IDC_TAB_HOME:
+      ShowHome(view);
+      return true;
     case IDC_TAB_INDEX:
       if (IndexTabShowsAlbums(view.Catalogue().m_indexMode)) {
         ShowAlbumPage(view);
@@ -58,9 +60,15 @@ bool TapTab(CSonglistView& view, int id) {
         ShowIndexPage(view);
       }
       return true;
-    case IDC_TAB_TITLE: ShowTitlePage(view); return true;
-    case IDC_TAB_ARTIST: ShowArtistPage(view); return true;
-    case IDC_TAB_QUEUE: ShowQueuePage(view); return true;
+    case IDC_TAB_TITLE:
+      ShowTitlePage(view);
+      return true;
+    case IDC_TAB_ARTIST:
+      ShowArtistPage(view);
+      return true;
+    case IDC_TAB_QUEUE:
+      ShowQueuePage(view);
+      return true;
     case IDC_TAB_FAVORITE:
       if (view.CjkKeyboard()) {
         ShowSharedFavouritesPage(view);
@@ -83,7 +91,8 @@ bool TapTab(CSonglistView& view, int id) {
         ShowWritePage(view);
       }
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -103,13 +112,24 @@ bool TapTransport(CSonglistView& view, int id) {
   std::uint16_t command = 0;
   switch (id) {
     case IDC_TRANSPORT_RESTART:
-    case IDC_TRANSPORT_PLAY: command = kCmdPlay; break;
-    case IDC_TRANSPORT_PAUSE: command = kCmdPause; break;
-    case IDC_TRANSPORT_STOP: command = kCmdStop; break;
-    case IDC_TRANSPORT_NEXT: command = kCmdNext; break;
-    case IDC_TRANSPORT_RECORD: break;
-    case IDC_TRANSPORT_CALL: return true;  // what the player does with it is not known: nothing is sent
-    default: return false;
+    case IDC_TRANSPORT_PLAY:
+      command = kCmdPlay;
+      break;
+    case IDC_TRANSPORT_PAUSE:
+      command = kCmdPause;
+      break;
+    case IDC_TRANSPORT_STOP:
+      command = kCmdStop;
+      break;
+    case IDC_TRANSPORT_NEXT:
+      command = kCmdNext;
+      break;
+    case IDC_TRANSPORT_RECORD:
+      break;
+    case IDC_TRANSPORT_CALL:
+      return true;  // what the player does with it is not known: nothing is sent
+    default:
+      return false;
   }
   ShowQueuePage(view);
   if (command != 0) SendPlayerCommand(view, command, 0);
@@ -217,11 +237,21 @@ bool MixerRowControl(CSonglistView& view, unsigned event, int id, CDXUTControl* 
 bool ListPanelControl(CSonglistView& view, unsigned event, int id, CDXUTControl* control) {
   const bool click = event == EVENT_BUTTON_CLICKED;
   switch (id) {
-    case IDC_LIST_PREV_GROUP: if (click) PreviousLetterGroup(view); return true;
-    case IDC_LIST_NEXT_GROUP: if (click) NextLetterGroup(view); return true;
-    case IDC_LIST_PAGE_UP: if (click) PageUp(view); return true;
-    case IDC_LIST_PAGE_DOWN: if (click) PageDown(view); return true;
-    case IDC_LIST_TITLE: if (click) TapTitleButton(view); return true;
+    case IDC_LIST_PREV_GROUP:
+      if (click) PreviousLetterGroup(view);
+      return true;
+    case IDC_LIST_NEXT_GROUP:
+      if (click) NextLetterGroup(view);
+      return true;
+    case IDC_LIST_PAGE_UP:
+      if (click) PageUp(view);
+      return true;
+    case IDC_LIST_PAGE_DOWN:
+      if (click) PageDown(view);
+      return true;
+    case IDC_LIST_TITLE:
+      if (click) TapTitleButton(view);
+      return true;
     case IDC_LIST_SEARCH:
       if (PageMode(view) >= 8) return true;
       if (event == EVENT_EDITBOX_STRING) {
@@ -239,8 +269,11 @@ bool ListPanelControl(CSonglistView& view, unsigned event, int id, CDXUTControl*
     case IDC_LIST_LANGUAGE:
       if (event == EVENT_COMBOBOX_SELECTION_CHANGED) LanguageChosen(view, control);
       return true;
-    case IDC_LIST_M: if (click) FlipReadingSwitch(view); return true;
-    default: break;
+    case IDC_LIST_M:
+      if (click) FlipReadingSwitch(view);
+      return true;
+    default:
+      break;
   }
   if (PageMode(view) == kPageMixer || (control != nullptr && control->m_pDialog == &view.m_screen.mixerPanel)) {
     if (MixerRowControl(view, event, id, control)) return true;
@@ -266,10 +299,17 @@ bool ReservePopupControl(CSonglistView& view, unsigned event, int id) {
       if (event == EVENT_BUTTON_CLICKED) StepReserveSlider(view, id);
       return true;
     case IDC_RESERVE_PITCH:
-    case IDC_RESERVE_TEMPO: ReserveSlidersChanged(view); return true;
-    case IDC_RESERVE_RESERVE: ReserveFromPopup(view); return true;
-    case IDC_RESERVE_FAVORITE: FavouriteFromPopup(view); return true;
-    default: return false;
+    case IDC_RESERVE_TEMPO:
+      ReserveSlidersChanged(view);
+      return true;
+    case IDC_RESERVE_RESERVE:
+      ReserveFromPopup(view);
+      return true;
+    case IDC_RESERVE_FAVORITE:
+      FavouriteFromPopup(view);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -286,13 +326,27 @@ bool QueuePopupControl(CSonglistView& view, int id) {
 
 bool SettingsPopupControl(CSonglistView& view, unsigned event, int id) {
   switch (id) {
-    case IDC_SETTINGS_OK: ConfirmSettingsPopup(view); return true;
-    case IDC_SETTINGS_PITCH: PitchSliderChanged(view); return true;
-    case IDC_SETTINGS_TEMPO: TempoSliderChanged(view); return true;
-    case IDC_SETTINGS_PITCH_DOWN: StepPitch(view, -1); return true;
-    case IDC_SETTINGS_PITCH_UP: StepPitch(view, +1); return true;
-    case IDC_SETTINGS_TEMPO_DOWN: StepTempo(view, -1); return true;
-    case IDC_SETTINGS_TEMPO_UP: StepTempo(view, +1); return true;
+    case IDC_SETTINGS_OK:
+      ConfirmSettingsPopup(view);
+      return true;
+    case IDC_SETTINGS_PITCH:
+      PitchSliderChanged(view);
+      return true;
+    case IDC_SETTINGS_TEMPO:
+      TempoSliderChanged(view);
+      return true;
+    case IDC_SETTINGS_PITCH_DOWN:
+      StepPitch(view, -1);
+      return true;
+    case IDC_SETTINGS_PITCH_UP:
+      StepPitch(view, +1);
+      return true;
+    case IDC_SETTINGS_TEMPO_DOWN:
+      StepTempo(view, -1);
+      return true;
+    case IDC_SETTINGS_TEMPO_UP:
+      StepTempo(view, +1);
+      return true;
     case IDC_SETTINGS_STEREO:
     case IDC_SETTINGS_LEFT:
     case IDC_SETTINGS_RIGHT:
@@ -300,7 +354,8 @@ bool SettingsPopupControl(CSonglistView& view, unsigned event, int id) {
         ChooseVocal(view, id - IDC_SETTINGS_STEREO);
       }
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -309,10 +364,17 @@ bool LockPopupControl(CSonglistView& view, unsigned event, int id) {
     case IDC_LOCK_PASSWORD:
       if (event == EVENT_EDITBOX_CHANGE) LockCodeEdited(view);
       return true;
-    case IDC_LOCK_LOCK: LockScreen(view, true); return true;
-    case IDC_LOCK_UNLOCK: LockScreen(view, false); return true;
-    case IDC_LOCK_RESET: ResetClient(view); return true;
-    default: return false;
+    case IDC_LOCK_LOCK:
+      LockScreen(view, true);
+      return true;
+    case IDC_LOCK_UNLOCK:
+      LockScreen(view, false);
+      return true;
+    case IDC_LOCK_RESET:
+      ResetClient(view);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -388,7 +450,9 @@ bool TapListRow(CSonglistView& view, int row) {
   const std::u16string line(st.m_list->at(at));
   switch (mode) {
     case kPageNumbers:
-    case kPageTitles: OpenReservePopup(view, line); return true;
+    case kPageTitles:
+      OpenReservePopup(view, line);
+      return true;
     case kPageArtistSongs:
     case kPageArtists:
     case kPageAlbumSongs:
@@ -397,7 +461,8 @@ bool TapListRow(CSonglistView& view, int row) {
         OpenReservePopup(view, line);
         return true;
       }
-      const GroupKind kind = (mode == kPageArtistSongs || mode == kPageArtists) ? GroupKind::kArtist : GroupKind::kAlbum;
+      const GroupKind kind =
+          (mode == kPageArtistSongs || mode == kPageArtists) ? GroupKind::kArtist : GroupKind::kAlbum;
       PushPage(view);
       SetUpGroupSongs(cat, view, line, kind);
       view.m_screen.listPanel.Refresh();
@@ -416,13 +481,16 @@ bool TapListRow(CSonglistView& view, int row) {
       if (browse.m_list == nullptr || shown < 0 || shown >= browse.m_lineCount) return true;
       const std::u16string_view first = browse.m_list->at(static_cast<std::size_t>(browse.m_baseOffset + shown));
       const bool same_song = song_record::Field(first, 0) == song_record::Field(line, 0);
-      const bool group_of_it = !StartsWithDigit(first) && browse.m_pageMode != kPageNumbers &&
-                               browse.m_pageMode != kPageTitles;
+      const bool group_of_it =
+          !StartsWithDigit(first) && browse.m_pageMode != kPageNumbers && browse.m_pageMode != kPageTitles;
       if (browse.m_pageMode != kPageSearch && (same_song || group_of_it)) TapListRow(view, 0);
       return true;
     }
-    case kPageFavourites: OpenReservePopupForFavourite(view, line); return true;
-    default: return false;
+    case kPageFavourites:
+      OpenReservePopupForFavourite(view, line);
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -79,4 +79,3 @@ void KeyPressed(CSonglistView& view, int key_id) {
     view.FindSongs(keyword, "LOCAL");
   }
 }
-

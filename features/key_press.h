@@ -22,4 +22,3 @@
 class CSonglistView;
 
 void KeyPressed(CSonglistView& view, int key_id);
-

@@ -11,9 +11,9 @@ struct SymbolKey {
   char16_t plain, shifted;
 };
 constexpr SymbolKey kSymbolKeys[] = {
-    {0xC0, u'`', u'~'},  {0xBD, u'-', u'_'}, {0xBB, u'=', u'+'}, {0xDB, u'[', u'{'},  {0xDD, u']', u'}'},
-    {0xDC, u'\\', u'|'}, {0xBA, u';', u':'}, {0xDE, u'\'', u'"'}, {0xBC, u',', u'<'}, {0xBE, u'.', u'>'},
-    {0xBF, u'/', u'?'},  {gfx::VK_SPACE, u' ', 0},
+    {0xC0, u'`', u'~'}, {0xBD, u'-', u'_'},  {0xBB, u'=', u'+'}, {0xDB, u'[', u'{'},
+    {0xDD, u']', u'}'}, {0xDC, u'\\', u'|'}, {0xBA, u';', u':'}, {0xDE, u'\'', u'"'},
+    {0xBC, u',', u'<'}, {0xBE, u'.', u'>'},  {0xBF, u'/', u'?'}, {gfx::VK_SPACE, u' ', 0},
 };
 // The shifted characters of the digit keys 0 to 9.
 constexpr std::u16string_view kShiftedDigits = u")!@#$%^&*(";

@@ -11,7 +11,6 @@ void CKeyboardPart::RefreshKeyCaptions(CSonglistView& view) {
   ::RefreshKeyCaptions(view.m_screen.keyboard, view.m_capsLock, view.m_keyShift);
 }
 
-
 void AddKeyboardParts(ViewParts* parts) {
   parts->keyboard = std::make_unique<CKeyboardPart>();
   parts->windows_keyboard = std::make_unique<CViewSystemKeyboard>(ChooseSystemKeyboard());

@@ -1,12 +1,11 @@
 #include "features/list_panel.h"
 
-#include "features/reading_switch.h"
-
 #include <charconv>
 
 #include "catalogue/jump_table.h"
 #include "catalogue/phonetic_keys.h"
 #include "catalogue/song_record.h"
+#include "features/reading_switch.h"
 #include "shell/mainframe.h"
 #include "ui/captions.h"
 #include "ui/control_ids.h"
@@ -112,7 +111,8 @@ void WriteRow(CSonglistView& view, int panel, int r, const ListRowTexts& t) {
   CSongDXUTDialog& p = view.m_screen.listPanel;
   if (CDXUTButton* b = p.GetButton(IDC_LIST_ROW_INDEX + r)) {
     b->SetText(t.number);
-    if (CDXUTElement* e = b->GetElement(1)) e->FontColor.States[DXUT_STATE_NORMAL] = t.muted ? kNumberMuted : kNumberYellow;
+    if (CDXUTElement* e = b->GetElement(1))
+      e->FontColor.States[DXUT_STATE_NORMAL] = t.muted ? kNumberMuted : kNumberYellow;
   }
   // The row's picture carries no text of its own: its creation placeholder
   // would show through the title.
@@ -174,9 +174,7 @@ void ResetMixerSliders(CSonglistView& view) {
 
 }  // namespace
 
-std::u16string CutLeadingTag(std::u16string_view text) {
-  return std::u16string(song_record::StripSortPrefix(text));
-}
+std::u16string CutLeadingTag(std::u16string_view text) { return std::u16string(song_record::StripSortPrefix(text)); }
 
 void FillListRows(CSonglistView& view, int panel) {
   CListState& st = view.Catalogue().ActiveListState();

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <string_view>
 
-#include "platform/code_page.h"
 #include "base/folders.h"
 #include "base/log.h"
+#include "platform/code_page.h"
 
 namespace {
 

@@ -150,11 +150,19 @@ std::u16string MixerLevelText(bool thirty_one_level, int format, int level) {
         std::snprintf(text, sizeof text, "L %d%c", 5 * level - 100, '%');
       }
       return Ascii(text);
-    case 3: case 7: case 8: case 9: case 10: case 11:
+    case 3:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
       return level == -51 ? u"Mute" : Decibels(level);
     case 5:
       return level == -41 ? u"Mute" : Decibels(level);
-    case 14: case 15: case 16: case 17:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
       std::snprintf(text, sizeof text, "%+.1fms", level * 0.1);
       return Ascii(text);
     case kFormatPitch:
@@ -165,7 +173,12 @@ std::u16string MixerLevelText(bool thirty_one_level, int format, int level) {
       if (level == 1) return u"IN1";
       if (level == 2) return u"IN2";
       return {};
-    case 0: case 2: case 4: case 6: case 12: case 13:
+    case 0:
+    case 2:
+    case 4:
+    case 6:
+    case 12:
+    case 13:
       return level == -61 ? u"Mute" : Decibels(level);
     default:
       return {};
@@ -175,17 +188,31 @@ std::u16string MixerLevelText(bool thirty_one_level, int format, int level) {
 int MuteLevel(bool thirty_one_level, int format) {
   if (thirty_one_level || format > kFormatPitch) return 0;
   switch (format) {
-    case kFormatBalance: return kBalanceCentre;
-    case 3: case 7: case 8: case 9: case 10: case 11: return -51;
-    case 5: return -41;
-    case 14: case 15: case 16: case 17: return 0;
-    case kFormatPitch: return 7;
-    default: return -61;
+    case kFormatBalance:
+      return kBalanceCentre;
+    case 3:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+      return -51;
+    case 5:
+      return -41;
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+      return 0;
+    case kFormatPitch:
+      return 7;
+    default:
+      return -61;
   }
 }
 
-bool LevelChangeCommand(bool thirty_one_level, const MixerChannel& c, int old_level, int new_level,
-                        LevelSource source, LevelCommand* out) {
+bool LevelChangeCommand(bool thirty_one_level, const MixerChannel& c, int old_level, int new_level, LevelSource source,
+                        LevelCommand* out) {
   if (thirty_one_level) {
     if (new_level < 0) return false;
     *out = {c.command, static_cast<std::uint16_t>(new_level)};
@@ -193,7 +220,8 @@ bool LevelChangeCommand(bool thirty_one_level, const MixerChannel& c, int old_le
   }
   if (c.format == kFormatPitch) {
     if (new_level < 0) return false;
-    *out = {static_cast<std::uint16_t>(c.command + new_level), static_cast<std::uint16_t>(source == LevelSource::kSet ? 1 : 0)};
+    *out = {static_cast<std::uint16_t>(c.command + new_level),
+            static_cast<std::uint16_t>(source == LevelSource::kSet ? 1 : 0)};
     return true;
   }
   if (source == LevelSource::kMinus) {
@@ -206,7 +234,8 @@ bool LevelChangeCommand(bool thirty_one_level, const MixerChannel& c, int old_le
   }
   const int steps = std::abs(new_level - old_level);
   if (steps == 0) return false;
-  *out = {static_cast<std::uint16_t>(new_level > old_level ? c.command + 1 : c.command), static_cast<std::uint16_t>(steps)};
+  *out = {static_cast<std::uint16_t>(new_level > old_level ? c.command + 1 : c.command),
+          static_cast<std::uint16_t>(steps)};
   return true;
 }
 

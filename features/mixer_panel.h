@@ -46,8 +46,8 @@ struct LevelCommand {
 };
 // The command that tells the player about a change of channel c from old_level
 // to new_level; false when nothing is to be sent (no steps).
-bool LevelChangeCommand(bool thirty_one_level, const MixerChannel& c, int old_level, int new_level,
-                        LevelSource source, LevelCommand* out);
+bool LevelChangeCommand(bool thirty_one_level, const MixerChannel& c, int old_level, int new_level, LevelSource source,
+                        LevelCommand* out);
 
 // The frame's mixer state (an empty one without a link).
 MixerState& ViewMixer(CSonglistView& view);

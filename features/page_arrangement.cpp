@@ -10,8 +10,8 @@
 #include "ui/toolkit/button.h"
 #include "ui/toolkit/check_box.h"
 #include "ui/toolkit/combo_box.h"
-#include "ui/toolkit/ime_edit_box.h"
 #include "ui/toolkit/image_button.h"
+#include "ui/toolkit/ime_edit_box.h"
 #include "ui/toolkit/scroll_bar.h"
 #include "ui/toolkit/slider.h"
 #include "ui/toolkit/static_text.h"
@@ -72,7 +72,9 @@ void ArrangeListPanel(CSonglistView& view, int mode) {
   }
   Apply(view, p.GetButton(IDC_LIST_CREATE), favourites ? Show() : (songs || col == Column::kQueue) ? Hide() : Leave());
   Apply(view, p.GetButton(IDC_LIST_LOAD),
-        favourites ? Show() : (songs || col == Column::kQueue || mixer) ? Hide() : Leave());
+        favourites                                  ? Show()
+        : (songs || col == Column::kQueue || mixer) ? Hide()
+                                                    : Leave());
   // The 19-channel mixer's page keeps 155 for the music source ("BGM").
   Look save = Leave();
   if (favourites) save = Show();

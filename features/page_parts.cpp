@@ -1,13 +1,13 @@
 #include "features/page_parts.h"
 
+#include "base/log.h"
 #include "features/list_panel.h"
-#include "features/page_arrangement.h"
 #include "features/mixer_panel.h"
-#include "features/screen_lock.h"
+#include "features/page_arrangement.h"
 #include "features/panel_modes.h"
+#include "features/screen_lock.h"
 #include "features/wait_window.h"
 #include "link/server_link.h"
-#include "base/log.h"
 #include "shell/mainframe.h"
 #include "ui/captions.h"
 #include "ui/control_ids.h"
@@ -66,8 +66,8 @@ class CViewPages : public IViewPages {
       MarkTab(view, PageTab::kHome);
       return;
     }
-    const bool mixer31 = mode == kPageMixer && view.frame()->link() &&
-                         view.frame()->link()->state().mixer.thirty_one_level != 0;
+    const bool mixer31 =
+        mode == kPageMixer && view.frame()->link() && view.frame()->link()->state().mixer.thirty_one_level != 0;
     view.m_screen.listPanel.SetVisible(!mixer31);
     view.m_screen.mixerPanel.SetVisible(mixer31);
     if (mode != kPageFavourites) view.m_screen.transportBar.SetVisible(view.LinkView().transport_switch != 0);
@@ -100,6 +100,4 @@ class CViewPages : public IViewPages {
 
 std::unique_ptr<IViewPages> MakeViewPages() { return std::make_unique<CViewPages>(); }
 
-void AddPageParts(ViewParts* parts) {
-  parts->pages = MakeViewPages();
-}
+void AddPageParts(ViewParts* parts) { parts->pages = MakeViewPages(); }

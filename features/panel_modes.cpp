@@ -1,14 +1,13 @@
 #include "features/panel_modes.h"
 
-#include "features/mixer_panel.h"
-#include "features/recorder_status.h"
-
 #include <algorithm>
 
+#include "base/log.h"
 #include "catalogue/catalogue_pages.h"
 #include "features/list_panel.h"
+#include "features/mixer_panel.h"
+#include "features/recorder_status.h"
 #include "link/server_link.h"
-#include "base/log.h"
 #include "shell/mainframe.h"
 #include "ui/captions.h"
 #include "ui/control_ids.h"
@@ -28,13 +27,20 @@ constexpr int kMarkedTabs[] = {IDC_TAB_HOME,  IDC_TAB_INDEX, IDC_TAB_TITLE,   ID
 
 int TabId(PageTab tab) {
   switch (tab) {
-    case PageTab::kHome: return IDC_TAB_HOME;
-    case PageTab::kIndex: return IDC_TAB_INDEX;
-    case PageTab::kTitle: return IDC_TAB_TITLE;
-    case PageTab::kArtist: return IDC_TAB_ARTIST;
-    case PageTab::kQueue: return IDC_TAB_QUEUE;
-    case PageTab::kWrite: return IDC_TAB_MIXER;
-    case PageTab::kFavourite: return IDC_TAB_FAVORITE;
+    case PageTab::kHome:
+      return IDC_TAB_HOME;
+    case PageTab::kIndex:
+      return IDC_TAB_INDEX;
+    case PageTab::kTitle:
+      return IDC_TAB_TITLE;
+    case PageTab::kArtist:
+      return IDC_TAB_ARTIST;
+    case PageTab::kQueue:
+      return IDC_TAB_QUEUE;
+    case PageTab::kWrite:
+      return IDC_TAB_MIXER;
+    case PageTab::kFavourite:
+      return IDC_TAB_FAVORITE;
   }
   return IDC_TAB_HOME;
 }
@@ -271,15 +277,30 @@ void PopPage(CSonglistView& view) {
   st = view.m_pageHistory[static_cast<std::size_t>(view.m_historyDepth)];
   switch (st.m_pageMode) {
     case kPageNumbers:
-    case kPageAlbums: SetPageTitle(view, view.Catalogue().m_lists.indexCaption); break;
-    case kPageTitles: SetPageTitle(view, view.m_titleColumn); break;
-    case kPageArtists: SetPageTitle(view, view.m_artistColumn); break;
+    case kPageAlbums:
+      SetPageTitle(view, view.Catalogue().m_lists.indexCaption);
+      break;
+    case kPageTitles:
+      SetPageTitle(view, view.m_titleColumn);
+      break;
+    case kPageArtists:
+      SetPageTitle(view, view.m_artistColumn);
+      break;
     case kPageArtistSongs:
-    case kPageAlbumSongs: SetPageTitle(view, u"Back"); break;
-    case kPageQueue: SetPageTitle(view, u"Queue"); break;
-    case kPageMixer: SetPageTitle(view, u"Burning"); break;
-    case kPageFavourites: SetPageTitle(view, u"Favorite"); break;
-    default: break;
+    case kPageAlbumSongs:
+      SetPageTitle(view, u"Back");
+      break;
+    case kPageQueue:
+      SetPageTitle(view, u"Queue");
+      break;
+    case kPageMixer:
+      SetPageTitle(view, u"Burning");
+      break;
+    case kPageFavourites:
+      SetPageTitle(view, u"Favorite");
+      break;
+    default:
+      break;
   }
   // The list where it stood: the position within the restored length, the
   // row last tapped in view, no row selected.

@@ -31,7 +31,7 @@ inline constexpr std::size_t kChannelRoom[4] = {0x800000, 0x100000, 0x100000, 0x
 
 // Header words.
 inline constexpr int kWordSequence = 1;
-inline constexpr int kWordState = 2;    // still: -1 none; overlay: the command
+inline constexpr int kWordState = 2;     // still: -1 none; overlay: the command
 inline constexpr int kWordHandled = 13;  // overlay: last command handled; still: translucency
 inline constexpr int kWordLength = 14;   // bytes of pixel data
 inline constexpr std::size_t kHeaderBytes = 64;

@@ -132,9 +132,8 @@ bool CPictureChannel::MakeOverlay(int channel) {
     return false;
   }
   if (m_device == nullptr) return false;
-  o.texture = m_device->CreateTexture(width, height,
-                                      format == kFormatA8R8G8B8 ? gfx::TextureFormat::kA8R8G8B8
-                                                                : gfx::TextureFormat::kX8R8G8B8);
+  o.texture = m_device->CreateTexture(
+      width, height, format == kFormatA8R8G8B8 ? gfx::TextureFormat::kA8R8G8B8 : gfx::TextureFormat::kX8R8G8B8);
   if (!o.texture) return false;
   if (!CopyInto(o.texture.get(), ch.bytes(kOverlayPixelsAt), length)) {
     o.texture.reset();
@@ -181,7 +180,8 @@ void CPictureChannel::PollOverlay(int channel) {
 void CPictureChannel::DrawPictures(gfx::Sprite* sprite, const PictureDrawContext& context) {
   if (!m_block || !m_pictureShown || !m_pictureTexture || sprite == nullptr) return;
   unsigned alpha = kOpaque;
-  if (context.list_panel_visible) alpha = m_channels[kStillChannel].Header(kWordHandled) != 0 ? kBehindPanelTranslucent : kBehindPanel;
+  if (context.list_panel_visible)
+    alpha = m_channels[kStillChannel].Header(kWordHandled) != 0 ? kBehindPanelTranslucent : kBehindPanel;
   m_pictureTexture->SetFilter(gfx::FilterFromSetting(context.filter_setting));
   sprite->Begin(gfx::SPRITE_ALPHABLEND);
   sprite->DrawStretched(m_pictureTexture.get(), &m_pictureSource,
@@ -202,10 +202,9 @@ void CPictureChannel::DrawCallOverlays(gfx::Sprite* sprite, const PictureDrawCon
     const std::int64_t ref_w = std::int64_t(ch.Record(kRecReference + 2)) - ch.Record(kRecReference);
     const std::int64_t ref_h = std::int64_t(ch.Record(kRecReference + 3)) - ch.Record(kRecReference + 1);
     if (ref_w <= 0 || ref_h <= 0) continue;  // nothing to scale by
-    const gfx::Rect src = gfx::Intersect(
-        gfx::Rect{ch.Record(kRecSource), ch.Record(kRecSource + 1), ch.Record(kRecSource + 2),
-                  ch.Record(kRecSource + 3)},
-        gfx::Rect{0, 0, texture->Width(), texture->Height()});
+    const gfx::Rect src = gfx::Intersect(gfx::Rect{ch.Record(kRecSource), ch.Record(kRecSource + 1),
+                                                   ch.Record(kRecSource + 2), ch.Record(kRecSource + 3)},
+                                         gfx::Rect{0, 0, texture->Width(), texture->Height()});
     if (src.Empty()) continue;
     const float sx = float(context.width) / float(ref_w);
     const float sy = float(context.height) / float(ref_h);
@@ -214,7 +213,8 @@ void CPictureChannel::DrawCallOverlays(gfx::Sprite* sprite, const PictureDrawCon
     texture->SetFilter(gfx::FilterFromSetting(context.filter_setting));
     if (!begun) sprite->Begin(gfx::SPRITE_ALPHABLEND);
     begun = true;
-    sprite->DrawStretched(texture, &src, gfx::RectF{x, y, x + float(src.Width()) * sx, y + float(src.Height()) * vertical},
+    sprite->DrawStretched(texture, &src,
+                          gfx::RectF{x, y, x + float(src.Width()) * sx, y + float(src.Height()) * vertical},
                           gfx::MakeArgb(255, 255, 255, 255));
   }
   if (begun) sprite->End();

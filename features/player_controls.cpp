@@ -19,10 +19,10 @@ struct ShiftControls {
   int slider, label, offset, maximum;
   std::u16string_view caption;
 };
-constexpr ShiftControls kPitch{true, IDC_SETTINGS_PITCH, IDC_SETTINGS_PITCH_LABEL, kPitchSliderOffset, kPitchSliderMax,
-                               u"Pitch"};
-constexpr ShiftControls kTempo{false, IDC_SETTINGS_TEMPO, IDC_SETTINGS_TEMPO_LABEL, kTempoSliderOffset,
-                               kTempoSliderMax, u"Tempo"};
+constexpr ShiftControls kPitch{
+    true, IDC_SETTINGS_PITCH, IDC_SETTINGS_PITCH_LABEL, kPitchSliderOffset, kPitchSliderMax, u"Pitch"};
+constexpr ShiftControls kTempo{
+    false, IDC_SETTINGS_TEMPO, IDC_SETTINGS_TEMPO_LABEL, kTempoSliderOffset, kTempoSliderMax, u"Tempo"};
 
 int Reported(CSonglistView& view, const ShiftControls& c) {
   return c.pitch ? view.LinkView().pitch : view.LinkView().tempo;

@@ -11,12 +11,18 @@
 
 int QueueOperationOf(int control_id) {
   switch (control_id) {
-    case IDC_QUEUE_DELETE: return kQueueDelete;
-    case IDC_QUEUE_UP: return kQueueUp;
-    case IDC_QUEUE_DOWN: return kQueueDown;
-    case IDC_QUEUE_TOP: return kQueueTop;
-    case IDC_QUEUE_BOTTOM: return kQueueBottom;
-    default: return -1;
+    case IDC_QUEUE_DELETE:
+      return kQueueDelete;
+    case IDC_QUEUE_UP:
+      return kQueueUp;
+    case IDC_QUEUE_DOWN:
+      return kQueueDown;
+    case IDC_QUEUE_TOP:
+      return kQueueTop;
+    case IDC_QUEUE_BOTTOM:
+      return kQueueBottom;
+    default:
+      return -1;
   }
 }
 
@@ -25,16 +31,23 @@ void ApplyQueueOperation(std::vector<std::u16string>* queue, std::size_t positio
   if (position >= q.size()) return;
   const auto at = q.begin() + static_cast<std::ptrdiff_t>(position);
   switch (operation) {
-    case kQueueDelete: q.erase(at); break;
+    case kQueueDelete:
+      q.erase(at);
+      break;
     case kQueueUp:
       if (position > 0) std::swap(q[position], q[position - 1]);
       break;
     case kQueueDown:
       if (position + 1 < q.size()) std::swap(q[position], q[position + 1]);
       break;
-    case kQueueTop: std::rotate(q.begin(), at, at + 1); break;
-    case kQueueBottom: std::rotate(at, at + 1, q.end()); break;
-    default: break;
+    case kQueueTop:
+      std::rotate(q.begin(), at, at + 1);
+      break;
+    case kQueueBottom:
+      std::rotate(at, at + 1, q.end());
+      break;
+    default:
+      break;
   }
 }
 
@@ -51,8 +64,8 @@ void OpenQueueItemPopup(CSonglistView& view, std::u16string_view entry) {
 void EditQueueFromPopup(CSonglistView& view, int operation) {
   std::vector<std::u16string>& queue = view.LinkView().queue_list;
   const std::uint32_t song = SongNumberOf(view.m_queueEntry);
-  const auto found = std::find_if(queue.begin(), queue.end(),
-                                  [&](const std::u16string& row) { return SongNumberOf(row) == song; });
+  const auto found =
+      std::find_if(queue.begin(), queue.end(), [&](const std::u16string& row) { return SongNumberOf(row) == song; });
   if (song != 0 && found != queue.end()) {
     const std::size_t position = static_cast<std::size_t>(found - queue.begin());
     if (CServerLink* link = view.frame() ? view.frame()->link() : nullptr) {

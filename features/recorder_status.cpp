@@ -1,11 +1,11 @@
 #include "features/recorder_status.h"
 
-#include "base/window_thread_post.h"
-#include "platform/code_page.h"
-#include "platform/env.h"
 #include "base/console_runner.h"
 #include "base/folders.h"
 #include "base/log.h"
+#include "base/window_thread_post.h"
+#include "platform/code_page.h"
+#include "platform/env.h"
 #include "ui/songlist_view.h"
 #include "ui/toolkit/ime_edit_box.h"
 

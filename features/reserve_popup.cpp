@@ -141,9 +141,7 @@ std::uint32_t SongNumberOf(std::u16string_view song_line) {
 
 void OpenReservePopup(CSonglistView& view, std::u16string_view song_line) { Fill(view, song_line, false); }
 
-void OpenReservePopupForFavourite(CSonglistView& view, std::u16string_view song_line) {
-  Fill(view, song_line, true);
-}
+void OpenReservePopupForFavourite(CSonglistView& view, std::u16string_view song_line) { Fill(view, song_line, true); }
 
 void StepReserveSlider(CSonglistView& view, int control_id) {
   CDXUTDialog& d = view.m_screen.reservePopup;

@@ -1,8 +1,8 @@
 #include "features/room_files.h"
 
-#include "platform/env.h"
 #include "base/folders.h"
 #include "base/log.h"
+#include "platform/env.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 
+#include "base/folders.h"
+#include "base/log.h"
 #include "features/room_files.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "base/folders.h"
-#include "base/log.h"
 #include "shell/message_box.h"
 
 namespace {

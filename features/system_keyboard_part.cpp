@@ -1,7 +1,7 @@
 #include "features/system_keyboard_part.h"
 
-#include "platform/env.h"
 #include "base/log.h"
+#include "platform/env.h"
 
 namespace {
 

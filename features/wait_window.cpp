@@ -28,13 +28,15 @@ std::u16string WaitWindowText(CSonglistView& view) {
   const LinkState& st = link->state();
   if (st.link_up == 0 || st.list_total == 0) return {};
   switch (st.link_stage) {
-    case kStageDownload: return Translate(u"Downloading songs");
+    case kStageDownload:
+      return Translate(u"Downloading songs");
     case kStageReceive: {
       // Two passes over the list: the records, then their details.
       const std::uint32_t done = st.part1_received < st.list_total ? st.part1_received : st.part2_received;
       return Translate(u"Receiving songs") + u" " + Number(done) + u" / " + Number(st.list_total);
     }
-    default: return Translate(u"Sorting songs");
+    default:
+      return Translate(u"Sorting songs");
   }
 }
 

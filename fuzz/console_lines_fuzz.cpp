@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/code_page.h"
 #include "base/console_runner.h"
+#include "platform/code_page.h"
 
 namespace {
 

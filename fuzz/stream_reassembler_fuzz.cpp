@@ -122,8 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < whole.packets.size(); ++i) {
       const Packet& a = whole.packets[i];
       const Packet& b = split.packets[i];
-      if (a.header.code != b.header.code || a.header.parameter != b.header.parameter ||
-          a.payload != b.payload) {
+      if (a.header.code != b.header.code || a.header.parameter != b.header.parameter || a.payload != b.payload) {
         std::abort();
       }
     }

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "base/stdio_file_ex.h"
-#include "platform/code_page.h"
 #include "fuzz/support/fuzz_support.h"
+#include "platform/code_page.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ void ReadThrough(const std::string& bytes, int code_page, std::size_t max_line) 
   CStdioFileEx out;
   out.SetCodePage(code_page);
   const bool wide = in.IsUnicode();
-  if (!out.Open(kOutPath, CStdioFileEx::modeCreate | CStdioFileEx::modeWrite |
-                              (wide ? CStdioFileEx::modeWriteUnicode : 0))) {
+  if (!out.Open(kOutPath,
+                CStdioFileEx::modeCreate | CStdioFileEx::modeWrite | (wide ? CStdioFileEx::modeWriteUnicode : 0))) {
     __builtin_trap();
   }
   std::u16string line;

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "catalogue/unzip_folder.h"
-#include "base/work_threads.h"
-#include "fuzz/support/fuzz_support.h"
 #include "base/folders.h"
+#include "base/work_threads.h"
+#include "catalogue/unzip_folder.h"
+#include "fuzz/support/fuzz_support.h"
 
 namespace {
 

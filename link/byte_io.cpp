@@ -3,17 +3,12 @@
 namespace byte_io {
 namespace {
 
-bool Fits(std::size_t size, std::size_t offset, std::size_t count) {
-  return offset <= size && count <= size - offset;
-}
+bool Fits(std::size_t size, std::size_t offset, std::size_t count) { return offset <= size && count <= size - offset; }
 
-std::uint8_t ByteAt(std::string_view data, std::size_t i) {
-  return static_cast<std::uint8_t>(data[i]);
-}
+std::uint8_t ByteAt(std::string_view data, std::size_t i) { return static_cast<std::uint8_t>(data[i]); }
 
 std::uint32_t LoadU32(std::string_view data, std::size_t offset) {
-  return (std::uint32_t{ByteAt(data, offset)} << 24) |
-         (std::uint32_t{ByteAt(data, offset + 1)} << 16) |
+  return (std::uint32_t{ByteAt(data, offset)} << 24) | (std::uint32_t{ByteAt(data, offset + 1)} << 16) |
          (std::uint32_t{ByteAt(data, offset + 2)} << 8) | std::uint32_t{ByteAt(data, offset + 3)};
 }
 
@@ -129,14 +124,12 @@ std::u16string DecodeFixedText(std::string_view bytes) {
   return text;
 }
 
-bool PutFixedText(std::string* data, std::size_t offset, std::u16string_view text,
-                  std::size_t units) {
+bool PutFixedText(std::string* data, std::size_t offset, std::u16string_view text, std::size_t units) {
   if (units > data->size() / 2) return false;
   return PutBytes(data, offset, EncodeFixedText(text, units));
 }
 
-bool GetFixedText(std::string_view data, std::size_t offset, std::size_t units,
-                  std::u16string* out) {
+bool GetFixedText(std::string_view data, std::size_t offset, std::size_t units, std::u16string* out) {
   if (units > data.size() / 2 || !Fits(data.size(), offset, units * 2)) return false;
   *out = DecodeFixedText(data.substr(offset, units * 2));
   return true;

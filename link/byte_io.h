@@ -48,12 +48,10 @@ std::u16string DecodeUtf16Be(std::string_view bytes);
 std::u16string DecodeFixedText(std::string_view bytes);
 
 // Writes a fixed text field of `units` units at offset (see EncodeFixedText).
-bool PutFixedText(std::string* data, std::size_t offset, std::u16string_view text,
-                  std::size_t units);
+bool PutFixedText(std::string* data, std::size_t offset, std::u16string_view text, std::size_t units);
 
 // Reads a fixed text field of `units` units at offset (see DecodeFixedText).
-bool GetFixedText(std::string_view data, std::size_t offset, std::size_t units,
-                  std::u16string* out);
+bool GetFixedText(std::string_view data, std::size_t offset, std::size_t units, std::u16string* out);
 
 // --- Sequential reading ------------------------------------------------------
 

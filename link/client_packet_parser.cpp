@@ -48,21 +48,16 @@ ParseResult ParseMixer(const Packet& packet) { return CodeOnly(packet, PKT_MIXER
 
 ParseResult ParseQueue(const Packet& packet) { return CodeOnly(packet, PKT_QUEUE); }
 
-ParseResult ParseListPart1(const Packet& packet, ListPartRequest* out) {
-  return ListPart(packet, PKT_LIST_PART1, out);
-}
+ParseResult ParseListPart1(const Packet& packet, ListPartRequest* out) { return ListPart(packet, PKT_LIST_PART1, out); }
 
-ParseResult ParseListPart2(const Packet& packet, ListPartRequest* out) {
-  return ListPart(packet, PKT_LIST_PART2, out);
-}
+ParseResult ParseListPart2(const Packet& packet, ListPartRequest* out) { return ListPart(packet, PKT_LIST_PART2, out); }
 
 ParseResult ParseReserve(const Packet& packet, ReserveRequest* out) {
   if (packet.header.code != PKT_RESERVE) return ParseResult::kWrongCode;
   const std::string_view payload = Payload(packet);
   ReserveRequest request;
   if (payload.size() < kReserveLength || !byte_io::GetU32(payload, At(16), &request.song) ||
-      !byte_io::GetI32(payload, At(20), &request.pitch) ||
-      !byte_io::GetI32(payload, At(24), &request.tempo) ||
+      !byte_io::GetI32(payload, At(20), &request.pitch) || !byte_io::GetI32(payload, At(24), &request.tempo) ||
       !byte_io::GetFixedText(payload, At(28), kNameUnits, &request.name)) {
     return ParseResult::kMalformed;
   }
@@ -75,28 +70,22 @@ ParseResult ParseQueueEdit(const Packet& packet, QueueEditRequest* out) {
   const std::string_view payload = Payload(packet);
   QueueEditRequest request;
   if (payload.size() < kQueueEditLength || !byte_io::GetI32(payload, At(16), &request.song) ||
-      !byte_io::GetI32(payload, At(20), &request.position) ||
-      !byte_io::GetI32(payload, At(24), &request.operation)) {
+      !byte_io::GetI32(payload, At(20), &request.position) || !byte_io::GetI32(payload, At(24), &request.operation)) {
     return ParseResult::kMalformed;
   }
   *out = request;
   return ParseResult::kOk;
 }
 
-ParseResult ParseFavLoad(const Packet& packet, FavNameRequest* out) {
-  return FavName(packet, PKT_FAV_LOAD, out);
-}
+ParseResult ParseFavLoad(const Packet& packet, FavNameRequest* out) { return FavName(packet, PKT_FAV_LOAD, out); }
 
-ParseResult ParseFavCreate(const Packet& packet, FavNameRequest* out) {
-  return FavName(packet, PKT_FAV_CREATE, out);
-}
+ParseResult ParseFavCreate(const Packet& packet, FavNameRequest* out) { return FavName(packet, PKT_FAV_CREATE, out); }
 
 ParseResult ParseFavSave(const Packet& packet, FavSaveRequest* out) {
   if (packet.header.code != PKT_FAV_SAVE) return ParseResult::kWrongCode;
   const std::string_view payload = Payload(packet);
   FavSaveRequest request;
-  if (payload.size() < kFavSaveLength ||
-      !byte_io::GetFixedText(payload, At(16), kNameUnits, &request.name)) {
+  if (payload.size() < kFavSaveLength || !byte_io::GetFixedText(payload, At(16), kNameUnits, &request.name)) {
     return ParseResult::kMalformed;
   }
   for (std::size_t i = 0; i < kFavSlotsShort; ++i) {

@@ -1,17 +1,16 @@
 #include "link/favourites_store.h"
 
-#include "link/link_state.h"
-
 #include <cstdio>
 
-#include "catalogue/line_list.h"
-#include "catalogue/song_record.h"
-#include "base/stdio_file_ex.h"
-#include "platform/code_page.h"
-#include "platform/env.h"
 #include "base/folders.h"
 #include "base/log.h"
 #include "base/messages.h"
+#include "base/stdio_file_ex.h"
+#include "catalogue/line_list.h"
+#include "catalogue/song_record.h"
+#include "link/link_state.h"
+#include "platform/code_page.h"
+#include "platform/env.h"
 
 namespace {
 
@@ -140,7 +139,8 @@ void CFavouritesStore::OnLoadReply(const FavLoadReply& reply, bool long_reply) {
   if (reply.result == 0) {
     m_slots.fill(0);
     const std::size_t limit = long_reply ? kFavSlotsLong : kFavSlotsShort;
-    for (std::size_t i = 0; i < reply.songs.size() && i < limit && i < kFavouriteSlots; ++i) m_slots[i] = reply.songs[i];
+    for (std::size_t i = 0; i < reply.songs.size() && i < limit && i < kFavouriteSlots; ++i)
+      m_slots[i] = reply.songs[i];
     ShowMessage(Text("Favorite '%s' Load %d Song(s) OK", m_currentName, CountNonZero(reply.songs)));
     return;
   }

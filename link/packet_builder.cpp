@@ -29,8 +29,7 @@ std::string BuildListPart2(std::uint32_t next_index, std::uint32_t list_total) {
   return ListPart(PKT_LIST_PART2, next_index, list_total);
 }
 
-std::string BuildReserve(std::uint32_t song, std::int32_t pitch, std::int32_t tempo,
-                         std::u16string_view name) {
+std::string BuildReserve(std::uint32_t song, std::int32_t pitch, std::int32_t tempo, std::u16string_view name) {
   std::string bytes = EncodeZeroedPacket(PKT_RESERVE, kReserveLength, 0);
   byte_io::PutU32(&bytes, 16, song);
   byte_io::PutI32(&bytes, 20, pitch);

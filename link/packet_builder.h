@@ -23,8 +23,7 @@ std::string BuildListPart2(std::uint32_t next_index, std::uint32_t list_total);
 
 // PKT_RESERVE: song number, pitch and tempo shift, customer name (may be empty:
 // the field stays zero).
-std::string BuildReserve(std::uint32_t song, std::int32_t pitch, std::int32_t tempo,
-                         std::u16string_view name);
+std::string BuildReserve(std::uint32_t song, std::int32_t pitch, std::int32_t tempo, std::u16string_view name);
 
 // PKT_QUEUE_EDIT: song, queue position and QUEUE_EDIT_* operation; all three
 // QUEUE_EDIT_RESET resets the queue.

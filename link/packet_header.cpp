@@ -50,31 +50,57 @@ std::string EncodeZeroedPacket(std::uint32_t code, std::uint32_t length, std::ui
 
 const char* PacketCodeName(std::uint32_t code) {
   switch (code) {
-    case PKT_LIST_INFO: return "PKT_LIST_INFO";
-    case PKT_LIST_PART1: return "PKT_LIST_PART1";
-    case PKT_LIST_PART2: return "PKT_LIST_PART2";
-    case PKT_RESERVE: return "PKT_RESERVE";
-    case PKT_QUEUE_EDIT: return "PKT_QUEUE_EDIT";
-    case PKT_FAV_LOAD: return "PKT_FAV_LOAD";
-    case PKT_FAV_CREATE: return "PKT_FAV_CREATE";
-    case PKT_FAV_SAVE: return "PKT_FAV_SAVE";
-    case PKT_STATUS: return "PKT_STATUS";
-    case PKT_MIXER: return "PKT_MIXER";
-    case PKT_PLAYER_CMD: return "PKT_PLAYER_CMD";
-    case PKT_QUEUE: return "PKT_QUEUE";
-    case PKT_LIST_INFO_REPLY: return "PKT_LIST_INFO_REPLY";
-    case PKT_LIST_PART1_REPLY: return "PKT_LIST_PART1_REPLY";
-    case PKT_LIST_PART2_REPLY: return "PKT_LIST_PART2_REPLY";
-    case PKT_FAV_LOAD_REPLY: return "PKT_FAV_LOAD_REPLY";
-    case PKT_FAV_CREATE_REPLY: return "PKT_FAV_CREATE_REPLY";
-    case PKT_FAV_SAVE_REPLY: return "PKT_FAV_SAVE_REPLY";
-    case PKT_FAV_LOAD_LONG_REPLY: return "PKT_FAV_LOAD_LONG_REPLY";
-    case PKT_FAV_SAVE_LONG_REPLY: return "PKT_FAV_SAVE_LONG_REPLY";
-    case PKT_STATUS_REPLY: return "PKT_STATUS_REPLY";
-    case PKT_MIXER_REPLY: return "PKT_MIXER_REPLY";
-    case PKT_QUEUE_REPLY: return "PKT_QUEUE_REPLY";
-    case PKT_NOTICE: return "PKT_NOTICE";
-    case PKT_TIMEOUT_NOTICE: return "PKT_TIMEOUT_NOTICE";
-    default: return "";
+    case PKT_LIST_INFO:
+      return "PKT_LIST_INFO";
+    case PKT_LIST_PART1:
+      return "PKT_LIST_PART1";
+    case PKT_LIST_PART2:
+      return "PKT_LIST_PART2";
+    case PKT_RESERVE:
+      return "PKT_RESERVE";
+    case PKT_QUEUE_EDIT:
+      return "PKT_QUEUE_EDIT";
+    case PKT_FAV_LOAD:
+      return "PKT_FAV_LOAD";
+    case PKT_FAV_CREATE:
+      return "PKT_FAV_CREATE";
+    case PKT_FAV_SAVE:
+      return "PKT_FAV_SAVE";
+    case PKT_STATUS:
+      return "PKT_STATUS";
+    case PKT_MIXER:
+      return "PKT_MIXER";
+    case PKT_PLAYER_CMD:
+      return "PKT_PLAYER_CMD";
+    case PKT_QUEUE:
+      return "PKT_QUEUE";
+    case PKT_LIST_INFO_REPLY:
+      return "PKT_LIST_INFO_REPLY";
+    case PKT_LIST_PART1_REPLY:
+      return "PKT_LIST_PART1_REPLY";
+    case PKT_LIST_PART2_REPLY:
+      return "PKT_LIST_PART2_REPLY";
+    case PKT_FAV_LOAD_REPLY:
+      return "PKT_FAV_LOAD_REPLY";
+    case PKT_FAV_CREATE_REPLY:
+      return "PKT_FAV_CREATE_REPLY";
+    case PKT_FAV_SAVE_REPLY:
+      return "PKT_FAV_SAVE_REPLY";
+    case PKT_FAV_LOAD_LONG_REPLY:
+      return "PKT_FAV_LOAD_LONG_REPLY";
+    case PKT_FAV_SAVE_LONG_REPLY:
+      return "PKT_FAV_SAVE_LONG_REPLY";
+    case PKT_STATUS_REPLY:
+      return "PKT_STATUS_REPLY";
+    case PKT_MIXER_REPLY:
+      return "PKT_MIXER_REPLY";
+    case PKT_QUEUE_REPLY:
+      return "PKT_QUEUE_REPLY";
+    case PKT_NOTICE:
+      return "PKT_NOTICE";
+    case PKT_TIMEOUT_NOTICE:
+      return "PKT_TIMEOUT_NOTICE";
+    default:
+      return "";
   }
 }

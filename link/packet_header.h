@@ -65,29 +65,29 @@ inline constexpr std::uint32_t kFavNameLength = 40;
 inline constexpr std::uint32_t kFavSaveLength = 552;
 
 // Text field widths, in UTF-16 units.
-inline constexpr std::size_t kNameUnits = 20;           // customer and list names
-inline constexpr std::size_t kLangUnits = 3;            // part-1 language code
-inline constexpr std::size_t kNoticeUnits = 40;         // PKT_NOTICE
-inline constexpr std::size_t kTimeoutTextUnits = 64;    // PKT_TIMEOUT_NOTICE, first text
-inline constexpr std::size_t kTimeoutNameUnits = 20;    // PKT_TIMEOUT_NOTICE, second text
+inline constexpr std::size_t kNameUnits = 20;             // customer and list names
+inline constexpr std::size_t kLangUnits = 3;              // part-1 language code
+inline constexpr std::size_t kNoticeUnits = 40;           // PKT_NOTICE
+inline constexpr std::size_t kTimeoutTextUnits = 64;      // PKT_TIMEOUT_NOTICE, first text
+inline constexpr std::size_t kTimeoutNameUnits = 20;      // PKT_TIMEOUT_NOTICE, second text
 inline constexpr std::size_t kCountedTextMaxUnits = 255;  // one-byte counts
 
 // Player message payload lengths and layouts.
 inline constexpr std::uint32_t kListInfoReplyLength = 18;  // total, timestamp, 6 options
 inline constexpr std::size_t kListOptionCount = 6;
 inline constexpr std::uint32_t kListRecordCountNone = 0xFFFFFFFF;
-inline constexpr std::size_t kPart1RecordFixedSize = 10;   // 4 counts + 3-unit language
+inline constexpr std::size_t kPart1RecordFixedSize = 10;  // 4 counts + 3-unit language
 inline constexpr std::size_t kPart1FieldCount = 4;
-inline constexpr std::size_t kPart2RecordFixedSize = 5;    // 5 counts
+inline constexpr std::size_t kPart2RecordFixedSize = 5;  // 5 counts
 inline constexpr std::size_t kPart2FieldCount = 5;
-inline constexpr std::size_t kFavSlotsShort = 128;         // save and load reply
-inline constexpr std::size_t kFavSlotsLong = 1000;         // long load reply
+inline constexpr std::size_t kFavSlotsShort = 128;  // save and load reply
+inline constexpr std::size_t kFavSlotsLong = 1000;  // long load reply
 inline constexpr std::uint32_t kStatusLengthBasic = 16;
 inline constexpr std::uint32_t kStatusLength19 = 41;
 inline constexpr std::uint32_t kStatusLength31 = 54;
 inline constexpr std::uint32_t kMixerLength19 = 20;
 inline constexpr std::uint32_t kMixerLengthKind = 38;
-inline constexpr int kMixerKind31 = 2;                     // mixer kind of the 31-level mixer
+inline constexpr int kMixerKind31 = 2;  // mixer kind of the 31-level mixer
 inline constexpr std::size_t kMixerLevels19 = 19;
 inline constexpr std::size_t kMixerLevels31 = 31;
 inline constexpr std::size_t kQueueBlockSize = 552;

@@ -26,7 +26,7 @@ enum class ParseResult { kOk, kWrongCode, kMalformed };
 // PKT_LIST_INFO_REPLY.
 struct ListInfoReply {
   std::uint32_t list_total = 0;
-  std::uint64_t timestamp = 0;  // the client keeps the low 32 bits
+  std::uint64_t timestamp = 0;                           // the client keeps the low 32 bits
   std::array<std::uint8_t, kListOptionCount> options{};  // options[5] enables Reserve
 
   std::uint32_t timestamp_low() const { return static_cast<std::uint32_t>(timestamp); }
@@ -100,13 +100,13 @@ struct StatusReply {
   std::uint8_t mixer_kind = 0;
   std::uint8_t mixer_selection = 0;  // length 41 only
   std::uint32_t mixer_value = 0;
-  std::vector<std::int8_t> levels;   // 19 (length 41) or 31 (length 54)
+  std::vector<std::int8_t> levels;  // 19 (length 41) or 31 (length 54)
 };
 
 // PKT_MIXER_REPLY, lengths 20 and 38.
 struct MixerReply {
   std::uint32_t length = kMixerLength19;
-  bool kind_present = false;       // length 38
+  bool kind_present = false;  // length 38
   std::int8_t kind = 0;
   bool selection_present = false;  // length 20, and length 38 with kind != 2
   std::int8_t selection = 0;

@@ -22,10 +22,8 @@ bool ReadPart1Record(byte_io::ByteReader* reader, Part1Record* record) {
   for (std::uint8_t& count : counts) {
     if (!reader->ReadU8(&count)) return false;
   }
-  return reader->ReadFixedText(kLangUnits, &record->lang) &&
-         reader->ReadCountedText(counts[0], &record->index) &&
-         reader->ReadCountedText(counts[1], &record->title) &&
-         reader->ReadCountedText(counts[2], &record->album) &&
+  return reader->ReadFixedText(kLangUnits, &record->lang) && reader->ReadCountedText(counts[0], &record->index) &&
+         reader->ReadCountedText(counts[1], &record->title) && reader->ReadCountedText(counts[2], &record->album) &&
          reader->ReadCountedText(counts[3], &record->artist);
 }
 
@@ -34,18 +32,16 @@ bool ReadPart2Record(byte_io::ByteReader* reader, Part2Record* record) {
   for (std::uint8_t& count : counts) {
     if (!reader->ReadU8(&count)) return false;
   }
-  return reader->ReadCountedText(counts[0], &record->g0) &&
-         reader->ReadCountedText(counts[1], &record->g1) &&
-         reader->ReadCountedText(counts[2], &record->control) &&
-         reader->ReadCountedText(counts[3], &record->info) &&
+  return reader->ReadCountedText(counts[0], &record->g0) && reader->ReadCountedText(counts[1], &record->g1) &&
+         reader->ReadCountedText(counts[2], &record->control) && reader->ReadCountedText(counts[3], &record->info) &&
          reader->ReadCountedText(counts[4], &record->g4);
 }
 
 // Shared shape of the two list replies: parameter = record count (or none),
 // +16 first index, then the records packed one after another.
 template <typename Reply, typename Record, typename ReadRecord>
-ParseResult ParseListReply(const Packet& packet, std::uint32_t code, std::size_t min_record_size,
-                           Reply* out, ReadRecord read_record) {
+ParseResult ParseListReply(const Packet& packet, std::uint32_t code, std::size_t min_record_size, Reply* out,
+                           ReadRecord read_record) {
   if (packet.header.code != code) return ParseResult::kWrongCode;
   const std::string_view payload = Payload(packet);
   const std::uint32_t count = packet.header.parameter;
@@ -72,8 +68,7 @@ ParseResult ParseListReply(const Packet& packet, std::uint32_t code, std::size_t
   return ParseResult::kOk;
 }
 
-bool ReadLevels(std::string_view payload, std::size_t offset, std::size_t count,
-                std::vector<std::int8_t>* levels) {
+bool ReadLevels(std::string_view payload, std::size_t offset, std::size_t count, std::vector<std::int8_t>* levels) {
   levels->assign(count, 0);
   for (std::size_t i = 0; i < count; ++i) {
     if (!byte_io::GetI8(payload, offset + i, &(*levels)[i])) return false;
@@ -98,13 +93,13 @@ ParseResult ParseListInfoReply(const Packet& packet, ListInfoReply* out) {
 }
 
 ParseResult ParseListPart1Reply(const Packet& packet, ListPart1Reply* out) {
-  return ParseListReply<ListPart1Reply, Part1Record>(packet, PKT_LIST_PART1_REPLY,
-                                                     kPart1RecordFixedSize, out, ReadPart1Record);
+  return ParseListReply<ListPart1Reply, Part1Record>(packet, PKT_LIST_PART1_REPLY, kPart1RecordFixedSize, out,
+                                                     ReadPart1Record);
 }
 
 ParseResult ParseListPart2Reply(const Packet& packet, ListPart2Reply* out) {
-  return ParseListReply<ListPart2Reply, Part2Record>(packet, PKT_LIST_PART2_REPLY,
-                                                     kPart2RecordFixedSize, out, ReadPart2Record);
+  return ParseListReply<ListPart2Reply, Part2Record>(packet, PKT_LIST_PART2_REPLY, kPart2RecordFixedSize, out,
+                                                     ReadPart2Record);
 }
 
 ParseResult ParseFavLoadReply(const Packet& packet, FavLoadReply* out) {
@@ -131,8 +126,7 @@ ParseResult ParseFavLoadReply(const Packet& packet, FavLoadReply* out) {
 
 ParseResult ParseFavResultReply(const Packet& packet, FavResultReply* out) {
   const std::uint32_t code = packet.header.code;
-  if (code != PKT_FAV_CREATE_REPLY && code != PKT_FAV_SAVE_REPLY &&
-      code != PKT_FAV_SAVE_LONG_REPLY) {
+  if (code != PKT_FAV_CREATE_REPLY && code != PKT_FAV_SAVE_REPLY && code != PKT_FAV_SAVE_LONG_REPLY) {
     return ParseResult::kWrongCode;
   }
   out->result = packet.header.parameter;
@@ -169,8 +163,7 @@ ParseResult ParseStatusReply(const Packet& packet, StatusReply* out) {
     byte_io::GetU8(payload, At(32), &s.mixer_kind);
     if (length == kStatusLength19) byte_io::GetU8(payload, At(33), &s.mixer_selection);
     byte_io::GetU32(payload, At(34), &s.mixer_value);
-    if (!ReadLevels(payload, At(38), length == kStatusLength19 ? kMixerLevels19 : kMixerLevels31,
-                    &s.levels)) {
+    if (!ReadLevels(payload, At(38), length == kStatusLength19 ? kMixerLevels19 : kMixerLevels31, &s.levels)) {
       return ParseResult::kMalformed;
     }
   }

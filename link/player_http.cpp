@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <array>
 
-#include "catalogue/catalogue_limits.h"
+#include "base/console_runner.h"
+#include "base/folders.h"
+#include "base/log.h"
 #include "base/stdio_file_ex.h"
+#include "catalogue/catalogue_limits.h"
 #include "catalogue/unzip_folder.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
 #include "platform/process.h"
-#include "base/console_runner.h"
-#include "base/folders.h"
-#include "base/log.h"
 
 namespace {
 
@@ -105,9 +105,7 @@ bool RunCurl(const std::vector<std::string>& args, const CurlWatch& watch) {
   return code == 0;
 }
 
-std::vector<std::string> CurlArgs(int limit_s) {
-  return {"-s", "-f", "--max-time", std::to_string(limit_s)};
-}
+std::vector<std::string> CurlArgs(int limit_s) { return {"-s", "-f", "--max-time", std::to_string(limit_s)}; }
 
 }  // namespace
 
@@ -184,8 +182,8 @@ bool CPlayerHttp::FileOnPlayer(std::u16string_view name, std::u16string_view fol
 
 std::u16string CPlayerHttp::FavouritesFileOnPlayer() { return FavouritesFileInListing(Listing({})); }
 
-bool CPlayerHttp::Download(std::u16string_view remote_name, const std::string& local_path,
-                           std::u16string_view folder, std::int64_t max_bytes) {
+bool CPlayerHttp::Download(std::u16string_view remote_name, const std::string& local_path, std::u16string_view folder,
+                           std::int64_t max_bytes) {
   platform::Env* env = platform::CurrentEnv();
   if (m_address.empty()) return false;
   const std::string part = local_path + kPartSuffix;
@@ -227,7 +225,7 @@ bool CPlayerHttp::DownloadAndUnpack(const std::string& local_path) {
   const UnzipResult r = UnpackIndexArchive(local_path, folder, CurrentUnpackLimits());
   Log("bResult %d, Unzip2Folder(%s to %s)\n", r.ok() ? 1 : 0, local_path.c_str(), folder.c_str());
   Log("sortable.zip: %lld bytes downloaded in %u ms, %d files of %lld bytes unpacked in %u ms\n",
-      static_cast<long long>(env->FileSize(local_path)), downloaded - start, r.written,
-      static_cast<long long>(r.bytes), env->TimeGetTime() - downloaded);
+      static_cast<long long>(env->FileSize(local_path)), downloaded - start, r.written, static_cast<long long>(r.bytes),
+      env->TimeGetTime() - downloaded);
   return r.ok();
 }

@@ -42,8 +42,7 @@ inline constexpr char16_t kSortableZipName[] = u"sortable.zip";
 inline constexpr char16_t kConvertsFileName[] = u"convert_utf8.txt";
 inline constexpr char16_t kFavouritesFileName[] = u"favorite.txt";
 // The shared favourites files a player may offer, in the order they are tried.
-inline constexpr const char16_t* kSharedFavouritesNames[] = {u"gfavorite.txt", u"mfavorite.txt",
-                                                              u"favorite.txt"};
+inline constexpr const char16_t* kSharedFavouritesNames[] = {u"gfavorite.txt", u"mfavorite.txt", u"favorite.txt"};
 
 // The player's HTTP port: the setting "PlayerHttpPort" (8081).
 std::uint16_t PlayerHttpPort();
@@ -73,8 +72,8 @@ class CPlayerHttp {
   std::u16string FavouritesFileOnPlayer();
   // Fetches /folder+name into local_path. True when curl succeeded. With
   // max_bytes above 0, a file that grows past it fails the download.
-  bool Download(std::u16string_view remote_name, const std::string& local_path,
-                std::u16string_view folder = {}, std::int64_t max_bytes = 0);
+  bool Download(std::u16string_view remote_name, const std::string& local_path, std::u16string_view folder = {},
+                std::int64_t max_bytes = 0);
   // Fetches the catalogue into local_path (PlaylistMaxMB); the number of its
   // records, -1 when the download failed.
   int DownloadCatalogue(const std::string& local_path);

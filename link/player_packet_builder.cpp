@@ -6,12 +6,9 @@
 
 namespace {
 
-std::u16string_view Counted(const std::u16string& text) {
-  return byte_io::CutUnits(text, kCountedTextMaxUnits);
-}
+std::u16string_view Counted(const std::u16string& text) { return byte_io::CutUnits(text, kCountedTextMaxUnits); }
 
-std::string Numbers(std::uint32_t code, std::uint32_t result, std::span<const std::uint32_t> songs,
-                    std::size_t slots) {
+std::string Numbers(std::uint32_t code, std::uint32_t result, std::span<const std::uint32_t> songs, std::size_t slots) {
   std::string bytes = EncodeZeroedPacket(code, static_cast<std::uint32_t>(4 * slots), result);
   const std::size_t count = std::min(songs.size(), slots);
   for (std::size_t i = 0; i < count; ++i) byte_io::PutU32(&bytes, 16 + 4 * i, songs[i]);
@@ -19,20 +16,18 @@ std::string Numbers(std::uint32_t code, std::uint32_t result, std::span<const st
 }
 
 template <typename Record, typename WriteRecord>
-std::string ListReply(std::uint32_t code, bool none, std::uint32_t first_index,
-                      const std::vector<Record>& records, WriteRecord write) {
+std::string ListReply(std::uint32_t code, bool none, std::uint32_t first_index, const std::vector<Record>& records,
+                      WriteRecord write) {
   byte_io::ByteWriter payload;
   payload.WriteU32(first_index);
   if (!none) {
     for (const Record& record : records) write(payload, record);
   }
-  const std::uint32_t count =
-      none ? kListRecordCountNone : static_cast<std::uint32_t>(records.size());
+  const std::uint32_t count = none ? kListRecordCountNone : static_cast<std::uint32_t>(records.size());
   return EncodePacket(code, count, payload.bytes());
 }
 
-void WriteLevels(std::string* bytes, std::size_t offset, const std::vector<std::int8_t>& levels,
-                 std::size_t count) {
+void WriteLevels(std::string* bytes, std::size_t offset, const std::vector<std::int8_t>& levels, std::size_t count) {
   for (std::size_t i = 0; i < count && i < levels.size(); ++i) {
     byte_io::PutU8(bytes, offset + i, static_cast<std::uint8_t>(levels[i]));
   }
@@ -53,21 +48,20 @@ std::string BuildListInfoReply(const ListInfoReply& reply, std::string_view trai
 }
 
 std::size_t Part1RecordSize(const Part1Record& r) {
-  return kPart1RecordFixedSize + 2 * (Counted(r.index).size() + Counted(r.title).size() +
-                                      Counted(r.album).size() + Counted(r.artist).size());
+  return kPart1RecordFixedSize +
+         2 * (Counted(r.index).size() + Counted(r.title).size() + Counted(r.album).size() + Counted(r.artist).size());
 }
 
 std::size_t Part2RecordSize(const Part2Record& r) {
-  return kPart2RecordFixedSize + 2 * (Counted(r.g0).size() + Counted(r.g1).size() +
-                                      Counted(r.control).size() + Counted(r.info).size() +
-                                      Counted(r.g4).size());
+  return kPart2RecordFixedSize + 2 * (Counted(r.g0).size() + Counted(r.g1).size() + Counted(r.control).size() +
+                                      Counted(r.info).size() + Counted(r.g4).size());
 }
 
 std::string BuildListPart1Reply(const ListPart1Reply& reply) {
   return ListReply(PKT_LIST_PART1_REPLY, reply.none, reply.first_index, reply.records,
                    [](byte_io::ByteWriter& w, const Part1Record& r) {
-                     const std::u16string_view fields[kPart1FieldCount] = {
-                         Counted(r.index), Counted(r.title), Counted(r.album), Counted(r.artist)};
+                     const std::u16string_view fields[kPart1FieldCount] = {Counted(r.index), Counted(r.title),
+                                                                           Counted(r.album), Counted(r.artist)};
                      for (auto field : fields) w.WriteU8(static_cast<std::uint8_t>(field.size()));
                      w.WriteFixedText(r.lang, kLangUnits);
                      for (auto field : fields) w.WriteCountedText(field);
@@ -78,8 +72,7 @@ std::string BuildListPart2Reply(const ListPart2Reply& reply) {
   return ListReply(PKT_LIST_PART2_REPLY, reply.none, reply.first_index, reply.records,
                    [](byte_io::ByteWriter& w, const Part2Record& r) {
                      const std::u16string_view fields[kPart2FieldCount] = {
-                         Counted(r.g0), Counted(r.g1), Counted(r.control), Counted(r.info),
-                         Counted(r.g4)};
+                         Counted(r.g0), Counted(r.g1), Counted(r.control), Counted(r.info), Counted(r.g4)};
                      for (auto field : fields) w.WriteU8(static_cast<std::uint8_t>(field.size()));
                      for (auto field : fields) w.WriteCountedText(field);
                    });
@@ -93,13 +86,9 @@ std::string BuildFavLoadLongReply(std::uint32_t result, std::span<const std::uin
   return Numbers(PKT_FAV_LOAD_LONG_REPLY, result, songs, kFavSlotsLong);
 }
 
-std::string BuildFavCreateReply(std::uint32_t result) {
-  return EncodeZeroedPacket(PKT_FAV_CREATE_REPLY, 0, result);
-}
+std::string BuildFavCreateReply(std::uint32_t result) { return EncodeZeroedPacket(PKT_FAV_CREATE_REPLY, 0, result); }
 
-std::string BuildFavSaveReply(std::uint32_t result) {
-  return EncodeZeroedPacket(PKT_FAV_SAVE_REPLY, 0, result);
-}
+std::string BuildFavSaveReply(std::uint32_t result) { return EncodeZeroedPacket(PKT_FAV_SAVE_REPLY, 0, result); }
 
 std::string BuildFavSaveLongReply(std::uint32_t result) {
   return EncodeZeroedPacket(PKT_FAV_SAVE_LONG_REPLY, 0, result);
@@ -130,8 +119,7 @@ std::string BuildStatusReply(const StatusReply& s) {
     byte_io::PutU8(&bytes, 32, s.mixer_kind);
     if (s.length == kStatusLength19) byte_io::PutU8(&bytes, 33, s.mixer_selection);
     byte_io::PutU32(&bytes, 34, s.mixer_value);
-    WriteLevels(&bytes, 38, s.levels,
-                s.length == kStatusLength19 ? kMixerLevels19 : kMixerLevels31);
+    WriteLevels(&bytes, 38, s.levels, s.length == kStatusLength19 ? kMixerLevels19 : kMixerLevels31);
   }
   return bytes;
 }

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
+#include "base/app_settings.h"
+#include "base/folders.h"
+#include "base/log.h"
 #include "base/stdio_file_ex.h"
 #include "link/link_state.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
 #include "platform/tcp_probe.h"
-#include "base/app_settings.h"
-#include "base/folders.h"
-#include "base/log.h"
 
 namespace {
 
@@ -52,16 +52,14 @@ ScanConnector TcpScanConnector() {
   };
 }
 
-std::u16string FindServerAddress(const AdapterLister& adapters, const ScanConnector& connector,
-                                 std::uint16_t port) {
+std::u16string FindServerAddress(const AdapterLister& adapters, const ScanConnector& connector, std::uint16_t port) {
   std::vector<platform::NetworkAdapter> list;
   std::vector<std::string> kept;
   if (adapters && adapters(&list)) {
     for (const platform::NetworkAdapter& a : list) {
       char hw[32];
-      std::snprintf(hw, sizeof(hw), "%02X-%02X-%02X-%02X-%02X-%02X", a.hardware_address[0],
-                    a.hardware_address[1], a.hardware_address[2], a.hardware_address[3],
-                    a.hardware_address[4], a.hardware_address[5]);
+      std::snprintf(hw, sizeof(hw), "%02X-%02X-%02X-%02X-%02X-%02X", a.hardware_address[0], a.hardware_address[1],
+                    a.hardware_address[2], a.hardware_address[3], a.hardware_address[4], a.hardware_address[5]);
       Log("%s : %s\n", hw, a.ipv4.c_str());
       if (!a.ipv4.empty()) kept.push_back(a.ipv4);
     }

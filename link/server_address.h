@@ -41,5 +41,4 @@ ScanConnector TcpScanConnector();
 // first number is neither 0 nor 127, with the last number 1 to 254 (the
 // machine's own skipped), that accepts a connection on port. Empty when there
 // is none. Logs the adapters and "ServerAutoAddress %s".
-std::u16string FindServerAddress(const AdapterLister& adapters, const ScanConnector& connector,
-                                 std::uint16_t port);
+std::u16string FindServerAddress(const AdapterLister& adapters, const ScanConnector& connector, std::uint16_t port);

@@ -1,15 +1,16 @@
 // CServerLink: the connection manager (address, connect, close, reconnect,
 // keep-alive) and the routing of the window thread's messages and timers.
+#include "link/server_link.h"
+
 #include <algorithm>
 #include <cstdlib>
 
-#include "link/server_link.h"
-#include "platform/code_page.h"
-#include "platform/env.h"
 #include "base/app_settings.h"
 #include "base/folders.h"
 #include "base/log.h"
 #include "base/messages.h"
+#include "platform/code_page.h"
+#include "platform/env.h"
 
 std::uint16_t PlayerPort() {
   const int port = ReadSetting(settings::kPlayerPort);
@@ -141,7 +142,9 @@ void CServerLink::PostMessage(std::uint32_t message, std::uintptr_t wparam, std:
   m_loop->PostMessage(message, wparam, lparam);
 }
 
-void CServerLink::PostFavouritesChanged(std::intptr_t lparam) { PostMessage(WM_LIST_NOTIFY, kListNotifyFavourites, lparam); }
+void CServerLink::PostFavouritesChanged(std::intptr_t lparam) {
+  PostMessage(WM_LIST_NOTIFY, kListNotifyFavourites, lparam);
+}
 
 void CServerLink::OnSocketConnect(int error) {
   const int connected = error == 0 ? 1 : 0;

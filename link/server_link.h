@@ -29,7 +29,6 @@
 #include <string_view>
 #include <thread>
 
-#include "link/player_http.h"
 #include "link/client_socket.h"
 #include "link/favourites_link.h"
 #include "link/favourites_store.h"
@@ -37,6 +36,7 @@
 #include "link/link_state.h"
 #include "link/link_view_state.h"
 #include "link/player_commands.h"
+#include "link/player_http.h"
 #include "link/server_address.h"
 #include "link/song_number_index.h"
 #include "link/stream_reassembler.h"
@@ -52,7 +52,6 @@ inline constexpr char kDoorbellFileName[] = "Doorbell.wav";
 inline constexpr char16_t kCallPrefix[] = u"[Call]";
 inline constexpr std::size_t kCallPrefixUnits = 6;
 
-
 // A slider moved to new_value while the player last reported `reported`: the
 // command and its step count. False when they are equal (nothing to send).
 bool SliderCommand(bool pitch, int new_value, int reported, std::uint16_t* command, std::uint16_t* steps);
@@ -67,8 +66,7 @@ std::u16string_view FindSongLine(const LineList* catalogue, std::uint32_t song);
 
 class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
  public:
-  CServerLink(platform::WindowLoop* loop, ILinkHost* host, LinkViewState* view,
-              LinkSocketFactory socket_factory = {});
+  CServerLink(platform::WindowLoop* loop, ILinkHost* host, LinkViewState* view, LinkSocketFactory socket_factory = {});
   ~CServerLink() override;
   CServerLink(const CServerLink&) = delete;
   CServerLink& operator=(const CServerLink&) = delete;
@@ -214,7 +212,7 @@ class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
   std::uintptr_t m_fetchNumber = 0;  // of the fetch the current connection waits for
   bool m_fetchWanted = false;        // a stage 1 came while an old fetch still ran
   std::mutex m_fetchMutex;
-  FetchOutcome m_fetchOutcome;            // guarded by m_fetchMutex
+  FetchOutcome m_fetchOutcome;              // guarded by m_fetchMutex
   std::uintptr_t m_fetchOutcomeNumber = 0;  // whose outcome it is; guarded too
   std::thread m_favFetchThread;
   std::atomic<bool> m_favFetchRunning{false};

@@ -2,14 +2,14 @@
 // and applies each player message to the link state and the view state.
 #include <cstdio>
 
+#include "base/folders.h"
+#include "base/log.h"
+#include "base/messages.h"
 #include "catalogue/line_list.h"
 #include "link/packet_parser.h"
 #include "link/server_link.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "base/folders.h"
-#include "base/log.h"
-#include "base/messages.h"
 
 namespace {
 
@@ -185,8 +185,10 @@ void CServerLink::OnPart1Reply(const Packet& packet) {
       }
       const Part1Record& r = reply.records[i];
       std::u16string line = r.index + u"|" + r.title + u"|" + r.artist + u"|" + r.lang + u"||" + r.album;
-      if (at == lines.size()) lines.push_back(std::move(line));
-      else lines[at] = std::move(line);
+      if (at == lines.size())
+        lines.push_back(std::move(line));
+      else
+        lines[at] = std::move(line);
     }
     if (beyond != 0) Log("Link: %zu list records outside the received list skipped\n", beyond);
     m_state.part1_received = static_cast<std::uint32_t>(s + reply.records.size());
@@ -287,7 +289,8 @@ void CServerLink::OnMixerReply(const Packet& packet) {
     long long slot = LeadingLineNumber(index_text);
     if (slot < 0) slot = 0;
     if (m.thirty_one_level != 0) slot = m_host->MixerTableSlot31(static_cast<int>(slot));
-    const int level = (slot >= 0 && slot < static_cast<long long>(kMixerLevelSlots)) ? m.levels[static_cast<std::size_t>(slot)] : 0;
+    const int level =
+        (slot >= 0 && slot < static_cast<long long>(kMixerLevelSlots)) ? m.levels[static_cast<std::size_t>(slot)] : 0;
     line = name + u"|" + Format("%d", level) + u"|" + index_text;
   }
   if (m_host->PageMode() == kPageModeMixer) m_host->RefreshMixerPage();

@@ -1,6 +1,4 @@
 // CServerLink: the favourites rows and the shared favourites page.
-#include "link/server_link.h"
-
 #include <cstdio>
 
 #include "base/folders.h"
@@ -9,6 +7,7 @@
 #include "base/stdio_file_ex.h"
 #include "catalogue/line_list.h"
 #include "catalogue/song_record.h"
+#include "link/server_link.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
 

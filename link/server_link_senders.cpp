@@ -4,10 +4,10 @@
 // call when a socket exists, makes its follow-up and returns 1.
 #include <cstdlib>
 
+#include "base/folders.h"
 #include "link/packet_builder.h"
 #include "link/server_link.h"
 #include "platform/env.h"
-#include "base/folders.h"
 
 namespace {
 std::uint32_t Now() { return platform::CurrentEnv()->TimeGetTime(); }
@@ -29,13 +29,9 @@ int CServerLink::SendPacket(const std::string& packet) {
 
 int CServerLink::RequestListInfo() { return SendPacket(BuildListInfo()); }
 
-int CServerLink::RequestListPart1() {
-  return SendPacket(BuildListPart1(m_state.part1_received, m_state.list_total));
-}
+int CServerLink::RequestListPart1() { return SendPacket(BuildListPart1(m_state.part1_received, m_state.list_total)); }
 
-int CServerLink::RequestListPart2() {
-  return SendPacket(BuildListPart2(m_state.part2_received, m_state.list_total));
-}
+int CServerLink::RequestListPart2() { return SendPacket(BuildListPart2(m_state.part2_received, m_state.list_total)); }
 
 int CServerLink::RequestStatus() {
   if (m_state.link_up == 0) return 0;
@@ -80,6 +76,6 @@ void CServerLink::SendFavLoad(std::u16string_view name) {
 void CServerLink::SendFavCreate(std::u16string_view name) { SendPacket(BuildFavCreate(CutListName(name))); }
 
 void CServerLink::SendFavSave(std::u16string_view name) {
-  SendPacket(BuildFavSave(CutListName(name),
-                          std::span<const std::uint32_t>(m_favourites.m_slots.data(), kFavSlotsShort)));
+  SendPacket(
+      BuildFavSave(CutListName(name), std::span<const std::uint32_t>(m_favourites.m_slots.data(), kFavSlotsShort)));
 }

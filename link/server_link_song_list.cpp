@@ -3,6 +3,11 @@
 // over the link, saves it as "serverlist.txt" and starts the index build.
 #include <cstdio>
 
+#include "base/app_settings.h"
+#include "base/folders.h"
+#include "base/log.h"
+#include "base/messages.h"
+#include "base/program_version.h"
 #include "catalogue/build_description.h"
 #include "catalogue/catalogue_limits.h"
 #include "catalogue/index_files_check.h"
@@ -11,11 +16,6 @@
 #include "link/server_link.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "base/app_settings.h"
-#include "base/folders.h"
-#include "base/log.h"
-#include "base/messages.h"
-#include "base/program_version.h"
 
 namespace {
 
@@ -142,8 +142,7 @@ void CServerLink::OnFetched(std::uintptr_t fetch_number) {
   m_state.link_stage = 2;
 }
 
-CServerLink::FetchOutcome CServerLink::FetchCatalogue(CPlayerHttp http, std::uint32_t timestamp,
-                                                      std::uint32_t total) {
+CServerLink::FetchOutcome CServerLink::FetchCatalogue(CPlayerHttp http, std::uint32_t timestamp, std::uint32_t total) {
   FetchOutcome out;
   platform::Env* env = platform::CurrentEnv();
   const std::string serverlist = DataFolder(kServerListFileName);

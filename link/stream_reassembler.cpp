@@ -10,8 +10,7 @@ constexpr std::size_t kCompactThreshold = 64 * 1024;
 
 }  // namespace
 
-CStreamReassembler::CStreamReassembler(std::size_t max_packet_length)
-    : max_packet_length_(max_packet_length) {}
+CStreamReassembler::CStreamReassembler(std::size_t max_packet_length) : max_packet_length_(max_packet_length) {}
 
 void CStreamReassembler::Feed(std::string_view bytes) { buffer_.append(bytes); }
 
@@ -21,8 +20,7 @@ void CStreamReassembler::Reset() {
   pending_skip_ = 0;
 }
 
-void CStreamReassembler::Drop(Item* item, ItemKind kind, std::uint32_t code,
-                              std::uint32_t declared_length) {
+void CStreamReassembler::Drop(Item* item, ItemKind kind, std::uint32_t code, std::uint32_t declared_length) {
   item->kind = kind;
   item->code = code;
   item->declared_length = declared_length;

@@ -69,6 +69,6 @@ class CStreamReassembler {
 
   std::size_t max_packet_length_;
   std::string buffer_;
-  std::size_t start_ = 0;          // first unconsumed byte of buffer_
-  std::size_t pending_skip_ = 0;   // trailer bytes still to skip
+  std::size_t start_ = 0;         // first unconsumed byte of buffer_
+  std::size_t pending_skip_ = 0;  // trailer bytes still to skip
 };

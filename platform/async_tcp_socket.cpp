@@ -4,15 +4,14 @@
 #include <sys/socket.h>
 
 #include <array>
-#include <cerrno>
-#include <chrono>
-#include <deque>
-
 #include <asio/buffer.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/post.hpp>
 #include <asio/write.hpp>
+#include <cerrno>
+#include <chrono>
+#include <deque>
 
 namespace platform {
 
@@ -21,7 +20,8 @@ constexpr std::size_t kReadBufferSize = 8192;
 }  // namespace
 
 struct AsyncTcpSocket::State : std::enable_shared_from_this<AsyncTcpSocket::State> {
-  State(asio::io_context& io_context, AsyncTcpSocketEvents* handler) : io(io_context), socket(io_context), events(handler) {}
+  State(asio::io_context& io_context, AsyncTcpSocketEvents* handler)
+      : io(io_context), socket(io_context), events(handler) {}
 
   asio::io_context& io;
   asio::ip::tcp::socket socket;
@@ -126,8 +126,8 @@ ConnectStart AsyncTcpSocket::Connect(const std::string& host, std::uint16_t port
 
   std::error_code ec;
   asio::ip::tcp::resolver resolver(s.io);
-  const auto results = resolver.resolve(asio::ip::tcp::v4(), host, std::to_string(port),
-                                        asio::ip::resolver_base::numeric_service, ec);
+  const auto results =
+      resolver.resolve(asio::ip::tcp::v4(), host, std::to_string(port), asio::ip::resolver_base::numeric_service, ec);
   if (ec || results.empty()) return FailLater(EHOSTUNREACH, error);
   const asio::ip::tcp::endpoint endpoint = results.begin()->endpoint();
 
@@ -180,9 +180,8 @@ bool AsyncTcpSocket::WaitConnected(int timeout_ms, int* waited_ms) {
   int rc = 0;
   if (fd.fd >= 0) {
     for (;;) {
-      const int elapsed = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::steady_clock::now() - start)
-                                               .count());
+      const int elapsed = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
       const int left = timeout_ms - elapsed;
       if (left <= 0) break;
       rc = ::poll(&fd, 1, left);

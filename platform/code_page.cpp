@@ -31,9 +31,7 @@ constexpr std::size_t kMaxInput = INT32_MAX / 4;
 
 std::atomic<int> g_ansi_code_page{kDefaultAnsiCodePage};
 
-bool MeansAnsi(int code_page) {
-  return code_page == kAnsiCodePage || code_page == kCpAcp || code_page == kCpThreadAcp;
-}
+bool MeansAnsi(int code_page) { return code_page == kAnsiCodePage || code_page == kCpAcp || code_page == kCpThreadAcp; }
 
 int Resolve(int code_page) {
   if (!MeansAnsi(code_page)) return code_page;
@@ -44,25 +42,44 @@ int Resolve(int code_page) {
 // ICU names to try for a Windows code page, best first.
 std::vector<std::string> IcuNames(int code_page) {
   switch (code_page) {
-    case 1200: return {"UTF-16LE"};
-    case 1201: return {"UTF-16BE"};
-    case 12000: return {"UTF-32LE"};
-    case 12001: return {"UTF-32BE"};
-    case 65000: return {"UTF-7"};
-    case kCodePageUtf8: return {"UTF-8"};
-    case 936: return {"windows-936", "GBK"};
-    case 950: return {"windows-950", "Big5"};
-    case 932: return {"windows-932", "Shift_JIS"};
-    case 949: return {"windows-949"};
-    case 20127: return {"US-ASCII"};
-    case 20866: return {"KOI8-R"};
-    case 21866: return {"KOI8-U"};
-    case 20932: return {"EUC-JP"};
-    case 51949: return {"EUC-KR"};
-    case 54936: return {"GB18030"};
-    case 50220: return {"ISO-2022-JP"};
-    case 10000: return {"macintosh"};
-    default: break;
+    case 1200:
+      return {"UTF-16LE"};
+    case 1201:
+      return {"UTF-16BE"};
+    case 12000:
+      return {"UTF-32LE"};
+    case 12001:
+      return {"UTF-32BE"};
+    case 65000:
+      return {"UTF-7"};
+    case kCodePageUtf8:
+      return {"UTF-8"};
+    case 936:
+      return {"windows-936", "GBK"};
+    case 950:
+      return {"windows-950", "Big5"};
+    case 932:
+      return {"windows-932", "Shift_JIS"};
+    case 949:
+      return {"windows-949"};
+    case 20127:
+      return {"US-ASCII"};
+    case 20866:
+      return {"KOI8-R"};
+    case 21866:
+      return {"KOI8-U"};
+    case 20932:
+      return {"EUC-JP"};
+    case 51949:
+      return {"EUC-KR"};
+    case 54936:
+      return {"GB18030"};
+    case 50220:
+      return {"ISO-2022-JP"};
+    case 10000:
+      return {"macintosh"};
+    default:
+      break;
   }
   std::string n = std::to_string(code_page);
   if (code_page >= 28591 && code_page <= 28605) {
@@ -158,8 +175,8 @@ std::u16string Nfc(std::u16string_view text) {
   const UChar* src = reinterpret_cast<const UChar*>(text.data());
   int32_t len = static_cast<int32_t>(text.size());
   std::u16string out(text.size() + 16, u'\0');
-  int32_t n = unorm2_normalize(nfc, src, len, reinterpret_cast<UChar*>(out.data()),
-                               static_cast<int32_t>(out.size()), &err);
+  int32_t n =
+      unorm2_normalize(nfc, src, len, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &err);
   if (err == U_BUFFER_OVERFLOW_ERROR) {
     err = U_ZERO_ERROR;
     out.assign(static_cast<std::size_t>(n), u'\0');
@@ -240,8 +257,8 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
   if (err == U_BUFFER_OVERFLOW_ERROR) {
     err = U_ZERO_ERROR;
     out.assign(static_cast<std::size_t>(n), u'\0');
-    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), n, &n, utf8.data(),
-                         static_cast<int32_t>(utf8.size()), kReplacementChar, nullptr, &err);
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), n, &n, utf8.data(), static_cast<int32_t>(utf8.size()),
+                         kReplacementChar, nullptr, &err);
   }
   if (U_FAILURE(err)) return std::u16string();
   out.resize(static_cast<std::size_t>(n));
@@ -280,8 +297,8 @@ std::u16string DecodeCodePage(int code_page, std::string_view bytes, bool precom
     err = U_ZERO_ERROR;
     // Every converter gives at most two UTF-16 units per byte.
     out.assign(bytes.size() * 2 + 2, u'\0');
-    int32_t n = ucnv_toUChars(cnv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
-                              bytes.data(), static_cast<int32_t>(bytes.size()), &err);
+    int32_t n = ucnv_toUChars(cnv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), bytes.data(),
+                              static_cast<int32_t>(bytes.size()), &err);
     if (err == U_BUFFER_OVERFLOW_ERROR) {
       err = U_ZERO_ERROR;
       out.assign(static_cast<std::size_t>(n) + 1, u'\0');

@@ -66,7 +66,8 @@ std::string DiskOfDevice(const std::string& device) {
   const std::size_t p = name.rfind('p');
   if (p != std::string::npos && p > 0 && p + 1 < name.size() && std::isdigit(static_cast<unsigned char>(name[p - 1]))) {
     bool digits = true;
-    for (std::size_t i = p + 1; i < name.size(); ++i) digits = digits && std::isdigit(static_cast<unsigned char>(name[i]));
+    for (std::size_t i = p + 1; i < name.size(); ++i)
+      digits = digits && std::isdigit(static_cast<unsigned char>(name[i]));
     if (digits) return name.substr(0, p);
   }
   // Disks whose own name ends in a number have no partition without the 'p'.
@@ -76,7 +77,8 @@ std::string DiskOfDevice(const std::string& device) {
   // sdb1, vda2: letters then the partition number.
   std::size_t end = name.size();
   while (end > 0 && std::isdigit(static_cast<unsigned char>(name[end - 1]))) --end;
-  if (end > 0 && end < name.size() && std::isalpha(static_cast<unsigned char>(name[end - 1]))) return name.substr(0, end);
+  if (end > 0 && end < name.size() && std::isalpha(static_cast<unsigned char>(name[end - 1])))
+    return name.substr(0, end);
   return name;
 }
 

@@ -11,8 +11,8 @@ constexpr std::int64_t kMsPerSecond = 1000;
 
 bool IsBelowOrAt(const std::string& root, const std::string& norm) {
   if (root == "/") return true;
-  return norm == root || (norm.size() > root.size() && norm.compare(0, root.size(), root) == 0 &&
-                          norm[root.size()] == '/');
+  return norm == root ||
+         (norm.size() > root.size() && norm.compare(0, root.size(), root) == 0 && norm[root.size()] == '/');
 }
 
 std::string Parent(const std::string& norm) {
@@ -35,9 +35,12 @@ std::int64_t ToEpochMs(const LocalTime& t) {
 
 class FakeEnv::FakeFile final : public File {
  public:
-  FakeFile(FakeEnv* env, std::string path, std::shared_ptr<std::string> data, bool readable, bool writable,
-           bool append)
-      : env_(env), path_(std::move(path)), data_(std::move(data)), readable_(readable), writable_(writable),
+  FakeFile(FakeEnv* env, std::string path, std::shared_ptr<std::string> data, bool readable, bool writable, bool append)
+      : env_(env),
+        path_(std::move(path)),
+        data_(std::move(data)),
+        readable_(readable),
+        writable_(writable),
         append_(append) {}
 
   std::int64_t Read(void* buf, std::size_t n) override {

@@ -52,11 +52,11 @@ class FakeEnv : public Env {
   bool CreateFolder(const std::string& path) override;
   bool DeleteFolderTree(const std::string& path, bool remove_top) override;
   std::string GetEnvVar(const std::string& name) override;
-  std::string HomeFolder() override;          // HOME when set, else "/home/user"
-  std::string ExecutableFolder() override;    // "/usr/lib/cuepad-client" unless set
+  std::string HomeFolder() override;        // HOME when set, else "/home/user"
+  std::string ExecutableFolder() override;  // "/usr/lib/cuepad-client" unless set
   std::uint32_t TimeGetTime() override;
-  LocalTime GetLocalTime() override;          // 2024-01-01 00:00:00.000 unless set
-  void SleepMs(std::uint32_t ms) override;    // Advance(ms), returns at once
+  LocalTime GetLocalTime() override;        // 2024-01-01 00:00:00.000 unless set
+  void SleepMs(std::uint32_t ms) override;  // Advance(ms), returns at once
 
   // --- test controls --------------------------------------------------------
 

@@ -22,8 +22,10 @@ bool ParseHex(const std::string& text, unsigned long* value) {
   if (text.empty() || text.size() > 8) return false;
   unsigned long v = 0;
   for (char c : text) {
-    int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-          : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    int d = (c >= '0' && c <= '9')   ? c - '0'
+            : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+            : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                     : -1;
     if (d < 0) return false;
     v = v * 16 + static_cast<unsigned long>(d);
   }
@@ -39,7 +41,10 @@ bool HasDefaultRoute(const std::string& ipv4_routes, const std::string& ipv6_rou
   std::string line;
   bool heading = true;
   while (std::getline(v4, line)) {
-    if (heading) { heading = false; continue; }
+    if (heading) {
+      heading = false;
+      continue;
+    }
     std::vector<std::string> f = Fields(line);
     unsigned long destination = 1, flags = 0, mask = 1;
     if (f.size() < 8 || f[0] == "lo") continue;

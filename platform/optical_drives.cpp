@@ -86,11 +86,16 @@ DiscState ReadDiscState(const std::string& device) {
   const int status = ioctl(fd, CDROM_DRIVE_STATUS, CDSL_CURRENT);
   close(fd);
   switch (status) {
-    case CDS_NO_DISC: return DiscState::kNoDisc;
-    case CDS_TRAY_OPEN: return DiscState::kTrayOpen;
-    case CDS_DRIVE_NOT_READY: return DiscState::kNotReady;
-    case CDS_DISC_OK: return DiscState::kDisc;
-    default: return DiscState::kUnknown;
+    case CDS_NO_DISC:
+      return DiscState::kNoDisc;
+    case CDS_TRAY_OPEN:
+      return DiscState::kTrayOpen;
+    case CDS_DRIVE_NOT_READY:
+      return DiscState::kNotReady;
+    case CDS_DISC_OK:
+      return DiscState::kDisc;
+    default:
+      return DiscState::kUnknown;
   }
 }
 

@@ -34,7 +34,7 @@ std::vector<OpticalDrive> ListOpticalDrives(const std::string& sysfs_root, const
                                             const std::string& mounts_text);
 
 enum class DiscState {
-  kUnknown,   // the drive cannot be asked (no access, no such device)
+  kUnknown,  // the drive cannot be asked (no access, no such device)
   kNoDisc,
   kTrayOpen,
   kNotReady,  // still reading the disc

@@ -232,9 +232,7 @@ int Spawn(const std::vector<std::string>& argv, int input_fd, int output_fd, pid
 
 class PosixProcessRunner : public ProcessRunner {
  public:
-  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv) override {
-    return StartChild(argv, false);
-  }
+  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv) override { return StartChild(argv, false); }
 
   std::unique_ptr<ChildProcess> StartWithInput(const std::vector<std::string>& argv) override {
     return StartChild(argv, true);

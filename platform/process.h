@@ -24,7 +24,7 @@
 namespace platform {
 
 // ReadOutput results besides a byte count.
-inline constexpr std::int64_t kReadEnd = 0;         // the program closed its output
+inline constexpr std::int64_t kReadEnd = 0;  // the program closed its output
 inline constexpr std::int64_t kReadError = -1;
 inline constexpr std::int64_t kReadTimedOut = -2;   // nothing arrived within the wait
 inline constexpr std::int64_t kReadCancelled = -3;  // CancelRead was called

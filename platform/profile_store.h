@@ -28,8 +28,7 @@ class ProfileStore {
                                           const std::u16string& default_value) = 0;
   // Return false when the value could not be stored.
   virtual bool WriteProfileInt(const std::string& section, const std::string& key, int value) = 0;
-  virtual bool WriteProfileString(const std::string& section, const std::string& key,
-                                  const std::u16string& value) = 0;
+  virtual bool WriteProfileString(const std::string& section, const std::string& key, const std::u16string& value) = 0;
 };
 
 // Settings in an INI file (UTF-8). The file is read once at construction

@@ -59,9 +59,9 @@ class Connection {
       return nullptr;
     }
     GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(conn_, name, path, interface, method, args, reply_type,
-                                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, kSessionBusTimeoutMs, nullptr,
-                                                  &error);
+    GVariant* reply =
+        g_dbus_connection_call_sync(conn_, name, path, interface, method, args, reply_type,
+                                    G_DBUS_CALL_FLAGS_NO_AUTO_START, kSessionBusTimeoutMs, nullptr, &error);
     if (error != nullptr) g_error_free(error);
     return reply;
   }
@@ -89,8 +89,7 @@ class GioSessionBus : public SessionBus {
     if (!Valid(object)) return std::nullopt;
     Connection c;
     GVariant* reply = c.Call(object.name.c_str(), object.path.c_str(), "org.freedesktop.DBus.Properties", "Get",
-                             g_variant_new("(ss)", object.interface.c_str(), property.c_str()),
-                             G_VARIANT_TYPE("(v)"));
+                             g_variant_new("(ss)", object.interface.c_str(), property.c_str()), G_VARIANT_TYPE("(v)"));
     if (reply == nullptr) return std::nullopt;
     GVariant* value = nullptr;
     g_variant_get(reply, "(v)", &value);

@@ -46,7 +46,7 @@ class PosixSharedMemoryProvider : public SharedMemoryProvider {
       if (error) *error = Why("shm_open");
       return nullptr;
     }
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0) {
       if (error) *error = Why("fstat");
       close(fd);

@@ -19,8 +19,7 @@ class FakeBlock : public SharedMemory {
 
 }  // namespace
 
-std::unique_ptr<SharedMemory> FakeSharedMemory::Open(const std::string& name, std::size_t size,
-                                                     std::string* error) {
+std::unique_ptr<SharedMemory> FakeSharedMemory::Open(const std::string& name, std::size_t size, std::string* error) {
   std::lock_guard<std::mutex> lock(mu_);
   if (!fail_.empty()) {
     if (error) *error = fail_;

@@ -12,7 +12,7 @@
 namespace platform {
 
 enum class InstanceLockResult {
-  kAcquired,       // this process is the only copy
+  kAcquired,        // this process is the only copy
   kAlreadyRunning,  // another process holds the lock
   kUnavailable,     // the lock file cannot be made (no runtime folder, ...)
 };

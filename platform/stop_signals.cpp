@@ -1,9 +1,8 @@
 #include "platform/stop_signals.h"
 
-#include <csignal>
-
 #include <asio/io_context.hpp>
 #include <asio/signal_set.hpp>
+#include <csignal>
 
 namespace platform {
 

@@ -45,8 +45,9 @@ ProbeOutcome Attempt(const addrinfo* ai, int timeout_ms) {
         int err = 0;
         socklen_t len = sizeof err;
         if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0) {
-          outcome = err == 0 ? ProbeOutcome::kOpen : err == ECONNREFUSED ? ProbeOutcome::kRefused
-                                                                          : ProbeOutcome::kNoResponse;
+          outcome = err == 0              ? ProbeOutcome::kOpen
+                    : err == ECONNREFUSED ? ProbeOutcome::kRefused
+                                          : ProbeOutcome::kNoResponse;
         }
       }
       break;
@@ -129,8 +130,8 @@ bool ParseBoundedNumber(const std::string& text, long min, long max, long* value
   return true;
 }
 
-ProbeRun ProbeTcpRepeatedly(const std::string& host, std::uint16_t port, int timeout_ms, long count,
-                            int interval_ms, const std::function<void(const ProbeResult&)>& report) {
+ProbeRun ProbeTcpRepeatedly(const std::string& host, std::uint16_t port, int timeout_ms, long count, int interval_ms,
+                            const std::function<void(const ProbeResult&)>& report) {
   ProbeRun run;
   for (long attempt = 0; attempt < count; ++attempt) {
     if (attempt > 0 && interval_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(interval_ms));

@@ -19,8 +19,8 @@ enum class ProbeOutcome {
 
 struct ProbeResult {
   ProbeOutcome outcome = ProbeOutcome::kUnresolved;
-  std::string address;     // numeric address probed ("127.0.0.1", "::1"); empty when unresolved
-  double elapsed_ms = 0;   // time of the connection attempt
+  std::string address;    // numeric address probed ("127.0.0.1", "::1"); empty when unresolved
+  double elapsed_ms = 0;  // time of the connection attempt
 };
 
 // Probes host (a name or a numeric IPv4/IPv6 address) on port. Of several
@@ -47,7 +47,7 @@ struct ProbeRun {
 // The reachability tools' run: count probes of host on port, interval_ms
 // apart (no wait before the first), each handed to report as it ends. A name
 // that cannot be looked up ends the run at its first probe, unreported.
-ProbeRun ProbeTcpRepeatedly(const std::string& host, std::uint16_t port, int timeout_ms, long count,
-                            int interval_ms, const std::function<void(const ProbeResult&)>& report);
+ProbeRun ProbeTcpRepeatedly(const std::string& host, std::uint16_t port, int timeout_ms, long count, int interval_ms,
+                            const std::function<void(const ProbeResult&)>& report);
 
 }  // namespace platform

@@ -1,12 +1,11 @@
 #include "platform/window_loop.h"
 
 #include <algorithm>
-#include <chrono>
-#include <vector>
-
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
+#include <chrono>
+#include <vector>
 
 #include "platform/env.h"
 
@@ -47,8 +46,7 @@ bool WindowLoop::KillTimer(unsigned id) { return timers_.erase(id) != 0; }
 bool WindowLoop::MessagePending(std::uint32_t message) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (message == 0) return !queue_.empty();
-  return std::any_of(queue_.begin(), queue_.end(),
-                     [message](const WindowMessage& m) { return m.message == message; });
+  return std::any_of(queue_.begin(), queue_.end(), [message](const WindowMessage& m) { return m.message == message; });
 }
 
 bool WindowLoop::RunOnce() {

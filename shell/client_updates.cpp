@@ -21,4 +21,6 @@ StartupUpdateResult ClientStartupUpdateChecks(CSongpickApp& app) {
                                                                : StartupUpdateResult::kContinue;
 }
 
-bool ClientArrivedDriveUpdate(const std::vector<std::string>& drives) { return RunArrivedDriveUpdate(drives, AskYesNo); }
+bool ClientArrivedDriveUpdate(const std::vector<std::string>& drives) {
+  return RunArrivedDriveUpdate(drives, AskYesNo);
+}

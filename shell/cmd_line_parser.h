@@ -41,7 +41,7 @@ class CmdLineParser {
 struct StartupSwitches {
   bool minimize = false;
   bool maximize = false;
-  std::u16string model;      // "QMR7", "ZPL5" or empty
+  std::u16string model;       // "QMR7", "ZPL5" or empty
   std::u16string ip_address;  // from "-IP:", empty when not given
   bool freshen = false;       // "-iFreshen": update type 0
 };

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "catalogue/unzip_folder.h"
-#include "platform/env.h"
 #include "base/app_settings.h"
 #include "base/folders.h"
 #include "base/log.h"
+#include "catalogue/unzip_folder.h"
+#include "platform/env.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ int SweepLeftoverFiles() {
   }
   // An unpack that was cut off leaves its staging folder beside the temp
   // folder; the temp folder itself was never touched by it.
-  for (const std::string& folder : {IndexUnpackStagingFolder(TempIndexFolder()), IndexUnpackRetiredFolder(TempIndexFolder())}) {
+  for (const std::string& folder :
+       {IndexUnpackStagingFolder(TempIndexFolder()), IndexUnpackRetiredFolder(TempIndexFolder())}) {
     if (env->IsFolder(folder) && env->DeleteFolderTree(folder, true)) {
       Log("Leftover folder %s removed\n", folder.c_str());
       ++swept;

@@ -1,16 +1,16 @@
 #include "shell/mainframe.h"
 
-#include "catalogue/song_catalogue.h"
-#include "catalogue/song_record.h"
-#include "base/stdio_file_ex.h"
-#include "platform/env.h"
-#include "platform/runtime_folder.h"
 #include "base/app_settings.h"
 #include "base/folders.h"
-#include "shell/frame_messages.h"
 #include "base/log.h"
-#include "shell/process_tools.h"
 #include "base/program_version.h"
+#include "base/stdio_file_ex.h"
+#include "catalogue/song_catalogue.h"
+#include "catalogue/song_record.h"
+#include "platform/env.h"
+#include "platform/runtime_folder.h"
+#include "shell/frame_messages.h"
+#include "shell/process_tools.h"
 
 namespace {
 
@@ -274,10 +274,17 @@ void CMainFrame::OnSysCommand(std::uintptr_t command) {
   WriteSetting(settings::kFrameMaximize, m_maximized);
   // The window's own handling.
   switch (command & 0xFFF0) {
-    case SC_MINIMIZE: m_window->Show(FrameShow::kMinimized); break;
-    case SC_MAXIMIZE: m_window->Show(FrameShow::kMaximized); break;
-    case SC_RESTORE: m_window->Show(FrameShow::kNormal); break;
-    default: break;
+    case SC_MINIMIZE:
+      m_window->Show(FrameShow::kMinimized);
+      break;
+    case SC_MAXIMIZE:
+      m_window->Show(FrameShow::kMaximized);
+      break;
+    case SC_RESTORE:
+      m_window->Show(FrameShow::kNormal);
+      break;
+    default:
+      break;
   }
 }
 

@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/phonetic_tables.h"
 #include "base/window_thread_post.h"
+#include "catalogue/phonetic_tables.h"
 #include "link/server_link.h"
 #include "platform/drive_watcher.h"
 #include "platform/local_message_endpoint.h"

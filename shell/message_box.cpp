@@ -2,9 +2,9 @@
 
 #include <mutex>
 
+#include "base/log.h"
 #include "platform/code_page.h"
 #include "platform/standard_error.h"
-#include "base/log.h"
 
 namespace {
 
@@ -14,9 +14,12 @@ std::optional<bool> g_answer;
 
 MessageBoxIcon IconOf(unsigned type) {
   switch (type & 0xF0) {
-    case MB_ICONERROR: return MessageBoxIcon::kError;
-    case MB_ICONWARNING: return MessageBoxIcon::kWarning;
-    default: return MessageBoxIcon::kInformation;
+    case MB_ICONERROR:
+      return MessageBoxIcon::kError;
+    case MB_ICONWARNING:
+      return MessageBoxIcon::kWarning;
+    default:
+      return MessageBoxIcon::kInformation;
   }
 }
 
@@ -49,8 +52,8 @@ int AppMessageBox(std::u16string_view text, unsigned type, bool log, std::u16str
   const std::string utf8 = platform::Utf16ToUtf8(text);
   const std::string title = caption.empty() ? std::string(kMessageBoxTitle) : platform::Utf16ToUtf8(caption);
   if (shower && !answer) {
-    const std::vector<std::string> buttons = yes_no ? std::vector<std::string>{"Yes", "No"}
-                                                    : std::vector<std::string>{"OK"};
+    const std::vector<std::string> buttons =
+        yes_no ? std::vector<std::string>{"Yes", "No"} : std::vector<std::string>{"OK"};
     const int pressed = shower(title, utf8, buttons, 0, IconOf(type));
     if (pressed >= 0) {
       if (!yes_no) return IDOK;

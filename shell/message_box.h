@@ -35,9 +35,9 @@ enum class MessageBoxIcon { kInformation, kWarning, kError };
 
 // Shows a box: title, text and buttons in UTF-8; returns the index of the
 // button pressed, or -1 when no box could be shown.
-using MessageBoxShower = std::function<int(const std::string& title, const std::string& text,
-                                           const std::vector<std::string>& buttons, int default_button,
-                                           MessageBoxIcon icon)>;
+using MessageBoxShower =
+    std::function<int(const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
+                      int default_button, MessageBoxIcon icon)>;
 
 // The screen's shower; empty (the default) when there is no display.
 void SetMessageBoxShower(MessageBoxShower shower);

@@ -3,10 +3,10 @@
 #include <optional>
 #include <vector>
 
+#include "base/log.h"
 #include "platform/ascii_case.h"
 #include "platform/process.h"
 #include "platform/window_finder.h"
-#include "base/log.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 #include "shell/songpick_app.h"
 
-#include "catalogue/song_record.h"
+#include "base/app_settings.h"
+#include "base/folders.h"
+#include "base/log.h"
 #include "base/stdio_file_ex.h"
+#include "catalogue/song_record.h"
 #include "link/server_address.h"
 #include "platform/env.h"
 #include "platform/internet_state.h"
-#include "base/app_settings.h"
-#include "base/folders.h"
 #include "shell/frame_messages.h"
 #include "shell/headless_view.h"
 #include "shell/leftover_files.h"
-#include "base/log.h"
 #include "shell/message_box.h"
 
 namespace {

@@ -2,14 +2,14 @@
 
 #include <atomic>
 
-#include "catalogue/song_record.h"
-#include "platform/code_page.h"
-#include "platform/env.h"
-#include "platform/internet_state.h"
 #include "base/app_settings.h"
 #include "base/console_runner.h"
 #include "base/folders.h"
 #include "base/log.h"
+#include "catalogue/song_record.h"
+#include "platform/code_page.h"
+#include "platform/env.h"
+#include "platform/internet_state.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ int TcpingReachable(const std::u16string& output, std::u16string* detail) {
   detail->clear();
   std::size_t stats = output.find(kPingStatisticsFor);
   if (stats != std::u16string::npos) {
-    std::u16string_view rest = std::u16string_view(output).substr(stats + std::char_traits<char16_t>::length(kPingStatisticsFor));
+    std::u16string_view rest =
+        std::u16string_view(output).substr(stats + std::char_traits<char16_t>::length(kPingStatisticsFor));
     *detail = song_record::Trim(rest.substr(0, rest.find(u' ')));
   }
   return 1;

@@ -42,8 +42,7 @@ TEST_F(AppSettingsTest, SettingsFileFollowsTheConfigFolder) {
 }
 
 TEST_F(AppSettingsTest, DefaultsWhenNothingIsStored) {
-  const IntSetting ints[] = {settings::kFrameMaximize, settings::kWindowedStyle, settings::kCapsLock,
-                             settings::kAlbum};
+  const IntSetting ints[] = {settings::kFrameMaximize, settings::kWindowedStyle, settings::kCapsLock, settings::kAlbum};
   for (const IntSetting& s : ints) EXPECT_EQ(ReadSetting(s), 0) << s.key;
   EXPECT_EQ(ReadSetting(settings::kApplicationLook), 216);
   EXPECT_EQ(ReadSetting(settings::kCodePage), 1252);

@@ -2,27 +2,26 @@
 // record count, unpacking with refused entry names, the curl time limit, and
 // the song-list sequence's choices that need no download.
 #include <gtest/gtest.h>
-
 #include <minizip/zip.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <functional>
 
+#include "base/app_settings.h"
+#include "base/folders.h"
+#include "base/program_version.h"
 #include "catalogue/build_description.h"
-#include "link/player_http.h"
 #include "catalogue/index_files_check.h"
 #include "catalogue/language_list.h"
 #include "catalogue/playlist.h"
 #include "catalogue/sortable_zip.h"
 #include "catalogue/unzip_folder.h"
 #include "link/client_packet_parser.h"
+#include "link/player_http.h"
 #include "link/player_packet_builder.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "base/app_settings.h"
-#include "base/folders.h"
-#include "base/program_version.h"
 #include "tests/support/link_test_base.h"
 
 namespace {
@@ -30,8 +29,8 @@ namespace {
 using test_support::SentCodes;
 
 TEST(BuildDescription, LastSortableLineGivesNameAndCrc) {
-  BuildDescription d = ParseBuildDescription(
-      {u"sortable.zip 1 language_0_1.txt 0x1", u"other line", u" sortable.zip\t5120 language_1a2b_1200.txt 0xDEADbeef "});
+  BuildDescription d = ParseBuildDescription({u"sortable.zip 1 language_0_1.txt 0x1", u"other line",
+                                              u" sortable.zip\t5120 language_1a2b_1200.txt 0xDEADbeef "});
   EXPECT_TRUE(d.found);
   EXPECT_EQ(d.language_list_name, u"lang_1a2b_1200.txt");
   EXPECT_TRUE(d.crc_valid);
@@ -47,9 +46,9 @@ TEST(BuildDescription, LastSortableLineGivesNameAndCrc) {
 TEST(BuildDescription, GiantLinesArePassedOverAndNamesMustBePlain) {
   test_support::LinkSandbox box;
   platform::Env* env = platform::CurrentEnv();
-  env->WriteFileAtomic(box.Data("build.txt"), "sortable.zip 1 language_1_1.txt 0x1\n" +
-                                                  std::string(20 << 20, 's') + " sortable.zip\n" +
-                                                  "sortable.zip 9 language_2_2.txt 0xab\r\n" + std::string(20 << 20, 'b'));
+  env->WriteFileAtomic(box.Data("build.txt"), "sortable.zip 1 language_1_1.txt 0x1\n" + std::string(20 << 20, 's') +
+                                                  " sortable.zip\n" + "sortable.zip 9 language_2_2.txt 0xab\r\n" +
+                                                  std::string(20 << 20, 'b'));
   BuildDescription d = ReadBuildDescription(box.Data("build.txt"));
   EXPECT_TRUE(d.usable());
   EXPECT_EQ(d.language_list_name, u"lang_2_2.txt");
@@ -87,10 +86,18 @@ TEST(UnzipFolder, EntryNamesNeverLeaveTheFolder) {
     bool safe;
     const char* relative;
   } cases[] = {
-      {"a.txt", true, "a.txt"},           {"sub/b.txt", true, "sub/b.txt"}, {"./c.txt", true, "c.txt"},
-      {"sub\\d.txt", true, "sub/d.txt"},  {"../x.txt", false, ""},         {"sub/../../x", false, ""},
-      {"..\\x.txt", false, ""},           {"/etc/x", false, ""},           {"\\x", false, ""},
-      {"C:x.txt", false, ""},             {"", false, ""},                 {"./", false, ""},
+      {"a.txt", true, "a.txt"},
+      {"sub/b.txt", true, "sub/b.txt"},
+      {"./c.txt", true, "c.txt"},
+      {"sub\\d.txt", true, "sub/d.txt"},
+      {"../x.txt", false, ""},
+      {"sub/../../x", false, ""},
+      {"..\\x.txt", false, ""},
+      {"/etc/x", false, ""},
+      {"\\x", false, ""},
+      {"C:x.txt", false, ""},
+      {"", false, ""},
+      {"./", false, ""},
   };
   for (const Case& c : cases) {
     std::string rel;
@@ -236,7 +243,9 @@ class FakeServiceTest : public SequenceTest {
     const std::string curl = box.program_folder() + "/curl";
     const std::string script =
         "#!/bin/sh\n"
-        "S='" + served_ + "'\n"
+        "S='" +
+        served_ +
+        "'\n"
         "out=''; url=''\n"
         "while [ $# -gt 0 ]; do case \"$1\" in -o) out=\"$2\"; shift;; --max-time|--max-filesize) shift;;"
         " -*) ;; *) url=\"$1\";; esac; shift; done\n"

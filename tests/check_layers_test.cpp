@@ -2,7 +2,6 @@
 // of ui/gfx and ui/toolkit, two folders including each other, and the real
 // tree passing.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 

@@ -40,7 +40,7 @@ TEST(CodePageTest, EncodesAndDecodesEachCodePage) {
 
 TEST(CodePageTest, OneReplacementPerUnmappableCharacter) {
   EXPECT_EQ(EncodeCodePage(1252, u"a\u4e2db"), "a#b");
-  EXPECT_EQ(EncodeCodePage(1252, u"\U0001F600"), "#");           // a surrogate pair is one character
+  EXPECT_EQ(EncodeCodePage(1252, u"\U0001F600"), "#");  // a surrogate pair is one character
   EXPECT_EQ(EncodeCodePage(936, u"\u4e2d\u0416\u00e9", '?'), "\xd6\xd0\xa7\xa8\xa8\xa6");  // GBK has both
   EXPECT_EQ(EncodeCodePage(936, u"\U0001F600x", '?'), "?x");
   EXPECT_EQ(EncodeCodePage(1251, u"\u00e9\u00e9", '_'), "__");
@@ -51,7 +51,9 @@ TEST(CodePageTest, LoneSurrogatesBecomeTheReplacement) {
   const std::u16string lone_trail = std::u16string(1, char16_t{0xDC00});
   EXPECT_EQ(EncodeCodePage(1252, lone_lead), "a#b");
   EXPECT_EQ(EncodeCodePage(936, lone_trail), "#");
-  EXPECT_EQ(EncodeCodePage(65001, lone_lead), "a\xef\xbf\xbd" "b");
+  EXPECT_EQ(EncodeCodePage(65001, lone_lead),
+            "a\xef\xbf\xbd"
+            "b");
   EXPECT_EQ(EncodeCodePage(1200, lone_trail), "\xfd\xff");
   EXPECT_EQ(platform::Utf16ToUtf8(lone_trail), "\xef\xbf\xbd");
 }
@@ -65,10 +67,17 @@ TEST(CodePageTest, CombiningSequencesAreComposedWhereTheCodePageAllows) {
 
 TEST(CodePageTest, InvalidInputDecodesToReplacementCharacters) {
   EXPECT_EQ(DecodeCodePage(65001, "ab\xc3", false), u"ab\ufffd");  // truncated sequence
-  EXPECT_EQ(DecodeCodePage(65001, "\xff" "A", false), u"\ufffdA");
+  EXPECT_EQ(DecodeCodePage(65001,
+                           "\xff"
+                           "A",
+                           false),
+            u"\ufffdA");
   EXPECT_EQ(DecodeCodePage(936, "\xd6\xd0\xd6", false), u"\u4e2d\ufffd");  // lone lead byte at the end
-  EXPECT_EQ(DecodeCodePage(1200, "A", false), u"\ufffd");                   // half a UTF-16 unit
-  std::u16string decoded = DecodeCodePage(932, "\x81\x20" "x", false);
+  EXPECT_EQ(DecodeCodePage(1200, "A", false), u"\ufffd");                  // half a UTF-16 unit
+  std::u16string decoded = DecodeCodePage(932,
+                                          "\x81\x20"
+                                          "x",
+                                          false);
   EXPECT_NE(decoded.find(u'\ufffd'), std::u16string::npos);
   EXPECT_EQ(decoded.back(), u'x');
   EXPECT_EQ(DecodeCodePage(1252, std::string("a\0b", 3), false), std::u16string(u"a\0b", 3));

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/app_settings.h"
 #include "platform/code_page.h"
 #include "platform/process.h"
-#include "base/app_settings.h"
 #include "tests/support/shell_sandbox.h"
 
 namespace {
@@ -29,9 +29,9 @@ TEST(SplitOutputLinesTest, EndsLinesAtLfElseCr) {
       {u"a\r\nb\r\n", {u"a\r", u"b\r"}},  // CR before LF stays in the line
       {u"no line end", {}},
       {u"", {}},
-      {u"a\nb", {u"a"}},                  // text after the last separator is no line
-      {u"a\rb\r", {u"a", u"b"}},          // CR alone ends a line when no LF follows
-      {u"a\rb\nc\r", {u"a\rb", u"c"}},    // an LF further on wins over an earlier CR
+      {u"a\nb", {u"a"}},                // text after the last separator is no line
+      {u"a\rb\r", {u"a", u"b"}},        // CR alone ends a line when no LF follows
+      {u"a\rb\nc\r", {u"a\rb", u"c"}},  // an LF further on wins over an earlier CR
       {u"\n\n", {u"", u""}},
       {u"x\r\r\n", {u"x\r\r"}},
       {u"a\nb\rc", {u"a", u"b"}},
@@ -157,7 +157,7 @@ TEST_F(ConsoleRunnerTest, TimeLimitEndsProgramsThatNeverFinish) {
     std::u16string program, arguments;
   };
   const Case cases[] = {
-      {u"/usr/bin/sleep", u"30"},             // never writes, never closes
+      {u"/usr/bin/sleep", u"30"},                         // never writes, never closes
       {u"/usr/bin/timeout", u"30 /usr/bin/sleep 37.25"},  // a child of it holds the pipe too
   };
   for (const Case& c : cases) {

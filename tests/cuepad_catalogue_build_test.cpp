@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/folders.h"
 #include "catalogue/index_builder.h"
 #include "catalogue/language_list.h"
 #include "catalogue/sample_catalogue.h"
 #include "platform/env.h"
-#include "base/folders.h"
 #include "tests/support/index_files_fixture.h"
 #include "tests/support/shell_sandbox.h"
 
@@ -60,8 +60,8 @@ bool Unpack(const string& archive, const string& folder) {
     ok = ok && unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK;
     ok = ok && unzOpenCurrentFile(zip) == UNZ_OK;
     string bytes(static_cast<std::size_t>(info.uncompressed_size), '\0');
-    ok = ok && unzReadCurrentFile(zip, bytes.data(), static_cast<unsigned>(bytes.size())) ==
-                   static_cast<int>(bytes.size());
+    ok = ok &&
+         unzReadCurrentFile(zip, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
     ok = ok && unzCloseCurrentFile(zip) == UNZ_OK;
     ok = ok && platform::CurrentEnv()->WriteFileAtomic(JoinPath(folder, name), bytes);
   }
@@ -115,9 +115,9 @@ TEST_F(CatalogueBuildToolTest, BuildWritesTheClientsFilesByteForByte) {
 }
 
 TEST_F(CatalogueBuildToolTest, BuildShowsTheMergedLanguageList) {
-  ASSERT_TRUE(test_support::WritePlaylist(playlist_, {Record(1, u"a", u"A", u"eng"), Record(2, u"b", u"A", u"chi"),
-                                                       Record(3, u"c", u"A", u"eng"), Record(4, u"d", u"A", u"kor"),
-                                                       Record(5, u"e", u"A", u"chi")}));
+  ASSERT_TRUE(test_support::WritePlaylist(
+      playlist_, {Record(1, u"a", u"A", u"eng"), Record(2, u"b", u"A", u"chi"), Record(3, u"c", u"A", u"eng"),
+                  Record(4, u"d", u"A", u"kor"), Record(5, u"e", u"A", u"chi")}));
   ASSERT_EQ(RunTool({"build", playlist_, DataFolder("t")}, DataFolder("out.txt")), 0);
   EXPECT_EQ(FileBytes(DataFolder("out.txt")), "eng|2\nchi|2\nkor|1\n");
 }
@@ -151,7 +151,8 @@ TEST_F(CatalogueBuildToolTest, PackThroughTheFastPathGivesTheListsOfAFullBuild) 
   IndexBuildInputs in;
   in.catalogue_path = DataFolder("serverlist.txt");  // not there: the name is enough
   in.temp_folder = temp;
-  in.language_list_name = LanguageListFileName(ZipCrc32OfFile(playlist_), static_cast<long long>(contents.records.size()));
+  in.language_list_name =
+      LanguageListFileName(ZipCrc32OfFile(playlist_), static_cast<long long>(contents.records.size()));
   IndexBuildOutcome fast;
   RunIndexBuild(in, &fast);
   ASSERT_TRUE(fast.fast_path);

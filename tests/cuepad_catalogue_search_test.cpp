@@ -33,9 +33,10 @@ class SearchToolTest : public ::testing::Test {
     ASSERT_TRUE(test_support::LoadFixtureTables(dir_, unused));  // writes the two files into dir_
     playlist_ = dir_.Join("playlist.txt");
     ASSERT_TRUE(test_support::WritePlaylist(
-        playlist_, {test_support::Record(1, u"中国", u"Wang", u"chi"), test_support::Record(2, u"中國", u"Wang", u"zht"),
-                    test_support::Record(3, u"中人国", u"Li", u"chi"), test_support::Record(4, u"사랑해", u"Kim", u"kor"),
-                    test_support::Record(5, u"My Love", u"Kim", u"eng")}));
+        playlist_,
+        {test_support::Record(1, u"中国", u"Wang", u"chi"), test_support::Record(2, u"中國", u"Wang", u"zht"),
+         test_support::Record(3, u"中人国", u"Li", u"chi"), test_support::Record(4, u"사랑해", u"Kim", u"kor"),
+         test_support::Record(5, u"My Love", u"Kim", u"eng")}));
   }
 
   // Runs the tool with the data folder in dir_; stdout is kept, stderr dropped.

@@ -153,8 +153,8 @@ TEST_F(ToolTest, LanguageName) {
 TEST_F(ToolTest, SampleAndIsoTable) {
   std::string a = dir_.Join("a.txt"), b = dir_.Join("b.txt");
   for (const std::string& out : {a, b}) {
-    RunResult r = Run({"sample", "--songs", "300", "--seed", "9", "--encoding", "utf8", "--line-end", "lf",
-                       "--sections", out});
+    RunResult r =
+        Run({"sample", "--songs", "300", "--seed", "9", "--encoding", "utf8", "--line-end", "lf", "--sections", out});
     ASSERT_EQ(r.exit_code, 0) << r.err;
   }
   EXPECT_EQ(ReadAll(a), ReadAll(b));

@@ -8,13 +8,12 @@
 
 #include "platform/env.h"
 #include "platform/process.h"
-#include "tests/support/playersim_process.h"
 #include "tests/support/cuepad_client.h"
+#include "tests/support/playersim_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_display.h"
 
 namespace {
-
 
 class CuepadProgramTest : public ::testing::Test {
  protected:
@@ -25,8 +24,7 @@ class CuepadProgramTest : public ::testing::Test {
   }
 
   // The client with its folders in the TempDir, always on loopback.
-  std::unique_ptr<platform::ChildProcess> Start(std::vector<std::string> args,
-                                                std::vector<std::string> vars = {}) {
+  std::unique_ptr<platform::ChildProcess> Start(std::vector<std::string> args, std::vector<std::string> vars = {}) {
     std::vector<std::string> argv = test_support::CuepadClientArgv(dir.path(), args, vars);
     return platform::DefaultProcessRunner()->Start(argv);
   }

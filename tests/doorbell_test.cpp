@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/sound.h"
 #include "base/app_settings.h"
+#include "platform/sound.h"
 #include "shell/headless_view.h"
 #include "shell/message_box.h"
 #include "shell/songpick_app.h"

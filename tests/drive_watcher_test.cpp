@@ -8,9 +8,15 @@ namespace {
 
 TEST(DriveWatcherTest, DiskOfDevice) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/dev/sdb1", "sdb"},          {"/dev/sdb", "sdb"},         {"/dev/mmcblk0p1", "mmcblk0"},
-      {"/dev/nvme0n1p2", "nvme0n1"}, {"/dev/nvme0n1", "nvme0n1"}, {"/dev/vda10", "vda"},
-      {"tmpfs", ""},                 {"/dev/mapper/x", ""},       {"//server/share", ""},
+      {"/dev/sdb1", "sdb"},
+      {"/dev/sdb", "sdb"},
+      {"/dev/mmcblk0p1", "mmcblk0"},
+      {"/dev/nvme0n1p2", "nvme0n1"},
+      {"/dev/nvme0n1", "nvme0n1"},
+      {"/dev/vda10", "vda"},
+      {"tmpfs", ""},
+      {"/dev/mapper/x", ""},
+      {"//server/share", ""},
   };
   for (const auto& [device, disk] : cases) EXPECT_EQ(platform::DiskOfDevice(device), disk) << device;
 }

@@ -3,10 +3,10 @@
 // shared favourites file with its language filter.
 #include <gtest/gtest.h>
 
+#include "base/folders.h"
 #include "link/client_packet_parser.h"
 #include "link/player_packet_builder.h"
 #include "platform/env.h"
-#include "base/folders.h"
 #include "tests/support/link_test_base.h"
 
 namespace {
@@ -19,8 +19,10 @@ class FavouritesTest : public test_support::LinkTestBase {
   std::u16string SentName(std::size_t i) {
     FavNameRequest r;
     const Packet& p = shared->sent.at(i);
-    if (p.header.code == PKT_FAV_CREATE) EXPECT_EQ(ParseFavCreate(p, &r), ParseResult::kOk);
-    else EXPECT_EQ(ParseFavLoad(p, &r), ParseResult::kOk);
+    if (p.header.code == PKT_FAV_CREATE)
+      EXPECT_EQ(ParseFavCreate(p, &r), ParseResult::kOk);
+    else
+      EXPECT_EQ(ParseFavLoad(p, &r), ParseResult::kOk);
     return r.name;
   }
 };
@@ -187,9 +189,8 @@ TEST_F(FavouritesTest, SharedFavouritesFilteredByLanguageAndKeptInTheTempFolder)
   host.catalogue.lines = {u"000001|Hello|Adele|f|p|25"};
   link.LoadSharedFavourites();  // no curl: the file already there is read
   Turns();
-  EXPECT_EQ(view.shared_favourites_list,
-            (std::vector<std::u16string>{u"000001|Hello|Adele|f|p|25|c|i|lang=eng",
-                                         u"000009|Arirang|Folk|f|p|Old|c|i|lang=kor"}));
+  EXPECT_EQ(view.shared_favourites_list, (std::vector<std::u16string>{u"000001|Hello|Adele|f|p|25|c|i|lang=eng",
+                                                                      u"000009|Arirang|Folk|f|p|Old|c|i|lang=kor"}));
   EXPECT_EQ(view.favourites_list.size(), 2u);
   EXPECT_EQ(host.shared_shown, 1);
   EXPECT_NE(box.LogText().find("language '../evil' refused"), std::string::npos);

@@ -42,8 +42,8 @@ using Command = std::pair<int, int>;  // command, argument
 std::u16string Song(int number, std::u16string_view title, std::u16string_view artist) {
   std::string digits = std::to_string(number);
   while (digits.size() < 6) digits.insert(digits.begin(), '0');
-  return std::u16string(digits.begin(), digits.end()) + u"|" + std::u16string(title) + u"|" +
-         std::u16string(artist) + u"|f.mp3|p|Album|[]()|i|lang=eng";
+  return std::u16string(digits.begin(), digits.end()) + u"|" + std::u16string(title) + u"|" + std::u16string(artist) +
+         u"|f.mp3|p|Album|[]()|i|lang=eng";
 }
 
 struct Reserved {
@@ -182,12 +182,14 @@ class GuiEventHandlerTest : public ::testing::Test {
   }
   std::vector<std::uint32_t> QueueSongs() {
     std::vector<std::uint32_t> out;
-    for (const std::u16string& row : view->LinkView().queue_list) out.push_back(std::stoul(std::string(row.begin(), row.begin() + 6)));
+    for (const std::u16string& row : view->LinkView().queue_list)
+      out.push_back(std::stoul(std::string(row.begin(), row.begin() + 6)));
     return out;
   }
 
   test_support::ShellSandbox sandbox;
-  std::shared_ptr<test_support::FakeLinkSocket::Shared> shared = std::make_shared<test_support::FakeLinkSocket::Shared>();
+  std::shared_ptr<test_support::FakeLinkSocket::Shared> shared =
+      std::make_shared<test_support::FakeLinkSocket::Shared>();
   std::unique_ptr<CSongpickApp> app;
   CSonglistView* view = nullptr;
   CServerLink* link = nullptr;
@@ -199,8 +201,8 @@ TEST_F(GuiEventHandlerTest, TransportButtonsShowTheQueueThenSendTheirCommand) {
     std::vector<Command> sent;
   };
   const Case cases[] = {
-      {IDC_TRANSPORT_PLAY, {{0x101, 0}}},  {IDC_TRANSPORT_RESTART, {{0x101, 0}}}, {IDC_TRANSPORT_PAUSE, {{0x10b, 0}}},
-      {IDC_TRANSPORT_STOP, {{0x102, 0}}},  {IDC_TRANSPORT_NEXT, {{0x103, 0}}},    {IDC_TRANSPORT_RECORD, {}},
+      {IDC_TRANSPORT_PLAY, {{0x101, 0}}}, {IDC_TRANSPORT_RESTART, {{0x101, 0}}}, {IDC_TRANSPORT_PAUSE, {{0x10b, 0}}},
+      {IDC_TRANSPORT_STOP, {{0x102, 0}}}, {IDC_TRANSPORT_NEXT, {{0x103, 0}}},    {IDC_TRANSPORT_RECORD, {}},
   };
   for (const Case& c : cases) {
     ShowHome(*view);
@@ -362,8 +364,7 @@ TEST_F(GuiEventHandlerTest, CreateWithAnEmptyNameGivesTheMessageLoadAndSaveDoNot
   Tap(S().listPanel, IDC_LIST_CREATE);
   Tap(S().listPanel, IDC_LIST_SAVE);
   Tap(S().listPanel, IDC_LIST_LOAD);
-  EXPECT_EQ(test_support::SentCodes(*shared),
-            (std::vector<std::uint32_t>{PKT_FAV_CREATE, PKT_FAV_SAVE, PKT_FAV_LOAD}));
+  EXPECT_EQ(test_support::SentCodes(*shared), (std::vector<std::uint32_t>{PKT_FAV_CREATE, PKT_FAV_SAVE, PKT_FAV_LOAD}));
   EXPECT_EQ(link->favourites().m_slots[0], 2u);
 }
 

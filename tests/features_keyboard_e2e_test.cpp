@@ -52,8 +52,10 @@ std::string ControlOf(const std::string& json, const std::string& dialog, int id
   return d.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-bool Visible(const std::string& object) { return object.find("\"visible\":true") != std::string::npos &&
-                                                 object.find("\"visible\":true") < object.find("\"controls\""); }
+bool Visible(const std::string& object) {
+  return object.find("\"visible\":true") != std::string::npos &&
+         object.find("\"visible\":true") < object.find("\"controls\"");
+}
 
 // The lines the list panel shows: the end of its scroll bar's range.
 int ListedLines(const std::string& json) {
@@ -126,8 +128,8 @@ class KeyboardE2eTest : public ::testing::Test {
 
 // Until the page logic shows the list panel its search field cannot be
 // touched; the tests say so instead of failing.
-#define SKIP_WITHOUT_LIST_PANEL(json)                                                        \
-  if (!Visible(DialogOf(json, "list-panel")))                                                \
+#define SKIP_WITHOUT_LIST_PANEL(json)         \
+  if (!Visible(DialogOf(json, "list-panel"))) \
   GTEST_SKIP() << "the list panel is not shown on this screen (no page logic yet)"
 
 TEST_F(KeyboardE2eTest, TypingOnTheKeyboardNarrowsTheSearchKeyByKey) {
@@ -136,7 +138,8 @@ TEST_F(KeyboardE2eTest, TypingOnTheKeyboardNarrowsTheSearchKeyByKey) {
   std::string script = kPlaylistReady + kTitlePage + "dump " + dir.Join("d0.json") + "\ntap list-panel 18\nwait 300\n";
   const int keys[] = {238, 213, 213};
   for (int i = 0; i < 3; ++i) {
-    script += "tap keyboard " + std::to_string(keys[i]) + "\nwait 200\ndump " + dir.Join("d" + std::to_string(i + 1) + ".json") + "\n";
+    script += "tap keyboard " + std::to_string(keys[i]) + "\nwait 200\ndump " +
+              dir.Join("d" + std::to_string(i + 1) + ".json") + "\n";
   }
   std::string output;
   const int code = Play(script, {"--headless"}, {}, &output);
@@ -233,7 +236,8 @@ TEST_F(OnboardE2eTest, OskToggleShowsAndHidesOnboard) {
   // same time ends every "OskToggle" when it closes.
   std::string bytes;
   const std::string osk = dir.Join("osk-toggle-under-test");
-  ASSERT_TRUE(platform::DefaultEnv()->ReadFile(std::string(CUEPAD_BINARY_DIR) + "/lib/cuepad-client/OskToggle", &bytes));
+  ASSERT_TRUE(
+      platform::DefaultEnv()->ReadFile(std::string(CUEPAD_BINARY_DIR) + "/lib/cuepad-client/OskToggle", &bytes));
   ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(osk, bytes));
   ASSERT_EQ(chmod(osk.c_str(), 0755), 0);
   auto run = [&](const std::string& arg) {
@@ -260,7 +264,8 @@ TEST_F(OnboardE2eTest, KeyboardModeTwoShowsOnboardWhileAnEditBoxHasTheFocus) {
   // and Onboard goes.
   const std::string script = kPlaylistReady + kTitlePage + "dump " + dir.Join("d0.json") +
                              "\ntap list-panel 18\nwait-log \"ExecuteOskKeyboard = \" 5000\nwait 6000\n"
-                             "screenshot " + kOutput + "/onboard.png\npress 110 70\nwait-log \"CloseOskKeyboard = \" 5000\nwait 1000\n";
+                             "screenshot " +
+                             kOutput + "/onboard.png\npress 110 70\nwait-log \"CloseOskKeyboard = \" 5000\nwait 1000\n";
   std::string output;
   const int code = Play(script, {"--size", "1280x800"}, {"DBUS_SESSION_BUS_ADDRESS=" + bus->address()}, &output);
   if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
@@ -290,9 +295,11 @@ TEST_F(KeyboardE2eTest, KeyboardPhotographedInEachLanguage) {
   const char* const kShots[] = {"english", "simplified", "traditional"};
   const int kTaps[] = {0, IDC_LANG_SIMPLIFIED, IDC_LANG_TRADITIONAL};
   for (int i = 0; i < 3; ++i) {
-    if (kTaps[i] != 0) script += "tap language-bar " + std::to_string(kTaps[i]) + "\nwait 300\ntap list-panel 18\nwait 300\n";
+    if (kTaps[i] != 0)
+      script += "tap language-bar " + std::to_string(kTaps[i]) + "\nwait 300\ntap list-panel 18\nwait 300\n";
     script += "tap keyboard 218\nwait 200\ntap keyboard " + std::to_string(205 + i) + "\nwait 300\n";
-    script += "screenshot " + kOutput + "/keyboard-" + kShots[i] + ".png\ndump " + dir.Join(std::string(kShots[i]) + ".json") + "\n";
+    script += "screenshot " + kOutput + "/keyboard-" + kShots[i] + ".png\ndump " +
+              dir.Join(std::string(kShots[i]) + ".json") + "\n";
   }
   std::string output;
   const int code = Play(script, {"--size", "1280x800"}, {}, &output);

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "features/key_press.h"
-#include "features/key_captions.h"
-#include "features/key_strokes.h"
 #include "features/gui_event_handler.h"
+#include "features/key_captions.h"
+#include "features/key_press.h"
+#include "features/key_strokes.h"
 #include "features/keyboard_parts.h"
 #include "features/reading_switch.h"
 #include "features/system_keyboard_part.h"
@@ -37,14 +37,36 @@ TEST(KeyCaptionsTest, CapsTurnsLettersRoundAndShiftChoosesTheUpperSymbol) {
     char16_t c;
   };
   const Case kCases[] = {
-      {0, 0, 190, u'`'}, {0, 0, 191, u'1'}, {0, 0, 205, u'q'}, {0, 0, 217, u'\\'}, {0, 0, 241, u'/'},
-      {0, 1, 190, u'~'}, {0, 1, 191, u'!'}, {0, 1, 192, u'@'}, {0, 1, 205, u'Q'},  {0, 1, 229, u'"'},
-      {1, 0, 191, u'1'}, {1, 0, 205, u'Q'}, {1, 0, 228, u';'}, {1, 0, 232, u'Z'},  {1, 0, 239, u','},
+      {0, 0, 190, u'`'},
+      {0, 0, 191, u'1'},
+      {0, 0, 205, u'q'},
+      {0, 0, 217, u'\\'},
+      {0, 0, 241, u'/'},
+      {0, 1, 190, u'~'},
+      {0, 1, 191, u'!'},
+      {0, 1, 192, u'@'},
+      {0, 1, 205, u'Q'},
+      {0, 1, 229, u'"'},
+      {1, 0, 191, u'1'},
+      {1, 0, 205, u'Q'},
+      {1, 0, 228, u';'},
+      {1, 0, 232, u'Z'},
+      {1, 0, 239, u','},
       // Caps and Shift both on: small letters, shifted symbols.
-      {1, 1, 191, u'!'}, {1, 1, 192, u'@'}, {1, 1, 205, u'q'}, {1, 1, 219, u'a'},  {1, 1, 241, u'?'},
+      {1, 1, 191, u'!'},
+      {1, 1, 192, u'@'},
+      {1, 1, 205, u'q'},
+      {1, 1, 219, u'a'},
+      {1, 1, 241, u'?'},
       // Keys without a character keep their captions.
-      {0, 0, 203, 0},    {1, 1, 204, 0},    {0, 1, 218, 0},    {0, 0, 230, 0},     {1, 0, 231, 0},
-      {0, 0, 242, 0},    {0, 0, 189, 0},    {0, 0, 243, 0},
+      {0, 0, 203, 0},
+      {1, 1, 204, 0},
+      {0, 1, 218, 0},
+      {0, 0, 230, 0},
+      {1, 0, 231, 0},
+      {0, 0, 242, 0},
+      {0, 0, 189, 0},
+      {0, 0, 243, 0},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(KeyCharacter(c.key, c.caps, c.shift), c.c) << c.key << " caps " << c.caps << " shift " << c.shift;
@@ -58,8 +80,8 @@ TEST(KeyStrokesTest, UpperCharactersAreTypedWithShiftHeld) {
     bool shift;
   };
   for (const Case& c : {Case{u'q', 'Q', false}, Case{u'Q', 'Q', true}, Case{u'1', '1', false}, Case{u'!', '1', true},
-                        Case{u')', '0', true}, Case{u'"', 0xDE, true}, Case{u'\'', 0xDE, false},
-                        Case{u'|', 0xDC, true}, Case{u' ', gfx::VK_SPACE, false}}) {
+                        Case{u')', '0', true}, Case{u'"', 0xDE, true}, Case{u'\'', 0xDE, false}, Case{u'|', 0xDC, true},
+                        Case{u' ', gfx::VK_SPACE, false}}) {
     int key = 0;
     bool shift = false;
     ASSERT_TRUE(KeyOfCharacter(c.c, &key, &shift)) << char(c.c);
@@ -161,7 +183,7 @@ TEST_F(KeyboardViewTest, KeysTypeTheirCaptionsThroughTheWindowsInput) {
   EXPECT_EQ(Caption(191), u"1");
   Tap(205);
   EXPECT_EQ(field->GetText(), u"Q");  // a capital, not q
-  Tap(231);                            // Shift, with Caps on
+  Tap(231);                           // Shift, with Caps on
   EXPECT_EQ(Caption(205), u"q");
   EXPECT_EQ(Caption(191), u"!");
   Tap(191);

@@ -53,8 +53,8 @@ class MixerE2eTest : public ::testing::Test {
   bool Play(const std::string& name, const std::string& script, std::vector<std::string> extra, std::string* why) {
     const std::string path = dir.Join(name + ".txt");
     platform::DefaultEnv()->WriteFileAtomic(path, script);
-    std::vector<std::string> args = {"--automation", path, "-iFreshen", "-IP:127.0.0.1", "--size", "1920x1080",
-                                     "--answer", "no"};
+    std::vector<std::string> args = {"--automation", path,        "-iFreshen", "-IP:127.0.0.1",
+                                     "--size",       "1920x1080", "--answer",  "no"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::string output;
     const int code = test_support::RunCuepadClient(dir.path(), args, {}, 90000, &output);
@@ -75,7 +75,7 @@ class MixerE2eTest : public ::testing::Test {
   std::string Dump(const std::string& name) { return Read(dir.Join(name + ".json")); }
   std::string Settings() { return Read(dir.Join("config/Orvane Multimedia Inc./Cuepad.ini")); }
 
-    void ChineseVariant() { ASSERT_TRUE(test_support::WriteChineseVariantPicture(dir.path())); }
+  void ChineseVariant() { ASSERT_TRUE(test_support::WriteChineseVariantPicture(dir.path())); }
 
   // The player commands in the record, "command/argument" in decimal.
   std::vector<std::string> PlayerCommands() {
@@ -84,7 +84,8 @@ class MixerE2eTest : public ::testing::Test {
     for (std::size_t at = record.find("\"name\":\"PKT_PLAYER_CMD\""); at != std::string::npos;
          at = record.find("\"name\":\"PKT_PLAYER_CMD\"", at + 1)) {
       const std::size_t c = record.find("\"command\":", at), a = record.find("\"argument\":", at);
-      out.push_back(std::to_string(std::stoi(record.substr(c + 10))) + "/" + std::to_string(std::stoi(record.substr(a + 11))));
+      out.push_back(std::to_string(std::stoi(record.substr(c + 10))) + "/" +
+                    std::to_string(std::stoi(record.substr(a + 11))));
     }
     return out;
   }
@@ -112,7 +113,9 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-std::string Caption(const std::string& dump, const char* dialog, int id) { return CaptionOf(ControlOf(dump, dialog, id)); }
+std::string Caption(const std::string& dump, const char* dialog, int id) {
+  return CaptionOf(ControlOf(dump, dialog, id));
+}
 
 TEST_F(MixerE2eTest, NineteenChannelPageMutesStepsResetsAndSwitchesTheSource) {
   ASSERT_TRUE(StartPlayer({"--set", "mixer-kind=1", "--set", "features=1"}));
@@ -122,11 +125,11 @@ TEST_F(MixerE2eTest, NineteenChannelPageMutesStepsResetsAndSwitchesTheSource) {
     if (!dump.empty()) script += "dump " + dir.Join(dump + ".json") + "\n";
   };
   step("tap tab-bar 22", "page");
-  step("tap list-panel 60", "muted");      // Master 0 -> Mute
-  step("tap list-panel 60", "unmuted");    // and back
-  step("tap list-panel 141", "stepped");   // Balance "+"
-  step("tap list-panel 155", "source");    // BGM -> IN1
-  step("tap list-panel 17", "reset");      // RESET: defaults and home
+  step("tap list-panel 60", "muted");     // Master 0 -> Mute
+  step("tap list-panel 60", "unmuted");   // and back
+  step("tap list-panel 141", "stepped");  // Balance "+"
+  step("tap list-panel 155", "source");   // BGM -> IN1
+  step("tap list-panel 17", "reset");     // RESET: defaults and home
   std::string why;
   if (!Play("mixer19", script, {"--headless"}, &why) && why == "no screen") GTEST_SKIP() << "no screen library";
   ASSERT_EQ(why.substr(0, 6), "exit 0") << why;
@@ -151,8 +154,8 @@ TEST_F(MixerE2eTest, NineteenChannelPageMutesStepsResetsAndSwitchesTheSource) {
 }
 
 TEST_F(MixerE2eTest, ThirtyOneLevelPanelPresetsRecordCallAndTheLock) {
-  ASSERT_TRUE(StartPlayer({"--status-length", "54", "--set", "lock=4321", "--set", "features=1",
-                           "--set", "mixer-value=0x3F111"}));
+  ASSERT_TRUE(StartPlayer(
+      {"--status-length", "54", "--set", "lock=4321", "--set", "features=1", "--set", "mixer-value=0x3F111"}));
   std::string script = kReady;
   script += "tap tab-bar 22\nwait 1200\ndump " + dir.Join("panel.json") + "\n";
   script += "tap mixer-panel 62\nwait 900\ntap mixer-panel 166\nwait 900\ntap mixer-panel 167\nwait 1200\n";
@@ -255,7 +258,8 @@ std::string Output(const std::vector<std::string>& argv) {
   if (!child) return {};
   std::string out;
   char buf[4096];
-  for (std::int64_t n; (n = child->ReadOutput(buf, sizeof buf, 3000)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  for (std::int64_t n; (n = child->ReadOutput(buf, sizeof buf, 3000)) > 0;)
+    out.append(buf, static_cast<std::size_t>(n));
   int code = 0;
   child->WaitForExit(3000, &code);
   return out;
@@ -283,16 +287,17 @@ TEST_F(MixerE2eTest, LockTakesTheCaptionAndBorderAwayAndUnlockGivesThemBack) {
   // A window manager that frames windows and honours the borderless request.
   auto wm = platform::DefaultProcessRunner()->Start({"/usr/bin/openbox"});
   ASSERT_TRUE(wm);
-  for (int i = 0; i < 50 && Output({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") ==
-                                std::string::npos;
+  for (int i = 0;
+       i < 50 && Output({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") == std::string::npos;
        ++i) {
     platform::DefaultEnv()->SleepMs(100);
   }
   ASSERT_TRUE(StartPlayer({}));
   const std::string script = dir.Join("window.txt");
   platform::DefaultEnv()->WriteFileAtomic(script,
-                                          std::string(kReady) + "wait 3000\nhold tab-bar 4\nwait 900\ntap lock-popup 38\n"
-                                          "wait 5000\nhold tab-bar 4\nwait 900\ntap lock-popup 36\nwait 5000\n");
+                                          std::string(kReady) +
+                                              "wait 3000\nhold tab-bar 4\nwait 900\ntap lock-popup 38\n"
+                                              "wait 5000\nhold tab-bar 4\nwait 900\ntap lock-popup 36\nwait 5000\n");
   auto client = platform::DefaultProcessRunner()->Start(test_support::CuepadClientArgv(
       dir.path(), {"--automation", script, "-iFreshen", "-IP:127.0.0.1", "--answer", "no"}));
   ASSERT_TRUE(client);

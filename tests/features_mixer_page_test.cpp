@@ -7,8 +7,6 @@
 //     on 127.0.0.1 in "mixer.txt", the real cuepad-mixer-page helper, and
 //     shots of the whole X screen that show the page's colour over the client
 //     or not; the player's own mixer; killing the helper.
-#include "features/mixer_page_window.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "features/feature_parts.h"
+#include "features/mixer_page_window.h"
 #include "platform/env.h"
 #include "platform/internet_state.h"
 #include "platform/process.h"
@@ -104,10 +103,10 @@ TEST_F(MixerPageTest, HiddenAtStartPlacedOverTheViewAndToggledByTheTabs) {
     const char* sent;  // what the tap adds to the helper's input
   };
   const Step steps[] = {
-      {IDC_TAB_MIXER, true, "show\n"},     {IDC_TAB_MIXER, false, "hide\n"},   {IDC_TAB_MIXER, true, "show\n"},
-      {IDC_TAB_FAVORITE, true, ""},        {IDC_TAB_HOME, false, "hide\n"},    {IDC_TAB_HOME, false, ""},
-      {IDC_TAB_MIXER, true, "show\n"},     {IDC_TAB_QUEUE, false, "hide\n"},   {IDC_TAB_MIXER, true, "show\n"},
-      {IDC_TAB_CONTROL, false, "hide\n"},  {IDC_TAB_MIXER, true, "show\n"},    {IDC_TAB_TITLE, false, "hide\n"},
+      {IDC_TAB_MIXER, true, "show\n"},    {IDC_TAB_MIXER, false, "hide\n"}, {IDC_TAB_MIXER, true, "show\n"},
+      {IDC_TAB_FAVORITE, true, ""},       {IDC_TAB_HOME, false, "hide\n"},  {IDC_TAB_HOME, false, ""},
+      {IDC_TAB_MIXER, true, "show\n"},    {IDC_TAB_QUEUE, false, "hide\n"}, {IDC_TAB_MIXER, true, "show\n"},
+      {IDC_TAB_CONTROL, false, "hide\n"}, {IDC_TAB_MIXER, true, "show\n"},  {IDC_TAB_TITLE, false, "hide\n"},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE("tab " + std::to_string(s.tab));
@@ -152,8 +151,9 @@ TEST_F(MixerPageTest, HelperThatDiesLeavesTheClientAsWithoutAnAddress) {
   app->frame()->OnSize(800, 600);
   EXPECT_EQ(Input(), sent);  // nothing more goes to it
   const std::string log = sandbox.LogText();
-  EXPECT_NE(log.find("Mixer page: the helper ended (exit code 137); the Mixer tab works as without a mixer page address"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find("Mixer page: the helper ended (exit code 137); the Mixer tab works as without a mixer page address"),
+      std::string::npos)
       << log;
   EXPECT_NE(log.find("Mixer tab: no mixer and no mixer page: the write page's disc status"), std::string::npos);
 }
@@ -178,7 +178,8 @@ bool ShootScreen(gfx::Picture* out) {
   const Window root = DefaultRootWindow(d);
   XWindowAttributes a;
   XGetWindowAttributes(d, root, &a);
-  XImage* image = XGetImage(d, root, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(d, root, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
   if (image == nullptr) {
     XCloseDisplay(d);
     return false;
@@ -264,14 +265,15 @@ class MixerPageScreenTest : public ::testing::Test {
     address = "http://127.0.0.1:" + std::to_string(sim.http_port()) + "/mixer.html";
     EXPECT_TRUE(env()->WriteFileAtomic(dir.Join("data/mixer.txt"), address + "\r\n"));
     EXPECT_TRUE(env()->WriteFileAtomic(dir.Join("script.txt"), script));
-    return platform::DefaultProcessRunner()->Start(test_support::CuepadClientArgv(
-        dir.path(), {"--automation", dir.Join("script.txt"), "-iFreshen", "-IP:127.0.0.1", "--size", "1920x1080",
-                     "--answer", "no"}));
+    return platform::DefaultProcessRunner()->Start(
+        test_support::CuepadClientArgv(dir.path(), {"--automation", dir.Join("script.txt"), "-iFreshen",
+                                                    "-IP:127.0.0.1", "--size", "1920x1080", "--answer", "no"}));
   }
   int Finish(platform::ChildProcess* client) {
     std::string output;
     char buf[4096];
-    for (std::int64_t n; (n = client->ReadOutput(buf, sizeof buf, 60000)) > 0;) output.append(buf, static_cast<std::size_t>(n));
+    for (std::int64_t n; (n = client->ReadOutput(buf, sizeof buf, 60000)) > 0;)
+      output.append(buf, static_cast<std::size_t>(n));
     int code = -1;
     if (!client->WaitForExit(60000, &code)) client->Kill();
     return code;
@@ -292,11 +294,11 @@ TEST_F(MixerPageScreenTest, TabsShowAndHideThePageOverTheClientAndItsDeathLeaves
   if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
   ASSERT_TRUE(display.ok()) << display.error();
   const std::string script = std::string(kReady) +
-                             "tap tab-bar 22\nwait 2500\n"   // shown
-                             "tap tab-bar 22\nwait 2500\n"   // hidden
+                             "tap tab-bar 22\nwait 2500\n"  // shown
+                             "tap tab-bar 22\nwait 2500\n"  // hidden
                              "tap tab-bar 22\nwait 500\n"
-                             "tap tab-bar 24\nwait 2500\n"   // Favorite: still shown
-                             "tap tab-bar 4\nwait 2500\n"    // Home: hidden
+                             "tap tab-bar 24\nwait 2500\n"  // Favorite: still shown
+                             "tap tab-bar 4\nwait 2500\n"   // Home: hidden
                              "tap tab-bar 22\n"
                              "wait-log \"Mixer page: the helper ended\" 20000\n"
                              "wait 500\ntap tab-bar 22\nwait 1000\n";
@@ -326,7 +328,8 @@ TEST_F(MixerPageScreenTest, TabsShowAndHideThePageOverTheClientAndItsDeathLeaves
   // The tab then works as without an address: with no mixer and no recorder
   // behind it, it is off, and the page never shows again.
   int shown = 0;
-  for (std::size_t at = log.find("Mixer page: shown"); at != std::string::npos; at = log.find("Mixer page: shown", at + 1)) {
+  for (std::size_t at = log.find("Mixer page: shown"); at != std::string::npos;
+       at = log.find("Mixer page: shown", at + 1)) {
     ++shown;
   }
   EXPECT_EQ(shown, 3) << log;

@@ -41,17 +41,18 @@ TEST(MixerRulesTest, LevelTextsOfBothMixers) {
     std::u16string text;
   };
   const Case cases[] = {
-      {false, 1, 12, u"R 40%"}, {false, 1, 20, u"LR100%"}, {false, 1, 28, u"L 40%"}, {false, 1, 0, u"R 100%"},
-      {false, 18, 4, u"b3"},    {false, 18, 7, u" 0"},     {false, 18, 9, u"#2"},
-      {false, 0, -61, u"Mute"}, {false, 0, -10, u"-5.0dB"}, {false, 13, 0, u"+0.0dB"},
-      {false, 3, -51, u"Mute"}, {false, 11, 12, u"+6.0dB"}, {false, 5, -41, u"Mute"}, {false, 5, -51, u"-25.5dB"},
-      {false, 14, 5, u"+0.5ms"}, {false, 19, 1, u"IN1"},     {false, 19, 3, u""},       {false, 20, 5, u""},
-      {true, 0, 0, u"Mute"},    {true, 14, 55, u"55 %"},   {true, 24, 55, u""},
+      {false, 1, 12, u"R 40%"},   {false, 1, 20, u"LR100%"},   {false, 1, 28, u"L 40%"},  {false, 1, 0, u"R 100%"},
+      {false, 18, 4, u"b3"},      {false, 18, 7, u" 0"},       {false, 18, 9, u"#2"},     {false, 0, -61, u"Mute"},
+      {false, 0, -10, u"-5.0dB"}, {false, 13, 0, u"+0.0dB"},   {false, 3, -51, u"Mute"},  {false, 11, 12, u"+6.0dB"},
+      {false, 5, -41, u"Mute"},   {false, 5, -51, u"-25.5dB"}, {false, 14, 5, u"+0.5ms"}, {false, 19, 1, u"IN1"},
+      {false, 19, 3, u""},        {false, 20, 5, u""},         {true, 0, 0, u"Mute"},     {true, 14, 55, u"55 %"},
+      {true, 24, 55, u""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MixerLevelText(c.thirty_one, c.format, c.level), c.text) << c.format << " " << c.level;
   }
-  const std::pair<int, int> mutes[] = {{0, -61}, {1, 20}, {3, -51}, {9, -51}, {5, -41}, {13, -61}, {15, 0}, {18, 7}, {19, 0}};
+  const std::pair<int, int> mutes[] = {{0, -61},  {1, 20}, {3, -51}, {9, -51}, {5, -41},
+                                       {13, -61}, {15, 0}, {18, 7},  {19, 0}};
   for (auto [format, level] : mutes) EXPECT_EQ(MuteLevel(false, format), level) << format;
   EXPECT_EQ(MuteLevel(true, 4), 0);
 }
@@ -173,7 +174,9 @@ class FeaturesViewTest : public ::testing::Test {
   std::vector<std::u16string>& Lines() { return view->LinkView().mixer_list.lines; }
   CDXUTSlider* RowSlider(int row) { return view->m_screen.listPanel.GetSlider(IDC_LIST_ROW_SLIDER + row); }
   CDXUTEditBox* CodeBox() { return view->m_screen.lockPopup.GetEditBox(IDC_LOCK_PASSWORD); }
-  std::u16string LockMessage() { return std::u16string(view->m_screen.lockPopup.GetStatic(IDC_LOCK_MESSAGE)->GetText()); }
+  std::u16string LockMessage() {
+    return std::u16string(view->m_screen.lockPopup.GetStatic(IDC_LOCK_MESSAGE)->GetText());
+  }
   // One edit of the code box as a key would leave it, then its change event.
   void Edit(std::u16string box, int caret) {
     CodeBox()->SetText(box);
@@ -186,7 +189,8 @@ class FeaturesViewTest : public ::testing::Test {
   bool Framed() { return (app->frame()->window()->Style() & WS_CAPTION) != 0; }
 
   test_support::ShellSandbox sandbox;
-  std::shared_ptr<test_support::FakeLinkSocket::Shared> shared = std::make_shared<test_support::FakeLinkSocket::Shared>();
+  std::shared_ptr<test_support::FakeLinkSocket::Shared> shared =
+      std::make_shared<test_support::FakeLinkSocket::Shared>();
   std::unique_ptr<CSongpickApp> app;
   CSonglistView* view = nullptr;
   CServerLink* link = nullptr;

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "catalogue/catalogue_pages.h"
+#include "features/gui_event_handler.h"
 #include "features/list_panel.h"
 #include "features/page_arrangement.h"
 #include "features/page_parts.h"
-#include "features/gui_event_handler.h"
 #include "features/panel_modes.h"
 #include "features/wait_window.h"
 #include "link/server_link.h"
@@ -133,8 +133,8 @@ TEST_F(PagesTest, TitlePageRowsCutTagsAndAddTheSuffix) {
   EXPECT_EQ(Caption17(), u"Title");
   Fill();
   EXPECT_EQ(Number(0), u"000001");
-  EXPECT_EQ(Title(0), u"My Song");      // "<K>My Song"
-  EXPECT_EQ(Title(1), u"<No end");      // no ">": unchanged
+  EXPECT_EQ(Title(0), u"My Song");  // "<K>My Song"
+  EXPECT_EQ(Title(1), u"<No end");  // no ">": unchanged
   EXPECT_EQ(Second(0), u"Alpha - Album");
   EXPECT_EQ(view->m_screen.listPanel.GetStatic(IDC_LIST_ROW_CUSTOMER)->GetText(), u"");
 
@@ -167,7 +167,7 @@ TEST_F(PagesTest, ReadingsOnlyForChineseLinesAndIndexKeyTextSparesGroupRows) {
   view->m_readingAnnotation = true;
   Fill();
   EXPECT_EQ(Title(2), u"中(zhōng)国(guó)");  // lang=chi
-  EXPECT_EQ(Title(3), u"中国");               // no "lang="
+  EXPECT_EQ(Title(3), u"中国");              // no "lang="
   // New lists turn the readings off and draw the rows again.
   view->TurnReadingsOff();
   EXPECT_FALSE(view->m_readingAnnotation);
@@ -208,7 +208,8 @@ TEST_F(PagesTest, PagingEdges) {
 TEST_F(PagesTest, PagingOnTheMixerPageResetsTheRowSlidersAndReportsEach) {
   LoadCatalogue();
   std::vector<std::u16string> channels;
-  for (int i = 0; i < 15; ++i) channels.push_back(u"Reset|50|" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
+  for (int i = 0; i < 15; ++i)
+    channels.push_back(u"Reset|50|" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
   view->LinkView().mixer_list.lines = channels;
   view->m_muteMemory[3] = 1;  // format 3 remembered muted
   ShowMixerPage(*view);
@@ -218,7 +219,9 @@ TEST_F(PagesTest, PagingOnTheMixerPageResetsTheRowSlidersAndReportsEach) {
   EXPECT_EQ(Number(0), u"重设");  // channel names are translated
   EXPECT_EQ(Title(0), u"50");     // the level as the list holds it
   auto number_colour = [&](int r) {
-    return view->m_screen.listPanel.GetButton(IDC_LIST_ROW_INDEX + r)->GetElement(1)->FontColor.States[DXUT_STATE_NORMAL];
+    return view->m_screen.listPanel.GetButton(IDC_LIST_ROW_INDEX + r)
+        ->GetElement(1)
+        ->FontColor.States[DXUT_STATE_NORMAL];
   };
   EXPECT_EQ(number_colour(3), 0xFFFF0000u);
   EXPECT_EQ(number_colour(2), 0xFFFFFF00u);
@@ -356,10 +359,9 @@ TEST_F(PagesTest, PagesMarkTheirTabAndSetTheirTitle) {
     EXPECT_EQ(view->m_historyDepth, c.mode == kPageHome ? 2 : 0) << c.mode;
     EXPECT_EQ(view->title_text(), c.title) << c.mode;
     EXPECT_EQ(view->m_screen.listPanel.GetVisible(), c.mode != kPageHome) << c.mode;
-    for (int id : {IDC_TAB_HOME, IDC_TAB_INDEX, IDC_TAB_TITLE, IDC_TAB_ARTIST, IDC_TAB_QUEUE, IDC_TAB_MIXER,
-                   IDC_TAB_FAVORITE}) {
-      const gfx::Color colour =
-          view->m_screen.tabBar.GetButton(id)->GetElement(0)->FontColor.States[DXUT_STATE_NORMAL];
+    for (int id :
+         {IDC_TAB_HOME, IDC_TAB_INDEX, IDC_TAB_TITLE, IDC_TAB_ARTIST, IDC_TAB_QUEUE, IDC_TAB_MIXER, IDC_TAB_FAVORITE}) {
+      const gfx::Color colour = view->m_screen.tabBar.GetButton(id)->GetElement(0)->FontColor.States[DXUT_STATE_NORMAL];
       EXPECT_EQ(colour, id == c.tab ? 0xFFFFFF00u : 0xFFFFFFFFu) << c.mode << " tab " << id;
     }
   }

@@ -121,7 +121,8 @@ TEST_F(PictureChannelTest, StillFillsTheScreenWithTheListPanelsAlphaAndTheFilter
     EXPECT_EQ(quads[0].dst.bottom, 1080);
     EXPECT_EQ(gfx::AlphaOf(quads[0].color), c.alpha);
   }
-  for (const auto& [setting, filter] : {std::pair{0, gfx::TextureFilter::kPoint}, {1, gfx::TextureFilter::kLinear},
+  for (const auto& [setting, filter] : {std::pair{0, gfx::TextureFilter::kPoint},
+                                        {1, gfx::TextureFilter::kLinear},
                                         {2, gfx::TextureFilter::kAnisotropic}}) {
     Frame(false, setting);
     EXPECT_EQ(channel.PictureTexture()->Filter(), filter) << setting;
@@ -181,8 +182,8 @@ TEST_F(PictureChannelTest, OverlaysAreDrawnOnlyAfterAMoveAndChannelTwoAtTwiceThe
 
 TEST_F(PictureChannelTest, LengthsSidesAndFormatsTheBlockCannotHoldAreRefused) {
   // A still whose length runs past the channel or the texture.
-  for (std::uint32_t length : {std::uint32_t(kChannelRoom[kStillChannel]), std::uint32_t(kStillWidth * kStillHeight * 4 + 4),
-                               0xFFFFFFF0u}) {
+  for (std::uint32_t length :
+       {std::uint32_t(kChannelRoom[kStillChannel]), std::uint32_t(kStillWidth * kStillHeight * 4 + 4), 0xFFFFFFF0u}) {
     SCOPED_TRACE(length);
     writer->Still(Fill(std::size_t(kStillWidth) * kStillHeight, kRed));
     writer->channel(kStillChannel).SetHeader(kWordLength, std::int32_t(length));

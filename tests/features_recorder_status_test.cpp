@@ -2,8 +2,6 @@
 // program folder that print chosen lines), inside the real application
 // object and frame with the view on the null device: what reaches the list
 // panel's search box, the tool's two runs, and a tool that never ends.
-#include "features/recorder_status.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "features/recorder_status.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
 #include "shell/songpick_app.h"
@@ -41,8 +40,7 @@ class RecorderStatusTest : public ::testing::Test {
 
   // The fake tool: notes its arguments, then runs body.
   void WriteTool(const std::string& body) {
-    const std::string script =
-        "#!/bin/sh\necho \"$*\" >> '" + sandbox.dir().Join("calls") + "'\n" + body + "\n";
+    const std::string script = "#!/bin/sh\necho \"$*\" >> '" + sandbox.dir().Join("calls") + "'\n" + body + "\n";
     ASSERT_TRUE(env()->WriteFileAtomic(Tool(), script));
     ASSERT_EQ(chmod(Tool().c_str(), 0755), 0);
   }
@@ -94,7 +92,8 @@ TEST_F(RecorderStatusTest, StatusLineFromTheChosenRecorder) {
   };
   const std::string root = Root();
   const Case cases[] = {
-      {"'(' only before the last ']'", "Recorder 0:Drive A, /dev/sr0 [tray] (x) [no disc] free\n", 0, u"Drive A - No Disc"},
+      {"'(' only before the last ']'", "Recorder 0:Drive A, /dev/sr0 [tray] (x) [no disc] free\n", 0,
+       u"Drive A - No Disc"},
       {"one entry in the root", "Recorder 0:Drive A, /dev/sr0 [disc] (" + root + ")\n", 1,
        u"Drive A - CD Media 1 File(s)."},
       {"three entries", "Recorder 0:Drive A, /dev/sr0 [disc] (" + root + ")\n", 3, u"Drive A - CD Media 3 File(s)."},
@@ -102,7 +101,8 @@ TEST_F(RecorderStatusTest, StatusLineFromTheChosenRecorder) {
       {"a root that cannot be listed", "Recorder 0:Drive A, /dev/sr0 [disc] (" + root + "/gone)\n", -1,
        u"Drive A - CD Media"},
       {"not mounted", "Recorder 0:Drive A, /dev/sr0 [disc] ()\n", 0, u"Drive A - CD Media"},
-      {"two recorders: the first", "noise\r\nRecorder 0:First, /dev/sr0 [no disc]\r\nRecorder 1:Second, /dev/sr1 [disc] ()\r\n", 0,
+      {"two recorders: the first",
+       "noise\r\nRecorder 0:First, /dev/sr0 [no disc]\r\nRecorder 1:Second, /dev/sr1 [disc] ()\r\n", 0,
        u"First - No Disc"},
       {"no ':' and no ','", "Recorder zero [no disc]\n", 0, u" - No Disc"},
       {"no recorder: small letters, no blank", "recorder 0:A, x [disc] ()\nRecorder0:B, y [disc] ()\n", 0, u""},

@@ -6,7 +6,6 @@
 // "still none" leave the room again; the screen in each interface language.
 // The shots go to the build's test-output folder.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <string>
@@ -102,20 +101,37 @@ TEST_F(RoomPicturesE2eTest, TheRoomTurnsAndThePicturesShowAtTheirPlaces) {
   const std::string o = kOutput + "/";
   const std::string script =
       "wait 1500\n"
-      "screenshot " + o + "room-1.png\n"
+      "screenshot " +
+      o +
+      "room-1.png\n"
       "wait 10000\n"
-      "screenshot " + o + "room-2.png\n"
+      "screenshot " +
+      o +
+      "room-2.png\n"
       "wait-log \"TouchCallOpen() : 2\" 30000\n"  // line 5: the test writes the pictures now
       "wait 1000\n"
-      "screenshot " + o + "pictures.png\n"
-      "dump " + o + "pictures.json\n"
+      "screenshot " +
+      o +
+      "pictures.png\n"
+      "dump " +
+      o +
+      "pictures.json\n"
       "wait-log \"TouchCallClose() : 2\" 30000\n"  // line 9: the still and overlay 2 go
       "wait 1000\n"
-      "screenshot " + o + "cleared.png\n"
-      "tap language-bar " + std::to_string(IDC_LANG_TRADITIONAL) + "\nwait 300\n"
-      "screenshot " + o + "traditional.png\n"
-      "tap language-bar " + std::to_string(IDC_LANG_SIMPLIFIED) + "\nwait 300\n"
-      "screenshot " + o + "simplified.png\n";
+      "screenshot " +
+      o +
+      "cleared.png\n"
+      "tap language-bar " +
+      std::to_string(IDC_LANG_TRADITIONAL) +
+      "\nwait 300\n"
+      "screenshot " +
+      o +
+      "traditional.png\n"
+      "tap language-bar " +
+      std::to_string(IDC_LANG_SIMPLIFIED) +
+      "\nwait 300\n"
+      "screenshot " +
+      o + "simplified.png\n";
   ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(dir.Join("script.txt"), script));
   std::vector<std::string> argv = test_support::CuepadClientArgv(
       dir.path(),

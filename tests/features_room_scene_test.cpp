@@ -53,7 +53,8 @@ class RecordingEffect : public gfx::Effect {
 class RecordingMesh : public gfx::Mesh {
  public:
   explicit RecordingMesh(Recorded* r) : r_(r) {
-    for (int i = 0; i < 3; ++i) textures_.push_back(std::make_unique<gfx::MemoryTexture>(2, 2, gfx::TextureFormat::kA8R8G8B8));
+    for (int i = 0; i < 3; ++i)
+      textures_.push_back(std::make_unique<gfx::MemoryTexture>(2, 2, gfx::TextureFormat::kA8R8G8B8));
     for (int i = 0; i < 3; ++i) materials_[i].texture = textures_[std::size_t(i)].get();
   }
   int SubsetCount() const override { return 3; }
@@ -134,9 +135,9 @@ TEST_F(RoomSceneTest, AMissingOrUnfitEffectFailsTheDeviceNamingTheFile) {
     const char* effect;  // null: no file
     const char* error;
   };
-  for (const Case& c : {Case{"missing", nullptr, "cannot read"},
-                        Case{"no technique", "void main() {}\n", "no technique in the effect"},
-                        Case{"another technique", "#technique Other\n", "no technique RenderScene"}}) {
+  for (const Case& c :
+       {Case{"missing", nullptr, "cannot read"}, Case{"no technique", "void main() {}\n", "no technique in the effect"},
+        Case{"another technique", "#technique Other\n", "no technique RenderScene"}}) {
     SCOPED_TRACE(c.what);
     if (c.effect) Put(kSceneEffectFile, c.effect);
     EXPECT_FALSE(scene.OnCreated(&device));
@@ -185,8 +186,8 @@ TEST_F(RoomSceneTest, TwoHundredSecondsOfFramesTurnTheRoomOnce) {
   const float per_second = std::numbers::pi_v<float> / 100;
   // 60 frames a second, as the view turns it.
   for (int frame = 0; frame < 100 * 60; ++frame) scene.Turn(per_second / 60);
-  const glm::mat4 half = CRoomScene::InitialViewMatrix() * glm::rotate(glm::mat4(1.0f), std::numbers::pi_v<float>,
-                                                                        glm::vec3(0, 1, 0));
+  const glm::mat4 half =
+      CRoomScene::InitialViewMatrix() * glm::rotate(glm::mat4(1.0f), std::numbers::pi_v<float>, glm::vec3(0, 1, 0));
   ExpectNear(scene.ViewMatrix(), half);
   for (int frame = 0; frame < 100 * 60; ++frame) scene.Turn(per_second / 60);
   ExpectNear(scene.ViewMatrix(), CRoomScene::InitialViewMatrix());

@@ -64,8 +64,9 @@ class TouchE2eTest : public ::testing::Test {
     platform::DefaultEnv()->WriteFileAtomic(path, script);
     std::string output;
     const int code = test_support::RunCuepadClient(
-        dir.path(), {"--headless", "--size", size, "--automation", path, "-iFreshen", "-IP:127.0.0.1", "--answer", "no"},
-        {}, 120000, &output);
+        dir.path(),
+        {"--headless", "--size", size, "--automation", path, "-iFreshen", "-IP:127.0.0.1", "--answer", "no"}, {},
+        120000, &output);
     if (output.find("built without the screen") != std::string::npos) {
       *why = "no screen";
       return false;
@@ -174,7 +175,8 @@ TEST_F(TouchE2eTest, AGuestSearchesReservesEditsTheQueueKeepsAListAndPlays) {
                                  loads = Requests("PKT_FAV_LOAD");
   ASSERT_EQ(creates.size(), 1u) << Read(Record());
   EXPECT_EQ(Text(creates[0], "list_name"), "Party");
-  EXPECT_NE(ControlOf(Dump("favourites"), "list-panel", IDC_LIST_SEARCH).find("\"value\":\"Party\""), std::string::npos);
+  EXPECT_NE(ControlOf(Dump("favourites"), "list-panel", IDC_LIST_SEARCH).find("\"value\":\"Party\""),
+            std::string::npos);
   ASSERT_FALSE(saves.empty()) << Read(Record());
   EXPECT_EQ(Text(saves.back(), "list_name"), "Party");
   ASSERT_FALSE(loads.empty()) << Read(Record());
@@ -192,7 +194,8 @@ TEST_F(TouchE2eTest, PopupsInEachLanguageAtBothSizes) {
   const char* const kLanguages[] = {"english", "simplified", "traditional"};
   const int kTaps[] = {IDC_LANG_ENGLISH, IDC_LANG_SIMPLIFIED, IDC_LANG_TRADITIONAL};
   for (const std::string size : {"1920x1080", "1080x1920"}) {
-    std::string script = std::string(kReady) + "tap tab-bar 6\nwait 400\ntap list-panel 60\nwait 300\ntap reserve-popup 34\nwait 800\n";
+    std::string script =
+        std::string(kReady) + "tap tab-bar 6\nwait 400\ntap list-panel 60\nwait 300\ntap reserve-popup 34\nwait 800\n";
     for (int i = 0; i < 3; ++i) {
       const std::string shot = kOutput + "/" + size + "-" + kLanguages[i];
       script += "tap language-bar " + std::to_string(kTaps[i]) + "\nwait 400\n";

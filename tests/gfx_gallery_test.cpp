@@ -47,7 +47,7 @@ TEST_P(GalleryTest, ControlsStandWhereTheLayoutAsked) {
   const std::string png = out + "/gallery-" + size + ".png";
   const std::string layout = out + "/gallery-" + size + ".txt";
   ASSERT_EQ(RunProgram({std::string(CUEPAD_BINARY_DIR) + "/cuepad-gallery", "--size", size, "--screenshot", png,
-                 "--layout", layout}),
+                        "--layout", layout}),
             0);
   gfx::Picture pic;
   ASSERT_TRUE(gfx::ReadPicture(png, &pic));
@@ -97,8 +97,7 @@ TEST_P(GalleryTest, ControlsStandWhereTheLayoutAsked) {
   EXPECT_EQ(checked, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, GalleryTest,
-                         ::testing::Values(std::pair{1920, 1080}, std::pair{1080, 1920}),
+INSTANTIATE_TEST_SUITE_P(Sizes, GalleryTest, ::testing::Values(std::pair{1920, 1080}, std::pair{1080, 1920}),
                          [](const auto& info) {
                            return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
                          });

@@ -222,7 +222,10 @@ TEST_F(GlTest, TextIsClippedToItsRectangleUnlessNoClip) {
 TEST_F(GlTest, DeviceResizeRunsLostThenReset) {
   std::vector<std::string> calls;
   gfx::DeviceCallbacks cb;
-  cb.created = [&](gfx::Device*) { calls.push_back("created"); return true; };
+  cb.created = [&](gfx::Device*) {
+    calls.push_back("created");
+    return true;
+  };
   cb.reset = [&](gfx::Device* d) {
     calls.push_back("reset " + std::to_string(d->BackBufferWidth()) + "x" + std::to_string(d->BackBufferHeight()));
     return true;
@@ -236,7 +239,8 @@ TEST_F(GlTest, DeviceResizeRunsLostThenReset) {
   EXPECT_EQ(Pixel(199, 299), 0xFF00FF00u);
   device_->Shutdown();
   device_->SetCallbacks({});
-  EXPECT_EQ(calls, (std::vector<std::string>{"created", "reset 320x200", "lost", "reset 200x300", "lost", "destroyed"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"created", "reset 320x200", "lost", "reset 200x300", "lost", "destroyed"}));
 }
 
 constexpr const char* kEffect = R"(uniform mat4 g_world;
@@ -318,7 +322,8 @@ TEST_F(GlTest, EffectAndMeshDrawASubset) {
   EXPECT_EQ(gfx::BlueOf(c), 0u);
 
   std::string bad_errors;
-  ASSERT_TRUE(platform::CurrentEnv()->WriteFileAtomic(dir.Join("bad.fx"), "#technique T\n#vertex\nvoid main( {\n#fragment\n"));
+  ASSERT_TRUE(
+      platform::CurrentEnv()->WriteFileAtomic(dir.Join("bad.fx"), "#technique T\n#vertex\nvoid main( {\n#fragment\n"));
   EXPECT_EQ(device_->CreateEffect(dir.Join("bad.fx"), &bad_errors), nullptr);
   EXPECT_FALSE(bad_errors.empty());
 }

@@ -55,9 +55,12 @@ TEST(TextLayout, AlignsHorizontallyAndVertically) {
     unsigned format;
     int x, y;
   } cases[] = {
-      {DT_LEFT | DT_TOP, 100, 50},       {DT_CENTER, 100 + (200 - 40) / 2, 50},
-      {DT_RIGHT, 300 - 40, 50},          {DT_VCENTER, 100, 50 + (100 - 20) / 2},
-      {DT_BOTTOM, 100, 150 - 20},        {DT_RIGHT | DT_BOTTOM | DT_WORDBREAK, 260, 130},
+      {DT_LEFT | DT_TOP, 100, 50},
+      {DT_CENTER, 100 + (200 - 40) / 2, 50},
+      {DT_RIGHT, 300 - 40, 50},
+      {DT_VCENTER, 100, 50 + (100 - 20) / 2},
+      {DT_BOTTOM, 100, 150 - 20},
+      {DT_RIGHT | DT_BOTTOM | DT_WORDBREAK, 260, 130},
       {DT_CENTER | DT_VCENTER | DT_SINGLELINE, 180, 90},
   };
   for (const auto& c : cases) {
@@ -141,9 +144,8 @@ TEST(PressHold, AHeldStillPressBecomesARightPress) {
 
 TEST(PressHold, MovingOrReleasingEarlyCancelsTheHold) {
   PressHoldDetector d;
-  std::vector<InputEvent> out =
-      FeedAll(&d, {{MouseEvent(InputType::kMouseDown, MouseButton::kLeft, 100, 20), 0},
-                   {MouseEvent(InputType::kMouseMove, MouseButton::kNone, 100, 40), 300}});
+  std::vector<InputEvent> out = FeedAll(&d, {{MouseEvent(InputType::kMouseDown, MouseButton::kLeft, 100, 20), 0},
+                                             {MouseEvent(InputType::kMouseMove, MouseButton::kNone, 100, 40), 300}});
   d.Tick(2000, &out);
   EXPECT_EQ(out.size(), 2u);
   out = FeedAll(&d, {{MouseEvent(InputType::kMouseDown, MouseButton::kLeft, 10, 10), 5000},
@@ -164,8 +166,14 @@ TEST(DeviceCycle, FailuresUndoWhatRanAndObjectsPairUp) {
   std::vector<std::string> calls;
   bool reset_ok = true;
   DeviceCallbacks cb;
-  cb.created = [&](Device*) { calls.push_back("created"); return true; };
-  cb.reset = [&](Device*) { calls.push_back("reset"); return reset_ok; };
+  cb.created = [&](Device*) {
+    calls.push_back("created");
+    return true;
+  };
+  cb.reset = [&](Device*) {
+    calls.push_back("reset");
+    return reset_ok;
+  };
   cb.lost = [&] { calls.push_back("lost"); };
   cb.destroyed = [&] { calls.push_back("destroyed"); };
   device.SetCallbacks(cb);

@@ -6,6 +6,7 @@
 // Xvfb runs no window manager, so where one would answer (minimise and
 // restore, a reserved panel) the test plays its part with xprop: it writes the
 // properties a window manager writes (_NET_WM_STATE, _NET_WORKAREA).
+#include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -16,8 +17,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/process.h"
 #include "tests/support/xvfb_display.h"
@@ -290,7 +289,8 @@ TEST_F(WindowTest, SetSizeResizesTheBackBufferThroughLostAndReset) {
   ASSERT_TRUE(device->Start());
 
   w->SetSize(400, 300);
-  auto events = Pump(w.get(), [](const gfx::InputEvent& e) { return e.type == gfx::InputType::kResize; }, 2000);
+  auto events = Pump(
+      w.get(), [](const gfx::InputEvent& e) { return e.type == gfx::InputType::kResize; }, 2000);
   ASSERT_TRUE(Has(events, gfx::InputType::kResize));
   // The window's size is told before the back buffer's.
   std::vector<gfx::InputType> order;
@@ -335,7 +335,8 @@ TEST_F(WindowTest, FixedBackBufferStaysWhenTheWindowIsResized) {
   auto w = Open(o);
   ASSERT_NE(w, nullptr);
   w->SetSize(500, 200);
-  auto events = Pump(w.get(), [](const gfx::InputEvent& e) { return e.type == gfx::InputType::kWindowSized; }, 2000);
+  auto events = Pump(
+      w.get(), [](const gfx::InputEvent& e) { return e.type == gfx::InputType::kWindowSized; }, 2000);
   ASSERT_TRUE(Has(events, gfx::InputType::kWindowSized));
   EXPECT_FALSE(Has(events, gfx::InputType::kResize));
   EXPECT_EQ(w->GetDevice()->BackBufferWidth(), 320);
@@ -367,7 +368,8 @@ TEST_F(WindowTest, ShowStateEventsArriveOnceForEachChange) {
   for (const Step& s : steps) {
     SCOPED_TRACE(std::string("_NET_WM_STATE=") + s.atoms);
     ASSERT_TRUE(SetWindowState(s.atoms));
-    auto events = Pump(w.get(), [&](const gfx::InputEvent& e) { return is_state(e.type); }, 2000);
+    auto events = Pump(
+        w.get(), [&](const gfx::InputEvent& e) { return is_state(e.type); }, 2000);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().type, s.expected);
     EXPECT_EQ(w->GetShowState(), s.state);
@@ -399,10 +401,12 @@ TEST_F(WindowTest, FocusEventsFollowTheInputFocus) {
   auto w2 = gfx::Window::Create(other, &error);
   ASSERT_NE(w2, nullptr) << error;
   w2->Raise();
-  auto events = Pump(w.get(), [](const gfx::InputEvent& e) { return e.type == gfx::InputType::kFocusLost; }, 2000);
+  auto events = Pump(
+      w.get(), [](const gfx::InputEvent& e) { return e.type == gfx::InputType::kFocusLost; }, 2000);
   EXPECT_TRUE(Has(events, gfx::InputType::kFocusLost));
   w->Raise();
-  events = Pump(w.get(), [](const gfx::InputEvent& e) { return e.type == gfx::InputType::kFocusGained; }, 2000);
+  events = Pump(
+      w.get(), [](const gfx::InputEvent& e) { return e.type == gfx::InputType::kFocusGained; }, 2000);
   EXPECT_TRUE(Has(events, gfx::InputType::kFocusGained));
 }
 

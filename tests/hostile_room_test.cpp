@@ -16,11 +16,11 @@ namespace {
 class HostileRoomTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(HostileRoomTest, TheRoomSurvivesAndLoadsTheGoodCatalogue) {
-  const std::vector<std::string> argv = {
-      "/usr/bin/python3", std::string(CUEPAD_SOURCE_DIR) + "/tests/hostile_room.py",
-      "--client", std::string(CUEPAD_BINARY_DIR) + "/cuepad",
-      "--program-dir", std::string(CUEPAD_BINARY_DIR) + "/lib/cuepad-client",
-      "--mode", GetParam(), "--good-seconds", "60"};
+  const std::vector<std::string> argv = {"/usr/bin/python3", std::string(CUEPAD_SOURCE_DIR) + "/tests/hostile_room.py",
+                                         "--client",         std::string(CUEPAD_BINARY_DIR) + "/cuepad",
+                                         "--program-dir",    std::string(CUEPAD_BINARY_DIR) + "/lib/cuepad-client",
+                                         "--mode",           GetParam(),
+                                         "--good-seconds",   "60"};
   auto child = platform::DefaultProcessRunner()->Start(argv);
   ASSERT_NE(child, nullptr);
   std::string output;

@@ -9,16 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "base/folders.h"
+#include "base/work_threads.h"
 #include "catalogue/index_files.h"
 #include "catalogue/jump_table.h"
 #include "catalogue/language_list.h"
 #include "catalogue/language_switch.h"
 #include "catalogue/sample_catalogue.h"
 #include "catalogue/song_record.h"
-#include "base/work_threads.h"
 #include "platform/env.h"
 #include "platform/env_fake.h"
-#include "base/folders.h"
 #include "tests/support/client_env.h"
 #include "tests/support/fake_catalogue_host.h"
 #include "tests/support/index_files_fixture.h"
@@ -74,16 +74,16 @@ vector<u16string> Numbered(int n) {
 }
 
 TEST_F(IndexBuilderTest, LanguageListMergesRunsInOrderOfFirstAppearance) {
-  IndexBuildOutcome out = Build({Record(1, u"a", u"A", u"eng"), Record(2, u"b", u"A", u"chi"),
-                                 Record(3, u"c", u"A", u"eng"), Record(4, u"d", u"A", u"kor"),
-                                 Record(5, u"e", u"A", u"zho")});
+  IndexBuildOutcome out =
+      Build({Record(1, u"a", u"A", u"eng"), Record(2, u"b", u"A", u"chi"), Record(3, u"c", u"A", u"eng"),
+             Record(4, u"d", u"A", u"kor"), Record(5, u"e", u"A", u"zho")});
   EXPECT_EQ(Lines(out.lists.languages), (vector<u16string>{u"eng|2", u"chi|2", u"kor|1"}));
   ASSERT_EQ(out.picker_items.size(), 3u);
   EXPECT_EQ(out.picker_items[1], (std::pair<u16string, int>{u"chi", 2}));
   // One file set per language (zho records in the chi set, keeping their text)
   // and one for all, in the order of building.
-  EXPECT_EQ(TempLines("chi_index.txt"), (vector<u16string>{Record(2, u"b", u"A", u"chi"),
-                                                             Record(5, u"e", u"A", u"zho")}));
+  EXPECT_EQ(TempLines("chi_index.txt"),
+            (vector<u16string>{Record(2, u"b", u"A", u"chi"), Record(5, u"e", u"A", u"zho")}));
   EXPECT_EQ(TempLines("all_index.txt").size(), 5u);
   EXPECT_EQ(FileBytes(JoinPath(temp_, kLanguageCountFileName)),
             "eng : 2,1,2,2,1,2,1,1,2,1\r\n"
@@ -146,8 +146,8 @@ TEST_F(IndexBuilderTest, EmptyTitleAndDigitsShareTheInitialZero) {
 }
 
 TEST_F(IndexBuilderTest, SortPrefixesOrderTitlesAndArtistsGroupWithoutThem) {
-  IndexBuildOutcome out = Build({Record(1, u"<10>A", u"Queen"), Record(2, u"<2>B", u"<3>Queen"),
-                                 Record(3, u"C", u"abba")});
+  IndexBuildOutcome out =
+      Build({Record(1, u"<10>A", u"Queen"), Record(2, u"<2>B", u"<3>Queen"), Record(3, u"C", u"abba")});
   vector<u16string> titles = Lines(out.lists.title);
   EXPECT_EQ(titles[0], Record(2, u"<2>B", u"<3>Queen"));
   EXPECT_EQ(titles[1], Record(1, u"<10>A", u"Queen"));
@@ -158,18 +158,17 @@ TEST_F(IndexBuilderTest, SortPrefixesOrderTitlesAndArtistsGroupWithoutThem) {
 }
 
 TEST_F(IndexBuilderTest, MultiLanguageTitlesAreGroupedByLanguageAlbumsAreNot) {
-  IndexBuildOutcome out = Build({Record(1, u"b", u"A", u"kor", u"Y"), Record(2, u"a", u"A", u"eng", u"Z"),
-                                 Record(3, u"c", u"A", u"kor", u"X")});
-  EXPECT_EQ(Lines(out.lists.title), (vector<u16string>{Record(1, u"b", u"A", u"kor", u"Y"),
-                                                        Record(3, u"c", u"A", u"kor", u"X"),
-                                                        Record(2, u"a", u"A", u"eng", u"Z")}));
+  IndexBuildOutcome out = Build(
+      {Record(1, u"b", u"A", u"kor", u"Y"), Record(2, u"a", u"A", u"eng", u"Z"), Record(3, u"c", u"A", u"kor", u"X")});
+  EXPECT_EQ(Lines(out.lists.title),
+            (vector<u16string>{Record(1, u"b", u"A", u"kor", u"Y"), Record(3, u"c", u"A", u"kor", u"X"),
+                               Record(2, u"a", u"A", u"eng", u"Z")}));
   EXPECT_EQ(Lines(out.lists.albumGroups), (vector<u16string>{u"(1)|X|0", u"(1)|Y|1", u"(1)|Z|2"}));
 }
 
 TEST_F(IndexBuilderTest, IndexModeFilenameOrdersAllIndexByFileLanguageSetsStayByNumber) {
-  IndexBuildOutcome out = Build({Record(1, u"x", u"A", u"eng", u"Al", u"zeta.mp3;2"),
-                                 Record(2, u"y", u"A", u"eng", u"Al", u"alpha.mp3")},
-                                1);
+  IndexBuildOutcome out = Build(
+      {Record(1, u"x", u"A", u"eng", u"Al", u"zeta.mp3;2"), Record(2, u"y", u"A", u"eng", u"Al", u"alpha.mp3")}, 1);
   EXPECT_EQ(out.lists.indexKeyCode, 3);
   EXPECT_EQ(out.lists.indexCaption, u"Filename");
   EXPECT_EQ(TempLines("all_index_idx.txt"), (vector<u16string>{u"0|alpha"}));
@@ -214,8 +213,8 @@ TEST_F(IndexBuilderTest, LanguageCodeThatNamesAnotherFolderGetsNoFiles) {
 }
 
 TEST_F(IndexBuilderTest, FastPathLoadsTheDeliveredFilesAsTheFullBuildMadeThem) {
-  IndexBuildOutcome full = Build({Record(3, u"c", u"B", u"kor"), Record(1, u"a", u"A", u"eng"),
-                                  Record(2, u"b", u"A", u"eng")});
+  IndexBuildOutcome full =
+      Build({Record(3, u"c", u"B", u"kor"), Record(1, u"a", u"A", u"eng"), Record(2, u"b", u"A", u"eng")});
   IndexBuildInputs in = Inputs();
   in.language_list_name = "lang_0_1200.txt";
   IndexBuildOutcome fast;
@@ -236,7 +235,10 @@ TEST_F(IndexBuilderTest, FastPathLoadsTheDeliveredFilesAsTheFullBuildMadeThem) {
 
 TEST_F(IndexBuilderTest, FastPathWithABadOrMissingNameFallsBackToAFullBuild) {
   Build({Record(1, u"a")});
-  ASSERT_TRUE(platform::CurrentEnv()->WriteFileAtomic(DataFolder("lang_x.txt"), "\xFF\xFE" "e\0n\0g\0|\0" "1\0"));
+  ASSERT_TRUE(platform::CurrentEnv()->WriteFileAtomic(DataFolder("lang_x.txt"),
+                                                      "\xFF\xFE"
+                                                      "e\0n\0g\0|\0"
+                                                      "1\0"));
   for (const char* name : {"../lang_x.txt", "lang_missing.txt"}) {
     IndexBuildInputs in = Inputs();
     in.language_list_name = name;
@@ -352,9 +354,9 @@ TEST_F(CIndexBuilderTest, BuildIsHandedToTheWindowThreadInOneStep) {
   EXPECT_TRUE(catalogue_.m_lists.main.empty());
   EXPECT_EQ(window_.RunPosted(), 2);
   EXPECT_EQ(Lines(catalogue_.m_lists.main), (vector<u16string>{Record(1, u"a"), Record(2, u"b", u"A", u"kor")}));
-  EXPECT_EQ(host_.calls, (vector<std::string>{"tabs off", "picker reset", "row lists emptied", "queue request",
-                                              "tabs on", "wait window hidden", "refresh", "queue request",
-                                              "queue page"}));
+  EXPECT_EQ(host_.calls,
+            (vector<std::string>{"tabs off", "picker reset", "row lists emptied", "queue request", "tabs on",
+                                 "wait window hidden", "refresh", "queue request", "queue page"}));
   EXPECT_EQ(host_.picker.size(), 3u);
   EXPECT_EQ(host_.index_tab_caption, u"Index");
   EXPECT_EQ(host_.highest, 99999);

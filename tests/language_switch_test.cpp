@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/folders.h"
 #include "catalogue/index_builder.h"
 #include "catalogue/index_file_readers.h"
 #include "catalogue/index_files.h"
 #include "platform/env.h"
-#include "base/folders.h"
 #include "tests/support/fake_catalogue_host.h"
 #include "tests/support/index_files_fixture.h"
 #include "tests/support/shell_sandbox.h"
@@ -55,7 +55,9 @@ class LanguageSwitchTest : public ::testing::Test {
 };
 
 const vector<u16string> kThreeLanguages = {
-    Record(3, u"c", u"B", u"kor"), Record(1, u"a", u"A", u"eng"), Record(4, u"b", u"B", u"kor"),
+    Record(3, u"c", u"B", u"kor"),
+    Record(1, u"a", u"A", u"eng"),
+    Record(4, u"b", u"B", u"kor"),
     Record(2, u"d", u"C", u"chi"),
 };
 
@@ -188,8 +190,8 @@ TEST(WholeFileReaderTest, LineEndsAndMarks) {
   };
   const Case cases[] = {
       {u"a\r\nb\nc\rd\r\n", {u"a", u"b", u"c", u"d"}},
-      {u"\uFEFFa\r\nb", {u"a", u"b"}},             // the last line without a line end is kept
-      {u"a\uFEFFb\r\n", {u"a\uFEFFb"}},             // a mark in the middle is text
+      {u"\uFEFFa\r\nb", {u"a", u"b"}},   // the last line without a line end is kept
+      {u"a\uFEFFb\r\n", {u"a\uFEFFb"}},  // a mark in the middle is text
       {u"a\r\r\nb\r\n", {u"a", u"", u"b"}},
       {u"\r\n\r\n", {u"", u""}},
       {u"", {}},

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/folders.h"
 #include "catalogue/language_table_maker.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "base/folders.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -42,7 +42,8 @@ TEST_F(LanguageTablesTest, FixedColumns) {
                             "eng            Second English\r\n"
                             "   kor         Korean\r\n"
                             "spa            Spanish; Castilian\r\n"
-                            "fra            Fran\xE7" "ais\r\n"  // code page 1252
+                            "fra            Fran\xE7"
+                            "ais\r\n"  // code page 1252
                             "xyz short\r\n");
   EXPECT_EQ(Name(table, "aar"), "Afar");
   // The code is looked for inside the first word: codes run together match.
@@ -52,7 +53,9 @@ TEST_F(LanguageTablesTest, FixedColumns) {
   // Lines are trimmed first, so a leading blank shifts the name column.
   EXPECT_EQ(Name(table, "kor"), "ean");
   EXPECT_EQ(Name(table, "spa"), "Spanish; Castilian");
-  EXPECT_EQ(Name(table, "fra"), "Fran\xC3\xA7" "ais");
+  EXPECT_EQ(Name(table, "fra"),
+            "Fran\xC3\xA7"
+            "ais");
   EXPECT_EQ(Name(table, "xyz"), "xyz");  // fifteen characters or fewer
   EXPECT_EQ(Name(table, "jpn"), "jpn");
   EXPECT_EQ(Name(table, ""), "");
@@ -99,7 +102,10 @@ TEST_F(LanguageTablesTest, TablePathPrefersTheFixedColumnTable) {
   ResetFoldersForTests();
   EXPECT_EQ(LanguageTablePath(), DataFolder(kFixedColumnTableName));
   EXPECT_EQ(Name(LanguageTablePath(), "eng"), "English");
-  if (old) ::setenv("CUEPAD_DATA_DIR", saved.c_str(), 1); else ::unsetenv("CUEPAD_DATA_DIR");
+  if (old)
+    ::setenv("CUEPAD_DATA_DIR", saved.c_str(), 1);
+  else
+    ::unsetenv("CUEPAD_DATA_DIR");
   ResetFoldersForTests();
 }
 
@@ -115,8 +121,7 @@ TEST(LanguageTableMaker, ParsesTheJsonItNeeds) {
   EXPECT_EQ(languages[1].bibliographic, u"tib");
   EXPECT_EQ(FormatLanguageTable(languages, LanguageTableFormat::kCsv),
             u"\"A \"q\" \u00e9 \U0001F3B5 \u00fc\",\"tst\"\r\n\"Tibetan\",\"tib\"\r\n\"Tibetan\",\"bod\"\r\n");
-  EXPECT_EQ(FormatLanguageTable({languages[1]}, LanguageTableFormat::kFixedColumns),
-            u"tib/bod        Tibetan\r\n");
+  EXPECT_EQ(FormatLanguageTable({languages[1]}, LanguageTableFormat::kFixedColumns), u"tib/bod        Tibetan\r\n");
 
   EXPECT_FALSE(ParseIsoCodesJson("", &languages));
   EXPECT_FALSE(ParseIsoCodesJson("{\"x\": [1, 2]}", &languages));

@@ -5,12 +5,12 @@
 
 #include <cerrno>
 
-#include "link/client_packet_parser.h"
-#include "link/server_link.h"
-#include "platform/env.h"
 #include "base/app_settings.h"
 #include "base/folders.h"
 #include "base/messages.h"
+#include "link/client_packet_parser.h"
+#include "link/server_link.h"
+#include "platform/env.h"
 #include "tests/support/link_fakes.h"
 
 namespace {
@@ -110,17 +110,19 @@ TEST(AddressScan, ProbesTheFirstRealSubnetAndSkipsItself) {
     return address == "10.9.8.7";
   };
   EXPECT_EQ(FindServerAddress(adapters, connector, 3838), u"10.9.8.7");
-  EXPECT_EQ(probed, (std::vector<std::string>{"10.9.8.1", "10.9.8.2", "10.9.8.4", "10.9.8.5", "10.9.8.6",
-                                              "10.9.8.7"}));
+  EXPECT_EQ(probed, (std::vector<std::string>{"10.9.8.1", "10.9.8.2", "10.9.8.4", "10.9.8.5", "10.9.8.6", "10.9.8.7"}));
   EXPECT_NE(box.LogText().find("00-1A-2B-3C-4D-5E : 10.9.8.3"), std::string::npos);
   EXPECT_NE(box.LogText().find("ServerAutoAddress 10.9.8.7"), std::string::npos);
 
   // Nobody answers: 253 probes, empty result.
   probed.clear();
-  EXPECT_EQ(FindServerAddress(adapters, [&probed](const std::string& a, std::uint16_t, int) {
-              probed.push_back(a);
-              return false;
-            }, 3838),
+  EXPECT_EQ(FindServerAddress(
+                adapters,
+                [&probed](const std::string& a, std::uint16_t, int) {
+                  probed.push_back(a);
+                  return false;
+                },
+                3838),
             u"");
   EXPECT_EQ(probed.size(), 253u);
   EXPECT_EQ(probed.back(), "10.9.8.254");

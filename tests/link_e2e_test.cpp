@@ -7,13 +7,13 @@
 
 #include <set>
 
-#include "catalogue/playlist.h"
-#include "link/server_link.h"
-#include "platform/env.h"
 #include "base/app_settings.h"
 #include "base/folders.h"
 #include "base/log.h"
 #include "base/messages.h"
+#include "catalogue/playlist.h"
+#include "link/server_link.h"
+#include "platform/env.h"
 #include "tests/support/link_fakes.h"
 #include "tests/support/player_sim.h"
 
@@ -154,7 +154,8 @@ TEST_F(LinkE2eTest, ALinkDroppedMidTransferIsCompletedByTheReconnect) {
   ASSERT_TRUE(Start({"--songs", "500", "--reply-bytes", "300"}, false));
   ASSERT_TRUE(WaitFor([&] {
     return link->state().part1_received > 0 && link->state().part1_received < link->state().list_total;
-  })) << "received " << link->state().part1_received << " of " << link->state().list_total << "\n"
+  })) << "received "
+      << link->state().part1_received << " of " << link->state().list_total << "\n"
       << box.LogText();
   EXPECT_EQ(sim->Control("drop").rfind("ok", 0), 0u);
   ASSERT_TRUE(WaitForBuild());

@@ -2,17 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-
 #include <vector>
 
 #include "platform/env.h"
 #include "platform/window_loop.h"
-#include <sys/stat.h>
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -1,21 +1,20 @@
 #include "base/log.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/folders.h"
 #include "platform/env.h"
 #include "platform/env_fake.h"
 #include "platform/tcp_client.h"
-#include "base/folders.h"
 #include "tests/support/client_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/var_env.h"
@@ -223,7 +222,8 @@ TEST_F(LogTest, LinesOfTwoThreadsNeverInterleave) {
   t1.join();
   LogShutdown();
 
-  const std::regex line_re(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d-\d{3}\tthread ([01]) line (\d{4}) of a message long enough to overlap)");
+  const std::regex line_re(
+      R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d-\d{3}\tthread ([01]) line (\d{4}) of a message long enough to overlap)");
   std::string file = LogFile();
   int next[2] = {0, 0};
   size_t pos = 0, count = 0;

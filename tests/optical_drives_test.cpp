@@ -21,7 +21,8 @@ class OpticalDrivesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // sda is a disk, srx and sr are no drives; sr10 sorts after sr2.
-    for (const char* block : {"sda", "sr10", "sr0", "srx", "sr", "sr2"}) Folder(std::string("class/block/") + block + "/device");
+    for (const char* block : {"sda", "sr10", "sr0", "srx", "sr", "sr2"})
+      Folder(std::string("class/block/") + block + "/device");
     Write("class/block/sr0/device/vendor", "HL-DT-ST\n");
     Write("class/block/sr0/device/model", "DVDRAM GH24NSD1 \n");
     Write("class/block/sr2/device/vendor", "Odd:Co, (x)\n");
@@ -48,7 +49,8 @@ class OpticalDrivesTest : public ::testing::Test {
     auto child = platform::DefaultProcessRunner()->Start(args);
     if (!child) return -1;
     char buf[4096];
-    for (std::int64_t n; (n = child->ReadOutput(buf, sizeof buf, 10000)) > 0;) output->append(buf, static_cast<std::size_t>(n));
+    for (std::int64_t n; (n = child->ReadOutput(buf, sizeof buf, 10000)) > 0;)
+      output->append(buf, static_cast<std::size_t>(n));
     int code = -1;
     if (!child->WaitForExit(10000, &code)) return -1;
     return code;

@@ -36,24 +36,21 @@ std::vector<GoldenCase> GoldenCases() {
       {"list part 2", BuildListPart2(0x01020304, 1),
        Header("00000125", "00000008", "00000000") + HexBytes("01020304 00000001")},
       {"reserve", BuildReserve(123456, -2, 3, u"Amy\u00e9"),
-       Header("00000140", "00000034", "00000000") +
-           HexBytes("0001e240 fffffffe 00000003 0041006d 007900e9") + Zeros(32)},
+       Header("00000140", "00000034", "00000000") + HexBytes("0001e240 fffffffe 00000003 0041006d 007900e9") +
+           Zeros(32)},
       {"reserve without a name", BuildReserve(1, 0, 0, u""),
-       Header("00000140", "00000034", "00000000") + HexBytes("00000001 00000000 00000000") +
-           Zeros(40)},
+       Header("00000140", "00000034", "00000000") + HexBytes("00000001 00000000 00000000") + Zeros(40)},
       {"queue edit", BuildQueueEdit(42, 3, QUEUE_EDIT_TOP),
-       Header("00000141", "00000034", "00000000") + HexBytes("0000002a 00000003 00000003") +
-           Zeros(40)},
+       Header("00000141", "00000034", "00000000") + HexBytes("0000002a 00000003 00000003") + Zeros(40)},
       {"queue reset", BuildQueueEdit(QUEUE_EDIT_RESET, QUEUE_EDIT_RESET, QUEUE_EDIT_RESET),
-       Header("00000141", "00000034", "00000000") + HexBytes("ffffffff ffffffff ffffffff") +
-           Zeros(40)},
+       Header("00000141", "00000034", "00000000") + HexBytes("ffffffff ffffffff ffffffff") + Zeros(40)},
       {"favourites load", BuildFavLoad(u"ping"),
        Header("00000200", "00000028", "00000000") + HexBytes("00700069 006e0067") + Zeros(32)},
       {"favourites create", BuildFavCreate(u"\u4e2d"),
        Header("00000201", "00000028", "00000000") + HexBytes("4e2d") + Zeros(38)},
       {"favourites save", BuildFavSave(u"Bo", two_songs),
-       Header("00000202", "00000228", "00000000") + HexBytes("0042006f") + Zeros(36) +
-           HexBytes("00000007 01020304") + Zeros(4 * 126)},
+       Header("00000202", "00000228", "00000000") + HexBytes("0042006f") + Zeros(36) + HexBytes("00000007 01020304") +
+           Zeros(4 * 126)},
       {"status", BuildStatus(false), Header("00000207", "00000000", "00000000")},
       {"status with staff call", BuildStatus(true), Header("00000207", "00000000", "01000000")},
       {"mixer", BuildMixer(), Header("0000020a", "00000000", "00000000")},
@@ -82,8 +79,7 @@ TEST(PacketBuilderTest, LongNamesAreCutToTheFieldAndNeverSplitAPair) {
   ASSERT_EQ(packet.size(), 16u + kReserveLength);
   EXPECT_EQ(packet.substr(28 + 38, 2), Zeros(2));
   ReserveRequest reserve;
-  ASSERT_EQ(ParseReserve(Packet{{PKT_RESERVE, kReserveLength, 0}, packet.substr(16)}, &reserve),
-            ParseResult::kOk);
+  ASSERT_EQ(ParseReserve(Packet{{PKT_RESERVE, kReserveLength, 0}, packet.substr(16)}, &reserve), ParseResult::kOk);
   EXPECT_EQ(reserve.name, with_pair.substr(0, 19));
 }
 
@@ -93,8 +89,7 @@ TEST(PacketBuilderTest, FavSaveSendsOnlyTheFirst128Songs) {
   const std::string packet = BuildFavSave(u"x", songs);
   ASSERT_EQ(packet.size(), 16u + kFavSaveLength);
   FavSaveRequest request;
-  ASSERT_EQ(ParseFavSave(Packet{{PKT_FAV_SAVE, kFavSaveLength, 0}, packet.substr(16)}, &request),
-            ParseResult::kOk);
+  ASSERT_EQ(ParseFavSave(Packet{{PKT_FAV_SAVE, kFavSaveLength, 0}, packet.substr(16)}, &request), ParseResult::kOk);
   EXPECT_EQ(request.songs[0], 1u);
   EXPECT_EQ(request.songs[127], 128u);
 }
@@ -118,8 +113,7 @@ TEST(ClientPacketParserTest, ReadsBackEveryRequest) {
   EXPECT_EQ(part.list_total, 9u);
 
   ReserveRequest reserve;
-  ASSERT_EQ(ParseReserve(ToPacket(BuildReserve(123456, -2, 3, u"Amy")), &reserve),
-            ParseResult::kOk);
+  ASSERT_EQ(ParseReserve(ToPacket(BuildReserve(123456, -2, 3, u"Amy")), &reserve), ParseResult::kOk);
   EXPECT_EQ(reserve.song, 123456u);
   EXPECT_EQ(reserve.pitch, -2);
   EXPECT_EQ(reserve.tempo, 3);
@@ -163,19 +157,40 @@ TEST(ClientPacketParserTest, ShortPayloadsAreMalformed) {
   };
   const Case cases[] = {
       {"part 1", BuildListPart1(1, 2),
-       [](const Packet& p) { ListPartRequest r; return ParseListPart1(p, &r); }},
+       [](const Packet& p) {
+         ListPartRequest r;
+         return ParseListPart1(p, &r);
+       }},
       {"part 2", BuildListPart2(1, 2),
-       [](const Packet& p) { ListPartRequest r; return ParseListPart2(p, &r); }},
+       [](const Packet& p) {
+         ListPartRequest r;
+         return ParseListPart2(p, &r);
+       }},
       {"reserve", BuildReserve(1, 2, 3, u"n"),
-       [](const Packet& p) { ReserveRequest r; return ParseReserve(p, &r); }},
+       [](const Packet& p) {
+         ReserveRequest r;
+         return ParseReserve(p, &r);
+       }},
       {"queue edit", BuildQueueEdit(1, 2, 3),
-       [](const Packet& p) { QueueEditRequest r; return ParseQueueEdit(p, &r); }},
+       [](const Packet& p) {
+         QueueEditRequest r;
+         return ParseQueueEdit(p, &r);
+       }},
       {"fav load", BuildFavLoad(u"n"),
-       [](const Packet& p) { FavNameRequest r; return ParseFavLoad(p, &r); }},
+       [](const Packet& p) {
+         FavNameRequest r;
+         return ParseFavLoad(p, &r);
+       }},
       {"fav create", BuildFavCreate(u"n"),
-       [](const Packet& p) { FavNameRequest r; return ParseFavCreate(p, &r); }},
+       [](const Packet& p) {
+         FavNameRequest r;
+         return ParseFavCreate(p, &r);
+       }},
       {"fav save", BuildFavSave(u"n", {}),
-       [](const Packet& p) { FavSaveRequest r; return ParseFavSave(p, &r); }},
+       [](const Packet& p) {
+         FavSaveRequest r;
+         return ParseFavSave(p, &r);
+       }},
   };
   for (const Case& c : cases) {
     Packet whole = ToPacket(c.packet);

@@ -43,8 +43,7 @@ std::string OffsetValuedPayload(std::size_t length) {
 }
 
 TEST(PacketParserTest, ListInfoReply) {
-  const Packet packet = MakePacket(PKT_LIST_INFO_REPLY, 99,
-                                   HexBytes("00000003 11223344 55667788 010203040506"));
+  const Packet packet = MakePacket(PKT_LIST_INFO_REPLY, 99, HexBytes("00000003 11223344 55667788 010203040506"));
   ListInfoReply reply;
   ASSERT_EQ(ParseListInfoReply(packet, &reply), ParseResult::kOk);
   EXPECT_EQ(reply.list_total, 3u);
@@ -70,8 +69,7 @@ TEST(PacketParserTest, ListPart1RecordsFromHandWrittenBytes) {
       "01000102 0065006e0067 0031 0041 00420043"
       "00000000 0065006e0000");
   ListPart1Reply reply;
-  ASSERT_EQ(ParseListPart1Reply(MakePacket(PKT_LIST_PART1_REPLY, 2, payload), &reply),
-            ParseResult::kOk);
+  ASSERT_EQ(ParseListPart1Reply(MakePacket(PKT_LIST_PART1_REPLY, 2, payload), &reply), ParseResult::kOk);
   EXPECT_FALSE(reply.none);
   EXPECT_EQ(reply.first_index, 7u);
   ASSERT_EQ(reply.records.size(), 2u);
@@ -84,18 +82,15 @@ TEST(PacketParserTest, ListPart1RecordsFromHandWrittenBytes) {
   EXPECT_EQ(reply.records[1].index, u"");
 
   // One record fewer than the bytes hold is fine; one more runs past the end.
-  ASSERT_EQ(ParseListPart1Reply(MakePacket(PKT_LIST_PART1_REPLY, 1, payload), &reply),
-            ParseResult::kOk);
+  ASSERT_EQ(ParseListPart1Reply(MakePacket(PKT_LIST_PART1_REPLY, 1, payload), &reply), ParseResult::kOk);
   EXPECT_EQ(reply.records.size(), 1u);
-  EXPECT_EQ(ParseListPart1Reply(MakePacket(PKT_LIST_PART1_REPLY, 3, payload), &reply),
-            ParseResult::kMalformed);
+  EXPECT_EQ(ParseListPart1Reply(MakePacket(PKT_LIST_PART1_REPLY, 3, payload), &reply), ParseResult::kMalformed);
 }
 
 TEST(PacketParserTest, ListPart2RecordsFromHandWrittenBytes) {
   const std::string payload = HexBytes("00000000 0001010200 0067 005b 00780079 ");
   ListPart2Reply reply;
-  ASSERT_EQ(ParseListPart2Reply(MakePacket(PKT_LIST_PART2_REPLY, 1, payload), &reply),
-            ParseResult::kOk);
+  ASSERT_EQ(ParseListPart2Reply(MakePacket(PKT_LIST_PART2_REPLY, 1, payload), &reply), ParseResult::kOk);
   ASSERT_EQ(reply.records.size(), 1u);
   EXPECT_EQ(reply.records[0].g0, u"");
   EXPECT_EQ(reply.records[0].g1, u"g");
@@ -110,40 +105,33 @@ TEST(PacketParserTest, ListRepliesWithoutRecordsOrWithAnImpossibleCount) {
   // 0xFFFFFFFF: no records, even though record bytes follow; a reply without
   // the index is accepted too.
   const std::string junk = HexBytes("00000005 01000000 006500000000 0031");
-  ASSERT_EQ(ParseListPart1Reply(MakePacket(PKT_LIST_PART1_REPLY, kListRecordCountNone, junk), &one),
-            ParseResult::kOk);
+  ASSERT_EQ(ParseListPart1Reply(MakePacket(PKT_LIST_PART1_REPLY, kListRecordCountNone, junk), &one), ParseResult::kOk);
   EXPECT_TRUE(one.none);
   EXPECT_TRUE(one.records.empty());
   EXPECT_EQ(one.first_index, 5u);
-  ASSERT_EQ(ParseListPart2Reply(MakePacket(PKT_LIST_PART2_REPLY, kListRecordCountNone, ""), &two),
-            ParseResult::kOk);
+  ASSERT_EQ(ParseListPart2Reply(MakePacket(PKT_LIST_PART2_REPLY, kListRecordCountNone, ""), &two), ParseResult::kOk);
   EXPECT_TRUE(two.none);
 
   // Zero records is a real, empty reply.
-  ASSERT_EQ(ParseListPart1Reply(MakePacket(PKT_LIST_PART1_REPLY, 0, HexBytes("00000009")), &one),
-            ParseResult::kOk);
+  ASSERT_EQ(ParseListPart1Reply(MakePacket(PKT_LIST_PART1_REPLY, 0, HexBytes("00000009")), &one), ParseResult::kOk);
   EXPECT_FALSE(one.none);
   EXPECT_EQ(one.first_index, 9u);
 
   // A count far beyond the bytes is refused at once, not by allocating it.
   for (std::uint32_t count : {0xFFFFFFFEu, 0x7FFFFFFFu, 2u}) {
-    EXPECT_EQ(ParseListPart1Reply(MakePacket(PKT_LIST_PART1_REPLY, count, junk), &one),
-              ParseResult::kMalformed)
+    EXPECT_EQ(ParseListPart1Reply(MakePacket(PKT_LIST_PART1_REPLY, count, junk), &one), ParseResult::kMalformed)
         << count;
-    EXPECT_EQ(ParseListPart2Reply(MakePacket(PKT_LIST_PART2_REPLY, count, junk), &two),
-              ParseResult::kMalformed)
+    EXPECT_EQ(ParseListPart2Reply(MakePacket(PKT_LIST_PART2_REPLY, count, junk), &two), ParseResult::kMalformed)
         << count;
   }
   // A counted list reply must carry its first index.
-  EXPECT_EQ(ParseListPart1Reply(MakePacket(PKT_LIST_PART1_REPLY, 0, "\0\0\0"), &one),
-            ParseResult::kMalformed);
+  EXPECT_EQ(ParseListPart1Reply(MakePacket(PKT_LIST_PART1_REPLY, 0, "\0\0\0"), &one), ParseResult::kMalformed);
 }
 
 TEST(PacketParserTest, ListRepliesRoundTripThroughThePlayerBuilder) {
   ListPart1Reply part1;
   part1.first_index = 40;
-  part1.records = {{u"000123", u"Title \U0001F3A4", u"Album", u"Artist", u"chi"},
-                   {u"000124", u"", u"", u"", u"ko"}};
+  part1.records = {{u"000123", u"Title \U0001F3A4", u"Album", u"Artist", u"chi"}, {u"000124", u"", u"", u"", u"ko"}};
   ListPart1Reply back1;
   ASSERT_EQ(ParseListPart1Reply(FromWire(BuildListPart1Reply(part1)), &back1), ParseResult::kOk);
   EXPECT_EQ(back1.first_index, 40u);
@@ -152,8 +140,7 @@ TEST(PacketParserTest, ListRepliesRoundTripThroughThePlayerBuilder) {
   EXPECT_EQ(back1.records[0].artist, u"Artist");
   EXPECT_EQ(back1.records[1].lang, u"ko");
   EXPECT_EQ(BuildListPart1Reply(part1).size(),
-            kPacketHeaderSize + 4 + Part1RecordSize(part1.records[0]) +
-                Part1RecordSize(part1.records[1]));
+            kPacketHeaderSize + 4 + Part1RecordSize(part1.records[0]) + Part1RecordSize(part1.records[1]));
 
   ListPart2Reply part2;
   part2.first_index = 3;
@@ -175,16 +162,14 @@ TEST(PacketParserTest, ListRepliesRoundTripThroughThePlayerBuilder) {
   // A counted text longer than one count byte allows is cut to 255 units.
   ListPart1Reply long_title;
   long_title.records = {{u"1", std::u16string(300, u'x'), u"", u"", u"eng"}};
-  ASSERT_EQ(ParseListPart1Reply(FromWire(BuildListPart1Reply(long_title)), &back1),
-            ParseResult::kOk);
+  ASSERT_EQ(ParseListPart1Reply(FromWire(BuildListPart1Reply(long_title)), &back1), ParseResult::kOk);
   EXPECT_EQ(back1.records[0].title.size(), 255u);
 }
 
 TEST(PacketParserTest, StatusOfEveryLength) {
   StatusReply s;
   // Length 16: no mixer part.
-  ASSERT_EQ(ParseStatusReply(MakePacket(PKT_STATUS_REPLY, 0, OffsetValuedPayload(16)), &s),
-            ParseResult::kOk);
+  ASSERT_EQ(ParseStatusReply(MakePacket(PKT_STATUS_REPLY, 0, OffsetValuedPayload(16)), &s), ParseResult::kOk);
   EXPECT_TRUE(s.lock_code_present);
   EXPECT_EQ(s.lock_code, "\x11\x12\x13\x14");
   EXPECT_EQ(s.transport_switch, 21);
@@ -202,8 +187,7 @@ TEST(PacketParserTest, StatusOfEveryLength) {
   EXPECT_TRUE(s.levels.empty());
 
   // Length 41: kind, selection, value and 19 levels.
-  ASSERT_EQ(ParseStatusReply(MakePacket(PKT_STATUS_REPLY, 0, OffsetValuedPayload(41)), &s),
-            ParseResult::kOk);
+  ASSERT_EQ(ParseStatusReply(MakePacket(PKT_STATUS_REPLY, 0, OffsetValuedPayload(41)), &s), ParseResult::kOk);
   EXPECT_TRUE(s.has_mixer);
   EXPECT_EQ(s.mixer_kind, 32);
   EXPECT_EQ(s.mixer_selection, 33);
@@ -213,8 +197,7 @@ TEST(PacketParserTest, StatusOfEveryLength) {
   EXPECT_EQ(s.levels.back(), 56);
 
   // Length 54: kind, value and 31 levels; no selection.
-  ASSERT_EQ(ParseStatusReply(MakePacket(PKT_STATUS_REPLY, 0, OffsetValuedPayload(54)), &s),
-            ParseResult::kOk);
+  ASSERT_EQ(ParseStatusReply(MakePacket(PKT_STATUS_REPLY, 0, OffsetValuedPayload(54)), &s), ParseResult::kOk);
   EXPECT_EQ(s.mixer_kind, 32);
   EXPECT_EQ(s.mixer_selection, 0);
   EXPECT_EQ(s.mixer_value, 0x22232425u);
@@ -276,8 +259,7 @@ TEST(PacketParserTest, StatusRoundTripsThroughThePlayerBuilder) {
 
 TEST(PacketParserTest, MixerOfEveryLength) {
   MixerReply m;
-  ASSERT_EQ(ParseMixerReply(MakePacket(PKT_MIXER_REPLY, 0, OffsetValuedPayload(20)), &m),
-            ParseResult::kOk);
+  ASSERT_EQ(ParseMixerReply(MakePacket(PKT_MIXER_REPLY, 0, OffsetValuedPayload(20)), &m), ParseResult::kOk);
   EXPECT_FALSE(m.kind_present);
   EXPECT_TRUE(m.selection_present);
   EXPECT_EQ(m.selection, 16);
@@ -304,8 +286,7 @@ TEST(PacketParserTest, MixerOfEveryLength) {
   EXPECT_EQ(m.levels.back(), 52);
 
   for (std::size_t length : {0, 19, 21, 37, 39}) {
-    EXPECT_EQ(ParseMixerReply(MakePacket(PKT_MIXER_REPLY, 0, OffsetValuedPayload(length)), &m),
-              ParseResult::kMalformed)
+    EXPECT_EQ(ParseMixerReply(MakePacket(PKT_MIXER_REPLY, 0, OffsetValuedPayload(length)), &m), ParseResult::kMalformed)
         << length;
   }
 
@@ -353,8 +334,7 @@ TEST(PacketParserTest, QueueBlocks) {
   // A second block whose entry 1 is 0 adds nothing; 7 stray bytes are ignored.
   std::string empty_block = Zeros(kQueueBlockSize);
   empty_block.replace(0, 4, HexBytes("00000005"));
-  ASSERT_EQ(ParseQueueReply(MakePacket(PKT_QUEUE_REPLY, 0, block + empty_block + Zeros(7)), &queue),
-            ParseResult::kOk);
+  ASSERT_EQ(ParseQueueReply(MakePacket(PKT_QUEUE_REPLY, 0, block + empty_block + Zeros(7)), &queue), ParseResult::kOk);
   ASSERT_EQ(queue.blocks.size(), 2u);
   EXPECT_EQ(queue.blocks[0].songs[0], 0x63u);
   const std::vector<QueueEntry> listed = ListedQueueEntries(queue);
@@ -391,8 +371,7 @@ TEST(PacketParserTest, NoticesAndFavourites) {
 
   TimeoutNotice timeout{u"Time is up", u"Desk", 90000};
   TimeoutNotice timeout_back;
-  ASSERT_EQ(ParseTimeoutNotice(FromWire(BuildTimeoutNotice(timeout)), &timeout_back),
-            ParseResult::kOk);
+  ASSERT_EQ(ParseTimeoutNotice(FromWire(BuildTimeoutNotice(timeout)), &timeout_back), ParseResult::kOk);
   EXPECT_EQ(timeout_back.text, timeout.text);
   EXPECT_EQ(timeout_back.name, timeout.name);
   EXPECT_EQ(timeout_back.time_ms, 90000u);
@@ -409,16 +388,14 @@ TEST(PacketParserTest, NoticesAndFavourites) {
   ASSERT_EQ(ParseFavLoadReply(MakePacket(PKT_FAV_LOAD_REPLY, 1, ""), &load), ParseResult::kOk);
   EXPECT_EQ(load.result, 1u);
   EXPECT_TRUE(load.songs.empty());
-  EXPECT_EQ(ParseFavLoadReply(MakePacket(PKT_FAV_LOAD_LONG_REPLY, 0, Zeros(512)), &load),
-            ParseResult::kMalformed);
+  EXPECT_EQ(ParseFavLoadReply(MakePacket(PKT_FAV_LOAD_LONG_REPLY, 0, Zeros(512)), &load), ParseResult::kMalformed);
 
   FavResultReply result;
   ASSERT_EQ(ParseFavResultReply(FromWire(BuildFavCreateReply(1)), &result), ParseResult::kOk);
   EXPECT_EQ(result.result, 1u);
   ASSERT_EQ(ParseFavResultReply(FromWire(BuildFavSaveLongReply(0)), &result), ParseResult::kOk);
   EXPECT_EQ(result.result, 0u);
-  EXPECT_EQ(ParseFavResultReply(FromWire(BuildFavLoadReply(0, songs)), &result),
-            ParseResult::kWrongCode);
+  EXPECT_EQ(ParseFavResultReply(FromWire(BuildFavLoadReply(0, songs)), &result), ParseResult::kWrongCode);
 }
 
 // Every message cut short at every length: never a read past the bytes, and
@@ -441,21 +418,47 @@ TEST(PacketParserTest, TruncatedPayloadsAreMalformed) {
   };
   const Case cases[] = {
       {"list info", BuildListInfoReply({}),
-       [](const Packet& p) { ListInfoReply r; return ParseListInfoReply(p, &r); }},
+       [](const Packet& p) {
+         ListInfoReply r;
+         return ParseListInfoReply(p, &r);
+       }},
       {"part 1", BuildListPart1Reply(part1),
-       [](const Packet& p) { ListPart1Reply r; return ParseListPart1Reply(p, &r); }},
+       [](const Packet& p) {
+         ListPart1Reply r;
+         return ParseListPart1Reply(p, &r);
+       }},
       {"part 2", BuildListPart2Reply(part2),
-       [](const Packet& p) { ListPart2Reply r; return ParseListPart2Reply(p, &r); }},
+       [](const Packet& p) {
+         ListPart2Reply r;
+         return ParseListPart2Reply(p, &r);
+       }},
       {"status 41", BuildStatusReply(status41),
-       [](const Packet& p) { StatusReply r; return ParseStatusReply(p, &r); }, kStatusLengthBasic},
+       [](const Packet& p) {
+         StatusReply r;
+         return ParseStatusReply(p, &r);
+       },
+       kStatusLengthBasic},
       {"mixer 38", BuildMixerReply(mixer38),
-       [](const Packet& p) { MixerReply r; return ParseMixerReply(p, &r); }, kMixerLength19},
+       [](const Packet& p) {
+         MixerReply r;
+         return ParseMixerReply(p, &r);
+       },
+       kMixerLength19},
       {"fav load", BuildFavLoadReply(0, {}),
-       [](const Packet& p) { FavLoadReply r; return ParseFavLoadReply(p, &r); }},
+       [](const Packet& p) {
+         FavLoadReply r;
+         return ParseFavLoadReply(p, &r);
+       }},
       {"notice", BuildNotice(u"hello"),
-       [](const Packet& p) { Notice r; return ParseNotice(p, &r); }},
+       [](const Packet& p) {
+         Notice r;
+         return ParseNotice(p, &r);
+       }},
       {"timeout notice", BuildTimeoutNotice({}),
-       [](const Packet& p) { TimeoutNotice r; return ParseTimeoutNotice(p, &r); }},
+       [](const Packet& p) {
+         TimeoutNotice r;
+         return ParseTimeoutNotice(p, &r);
+       }},
   };
   for (const Case& c : cases) {
     const Packet whole = FromWire(c.wire);

@@ -20,8 +20,7 @@ class PhoneticKeysTest : public ::testing::Test {
   CPhoneticTables empty_;
 };
 
-std::pair<std::u16string, std::u16string> Plain(const CPhoneticTables& t, std::u16string_view r,
-                                                ToneForm form) {
+std::pair<std::u16string, std::u16string> Plain(const CPhoneticTables& t, std::u16string_view r, ToneForm form) {
   std::u16string plain, tone;
   PlainPinyin(t, r, form, plain, tone);
   return {plain, tone};
@@ -32,14 +31,14 @@ TEST_F(PhoneticKeysTest, PlainPinyinInDigitAndMarkForm) {
     std::u16string_view reading;
     std::u16string_view plain, digit, mark;
   } cases[] = {
-      {u"zh\u014Dng", u"zhong", u"1", u""},        // tone 1's mark is a space: none
+      {u"zh\u014Dng", u"zhong", u"1", u""},  // tone 1's mark is a space: none
       {u"gu\u00F3", u"guo", u"2", u"\u02CA"},
-      {u"n\u01DA", u"n\u00FC", u"3", u"\u02C7"},   // ǚ keeps ü
+      {u"n\u01DA", u"n\u00FC", u"3", u"\u02C7"},  // ǚ keeps ü
       {u"\u00E0i", u"ai", u"4", u"\u02CB"},
-      {u"ma", u"ma", u"", u""},                    // no toned letter
-      {u"\uE7C7", u"m", u"2", u"\u02CA"},          // the private-use ḿ
-      {u"\u0101\u00E0", u"aa", u"4", u"\u02CB"},   // the last toned letter counts
-      {u"x\u0113", u"x\u0113", u"", u""},          // ē is not in the fixture
+      {u"ma", u"ma", u"", u""},                   // no toned letter
+      {u"\uE7C7", u"m", u"2", u"\u02CA"},         // the private-use ḿ
+      {u"\u0101\u00E0", u"aa", u"4", u"\u02CB"},  // the last toned letter counts
+      {u"x\u0113", u"x\u0113", u"", u""},         // ē is not in the fixture
       {u"", u"", u"", u""},
   };
   for (const Case& c : cases) {
@@ -58,13 +57,16 @@ TEST_F(PhoneticKeysTest, PinyinToZhuyinWalksThePositions) {
   EXPECT_EQ(PinyinToZhuyin(t_, u"zhong"), u"ㄓㄨㄥ");
   EXPECT_EQ(PinyinToZhuyin(t_, u"n\u00FC"), u"ㄋㄩ");
   EXPECT_EQ(PinyinToZhuyin(t_, u"m"), u"ㄇ");
-  EXPECT_EQ(PinyinToZhuyin(t_, u"xzhong"), u"ㄓㄨㄥ");   // no "xzhong": the walk goes on at z
+  EXPECT_EQ(PinyinToZhuyin(t_, u"xzhong"), u"ㄓㄨㄥ");  // no "xzhong": the walk goes on at z
   EXPECT_EQ(PinyinToZhuyin(t_, u"zhon"), u"");
   EXPECT_EQ(PinyinToZhuyin(t_, u""), u"");
   // Units without a letter slot (capitals, digits, '\u00FC', surrogates) hold no
   // entries; the walk passes them.
   EXPECT_EQ(PinyinToZhuyin(t_, u"Zzhong"), u"ㄓㄨㄥ");
-  EXPECT_EQ(PinyinToZhuyin(t_, u"\u00FC\xD800" u"ba"), u"ㄅㄚ");
+  EXPECT_EQ(PinyinToZhuyin(t_,
+                           u"\u00FC\xD800"
+                           u"ba"),
+            u"ㄅㄚ");
   EXPECT_EQ(PinyinToZhuyin(t_, u"ZHONG"), u"");
   EXPECT_EQ(PinyinToZhuyin(empty_, u"zhong"), u"");
 }
@@ -74,17 +76,17 @@ TEST_F(PhoneticKeysTest, ChineseReading) {
     std::u16string_view text, reading;
   } cases[] = {
       {u"中国", u"ZHONG1 GUO2"},
-      {u"中 A 国", u"ZHONG1GUO2"},            // characters without an index join the readings
+      {u"中 A 国", u"ZHONG1GUO2"},  // characters without an index join the readings
       {u"行", u"XING2,HANG2"},
-      {u"女", u"NV3"},                        // ü as v
+      {u"女", u"NV3"},  // ü as v
       {u"妈", u"MA1,MA"},
       {u"嘸", u"M2"},
-      {u"\uFA1E", u"A3"},                     // the compatibility range
+      {u"\uFA1E", u"A3"},  // the compatibility range
       {u"A中", u"ZHONG1"},
       {u"中人国", u"ZHONG1 REN2 GUO2"},
-      {u"中㐀国", u"ZHONG1  GUO2"},           // an indexed character without readings
+      {u"中㐀国", u"ZHONG1  GUO2"},  // an indexed character without readings
       {u"LOVE", u""},
-      {u"\xD840\xDC00", u""},                 // U+20000 is two units: no index
+      {u"\xD840\xDC00", u""},  // U+20000 is two units: no index
       {u"", u""},
   };
   for (const Case& c : cases) EXPECT_EQ(ChineseReading(t_, c.text), c.reading);
@@ -94,7 +96,7 @@ TEST_F(PhoneticKeysTest, ChineseReading) {
 TEST_F(PhoneticKeysTest, ZhuyinReadingAndAnnotations) {
   EXPECT_EQ(ZhuyinReading(t_, u"中国"), u"ㄓㄨㄥ ㄍㄨㄛˊ");
   EXPECT_EQ(ZhuyinReading(t_, u"中 A 国"), u"ㄓㄨㄥㄍㄨㄛˊ");
-  EXPECT_EQ(ZhuyinReading(t_, u"行"), u"ㄒㄧㄥˊ");          // first reading only
+  EXPECT_EQ(ZhuyinReading(t_, u"行"), u"ㄒㄧㄥˊ");  // first reading only
   EXPECT_EQ(ZhuyinReading(t_, u"女爱"), u"ㄋㄩˇ ㄞˋ");
   EXPECT_EQ(ZhuyinReading(empty_, u"中国"), u"");
 
@@ -113,12 +115,12 @@ TEST(KoreanInitialsTest, Cases) {
   } cases[] = {
       {u"사랑해", u"ㅅㄹㅎ"},
       {u"사랑 해", u"ㅅㄹㅎ"},
-      {u"KPOP 사랑", u"KPOP ㅅㄹ"},                 // the space after P stays
+      {u"KPOP 사랑", u"KPOP ㅅㄹ"},  // the space after P stays
       {u"  사랑   해요 A  B ", u"ㅅㄹㅎㅇA  B"},
-      {u"까따빠싸짜", u"ㄱㄷㅂㅅㅈ"},                // doubled consonants folded
-      {u"\uAC00\uD7A3", u"ㄱㅎ"},                   // first and last syllable
-      {u"\uD7A4ㄱ", u"\uD7A4ㄱ"},                   // past the syllables: kept
-      {u"\xDC00 \xD800", u"\xDC00\xD800"},          // lone surrogates are above U+007F
+      {u"까따빠싸짜", u"ㄱㄷㅂㅅㅈ"},       // doubled consonants folded
+      {u"\uAC00\uD7A3", u"ㄱㅎ"},           // first and last syllable
+      {u"\uD7A4ㄱ", u"\uD7A4ㄱ"},           // past the syllables: kept
+      {u"\xDC00 \xD800", u"\xDC00\xD800"},  // lone surrogates are above U+007F
       {u"   ", u""},
       {u"", u""},
   };
@@ -194,13 +196,13 @@ TEST(MatchSequenceTest, Cases) {
     bool match;
   } cases[] = {
       {{u"ZH", u"G"}, u"ZHONG1 GUO2", true},
-      {{u"ZHONG", u"GUO"}, u"ZHONG1GUO2", false},          // GUO starts no reading
-      {{u"HANG"}, u"XING2,HANG2", true},                   // a reading after ','
-      {{u"ZHONG", u"GUO"}, u"ZHONG1 REN2 GUO2", false},    // GUO is two characters on
+      {{u"ZHONG", u"GUO"}, u"ZHONG1GUO2", false},        // GUO starts no reading
+      {{u"HANG"}, u"XING2,HANG2", true},                 // a reading after ','
+      {{u"ZHONG", u"GUO"}, u"ZHONG1 REN2 GUO2", false},  // GUO is two characters on
       {{u"ZHONG", u"REN", u"GUO"}, u"ZHONG1 REN2 GUO2", true},
-      {{u"HONG"}, u"ZHONG1", false},                       // inside a reading
-      {{u"GUO", u"ZHONG"}, u"ZHONG1 GUO2", false},         // order counts
-      {{u"zhong"}, u"ZHONG1", false},                      // case-sensitive
+      {{u"HONG"}, u"ZHONG1", false},                // inside a reading
+      {{u"GUO", u"ZHONG"}, u"ZHONG1 GUO2", false},  // order counts
+      {{u"zhong"}, u"ZHONG1", false},               // case-sensitive
       {{}, u"ZHONG1", false},
       {{u"ZHONG"}, u"", false},
       {{u"ZHONG1 GUO2"}, u"ZHONG1 GUO2", true},

@@ -45,8 +45,8 @@ TEST(PhoneticTablesTest, DictLinesGiveReadingsAndOddLinesAreSkipped) {
   Loaded l(
       "var dict = [];\n"
       "dict[0x4e2d] = \"first\";\n"
-      "   dict[0x4e2d] = \"zhong\";   \n"     // trimmed; the second line wins
-      "dict[0x3007] = \"ling\";\n"             // outside the ranges
+      "   dict[0x4e2d] = \"zhong\";   \n"  // trimmed; the second line wins
+      "dict[0x3007] = \"ling\";\n"         // outside the ranges
       "dict[0x9fcd] = \"x\";\n"
       "dict[0xfa29] = \"compat\";\n"
       "dict[0x2a599] = \"last\";\n"
@@ -57,7 +57,7 @@ TEST(PhoneticTablesTest, DictLinesGiveReadingsAndOddLinesAreSkipped) {
       "dict[0x4e30] = no quotes;\n"
       "dict[0x4e31] = \"\";\n"
       "dict\n"
-      "dictionary[0x4e32] = \"word\";\n"        // sixth character 'o': no hex digit
+      "dictionary[0x4e32] = \"word\";\n"  // sixth character 'o': no hex digit
       "Dict[0x4e33] = \"case\";\n",
       "");
   ASSERT_TRUE(l.ok);
@@ -81,11 +81,11 @@ TEST(PhoneticTablesTest, SyllablePartGivesEntriesSlotsAndSyllablesText) {
            "var p = {\n"
            "  a:'A1',\n"
            "ai:'A2',,\n"
-           "ba:,'B1',\n"          // ',' then '\'' trimmed at both ends
-           "bo: 'B2',\n"          // the space stays
+           "ba:,'B1',\n"  // ',' then '\'' trimmed at both ends
+           "bo: 'B2',\n"  // the space stays
            "\n"
-           "cha:'C1':extra\n"     // field 1 ends at the next ':'
-           "c\n"                  // no ':': empty value
+           "cha:'C1':extra\n"  // field 1 ends at the next ':'
+           "c\n"               // no ':': empty value
            "};\n");
   ASSERT_TRUE(l.ok);
   const CPhoneticTables& t = l.tables;
@@ -111,7 +111,7 @@ TEST(PhoneticTablesTest, SlotFillingStopsAtALetterOutsideTheSlots) {
   Loaded l("",
            "{\n"
            "a:'1',\n"
-           "Bz:'2',\n"   // 'B' is below 'a': the slots stop here
+           "Bz:'2',\n"  // 'B' is below 'a': the slots stop here
            "c:'3',\n"
            "}\n");
   ASSERT_TRUE(l.ok);
@@ -125,17 +125,17 @@ TEST(PhoneticTablesTest, ToneLettersAndToneMarks) {
   Loaded l("",
            "{\n}\n"
            "{\n"
-           "\"\xC4\x81\":\"a1\",\n"   // ā
-           "\"\xC3\xA0\":\"a4\",\n"   // à, the first slot
-           "\"\xC7\x9C\":\"v4\",\n"   // ǜ, the last slot
-           "\"\xC7\x9D\":\"x1\",\n"   // U+01DD is outside
-           "\"A\":\"a9\",\n"          // so is A
-           "\"\xC4\x93\":\"e\n"       // ē with only its letter
-           "\"\xC4\x95\"\n"           // ĕ with nothing: no entry
+           "\"\xC4\x81\":\"a1\",\n"  // ā
+           "\"\xC3\xA0\":\"a4\",\n"  // à, the first slot
+           "\"\xC7\x9C\":\"v4\",\n"  // ǜ, the last slot
+           "\"\xC7\x9D\":\"x1\",\n"  // U+01DD is outside
+           "\"A\":\"a9\",\n"         // so is A
+           "\"\xC4\x93\":\"e\n"      // ē with only its letter
+           "\"\xC4\x95\"\n"          // ĕ with nothing: no entry
            "x\n"
            "}\n"
            "var __zhuyinTones = '  ABCD';\n"
-           "var __zhuyinTones = '12345678';\n"   // 8 characters: not stored
+           "var __zhuyinTones = '12345678';\n"  // 8 characters: not stored
            "__zhuyinTones no quotes\n"
            "__zhuyinTones 'open\n");
   ASSERT_TRUE(l.ok);
@@ -179,8 +179,10 @@ TEST(PhoneticTablesTest, MissingFilesLeaveTheTablesEmpty) {
 }
 
 TEST(PhoneticTablesTest, ByteOrderMarkAndCrLfAreAccepted) {
-  Loaded l("\xEF\xBB\xBF" "dict[0x4e2d] = \"zh\xC5\x8Dng\";\r\n",
-           "\xEF\xBB\xBF{\r\nzhong:'Z',\r\n}\r\n");
+  Loaded l(
+      "\xEF\xBB\xBF"
+      "dict[0x4e2d] = \"zh\xC5\x8Dng\";\r\n",
+      "\xEF\xBB\xBF{\r\nzhong:'Z',\r\n}\r\n");
   ASSERT_TRUE(l.ok);
   EXPECT_EQ(Readings(l.tables, 0x4E2D), u"zh\u014Dng");
   ASSERT_EQ(l.tables.PinyinZhuyin().size(), 1u);
@@ -203,8 +205,7 @@ TEST(PhoneticTablesTest, LongAndBinaryLinesDoNotBreakTheLoader) {
 
 TEST(PhoneticTablesTest, RealTablesLoad) {
   CPhoneticTables t;
-  ASSERT_TRUE(test_support::LoadRealTables(t))
-      << "needs " << test_support::RealDictZiPath() << " (run scripts/setup)";
+  ASSERT_TRUE(test_support::LoadRealTables(t)) << "needs " << test_support::RealDictZiPath() << " (run scripts/setup)";
   EXPECT_EQ(Readings(t, 0x4E2D), u"zh\u014Dng,zh\u00F2ng");
   EXPECT_EQ(Readings(t, 0x56FD), u"gu\u00F3");
   EXPECT_EQ(Readings(t, 0x3007), u"<none>");

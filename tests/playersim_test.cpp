@@ -2,8 +2,8 @@
 // as a client would: the song-list transfer whole, split at every byte and at
 // random; the queue; favourites; status and mixer; the HTTP service; the
 // control channel; the fault modes and the packet record.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -226,10 +226,10 @@ TEST(PlayerSimTest, SongListTransferIsTheSameWholeAndSplitAtEveryByte) {
   for (std::size_t i = 0; i < records.size(); ++i) {
     using namespace song_record;
     const std::u16string_view r = records[i];
-    EXPECT_EQ(whole.part1[i], Join({Field(r, kIndex), Field(r, kTitle), Field(r, kAlbum), Field(r, kArtist),
-                                    LanguageCode(r, false)}));
-    EXPECT_EQ(whole.part2[i], Join({Field(r, kFile), Field(r, kPath), Field(r, kCtrl), Field(r, kInfo),
-                                    Field(r, kPhonetic)}));
+    EXPECT_EQ(whole.part1[i],
+              Join({Field(r, kIndex), Field(r, kTitle), Field(r, kAlbum), Field(r, kArtist), LanguageCode(r, false)}));
+    EXPECT_EQ(whole.part2[i],
+              Join({Field(r, kFile), Field(r, kPath), Field(r, kCtrl), Field(r, kInfo), Field(r, kPhonetic)}));
   }
 }
 
@@ -274,12 +274,12 @@ TEST(PlayerSimTest, QueueTakesReservationsAndEveryEdit) {
   };
   const Case cases[] = {
       {33, 2, QUEUE_EDIT_UP, {11, 33, 22}},
-      {11, 0, QUEUE_EDIT_UP, {11, 33, 22}},      // the first stays first
+      {11, 0, QUEUE_EDIT_UP, {11, 33, 22}},  // the first stays first
       {11, 0, QUEUE_EDIT_DOWN, {33, 11, 22}},
       {22, 2, QUEUE_EDIT_TOP, {22, 33, 11}},
       {22, 0, QUEUE_EDIT_BOTTOM, {33, 11, 22}},
-      {11, 7, QUEUE_EDIT_REMOVE, {33, 22}},      // a stale position: found by song
-      {-1, -1, -1, {}},                          // the reset
+      {11, 7, QUEUE_EDIT_REMOVE, {33, 22}},  // a stale position: found by song
+      {-1, -1, -1, {}},                      // the reset
   };
   for (const Case& c : cases) {
     link.Send(BuildQueueEdit(c.song, c.position, c.operation));
@@ -354,11 +354,12 @@ TEST(PlayerSimTest, StatusAndMixerFollowTheConfiguration) {
     std::uint32_t mixer_length;
     std::size_t levels;
   };
-  for (const Case& c : {Case{"16", kMixerLength19, 19}, Case{"41", kMixerLength19, 19}, Case{"54", kMixerLengthKind, 31}}) {
+  for (const Case& c :
+       {Case{"16", kMixerLength19, 19}, Case{"41", kMixerLength19, 19}, Case{"54", kMixerLengthKind, 31}}) {
     PlayerSimProcess sim;
-    ASSERT_TRUE(sim.Start({"--songs", "5", "--status-length", c.length, "--set", "lock=1234", "--set",
-                           "keyboard=2", "--set", "features=7", "--set", "pitch=-2", "--set", "level.3=-5",
-                           "--set", "queue-edit=0"}));
+    ASSERT_TRUE(
+        sim.Start({"--songs", "5", "--status-length", c.length, "--set", "lock=1234", "--set", "keyboard=2", "--set",
+                   "features=7", "--set", "pitch=-2", "--set", "level.3=-5", "--set", "queue-edit=0"}));
     TestLink link(sim.tcp_port());
     Packet packet;
     link.Send(BuildStatus(true));
@@ -412,9 +413,9 @@ TEST(PlayerSimTest, EveryMixerChannelCommandChangesItsLevelAndSendsTheMixer) {
         {0x210, 200, 0, -61},  // held at the channel's minimum
         {0x245, 8, 1, 28},     // Balance from 20: C + 1 is up
         {0x244, 16, 1, 12},
-        {0x219, 40, 3, 12},    // MIC from -18, held at its maximum
-        {0x255, 1, 18, 5},     // Pitch: C + n sets n
-        {0x271, 0, 0, 0},      // reset: the table's defaults again
+        {0x219, 40, 3, 12},  // MIC from -18, held at its maximum
+        {0x255, 1, 18, 5},   // Pitch: C + n sets n
+        {0x271, 0, 0, 0},    // reset: the table's defaults again
         {0x271, 0, 1, 20}}},
       {{"--status-length", "54"},
        {{0x294, 40, 20, 40},  // Mic #5 reports in slot 20
@@ -667,11 +668,12 @@ TEST(PlayerSimTest, HelpExplainsEveryOption) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const std::string help = ReadAll(out);
-  for (const char* option : {"--bind", "--port", "--http-port", "--control-port", "--catalogue", "--songs", "--seed",
-                             "--reply-bytes", "--timestamp", "--no-reserve", "--sortable", "--www",
-                             "--status-length", "--set", "--fav-long", "--record", "--fault", "--drip-bytes",
-                             "--drip-ms", "--help", "split-random", "split-every-byte", "slow-drip", "no-part2",
-                             "close-after", "wrong-magic", "oversized", "no-html", "short-catalogue"}) {
+  for (const char* option :
+       {"--bind",          "--port",        "--http-port",  "--control-port",   "--catalogue",    "--songs",
+        "--seed",          "--reply-bytes", "--timestamp",  "--no-reserve",     "--sortable",     "--www",
+        "--status-length", "--set",         "--fav-long",   "--record",         "--fault",        "--drip-bytes",
+        "--drip-ms",       "--help",        "split-random", "split-every-byte", "slow-drip",      "no-part2",
+        "close-after",     "wrong-magic",   "oversized",    "no-html",          "short-catalogue"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }

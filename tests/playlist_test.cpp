@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/folders.h"
 #include "catalogue/catalogue_limits.h"
 #include "link/player_http.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "base/folders.h"
 #include "tests/support/shell_sandbox.h"
 #include "tests/support/temp_dir.h"
 
@@ -37,9 +37,9 @@ TEST(PlaylistLine, Kinds) {
       {"#ko", "", PlaylistLineKind::kSkip, "", 0},
       {"; header | with bars", "", PlaylistLineKind::kComment, "", 0},
       {"   ;x", "", PlaylistLineKind::kComment, "", 0},
-      {"1|a", "", PlaylistLineKind::kSkip, "", 0},       // three characters
-      {"  1|a", "", PlaylistLineKind::kSkip, "", 0},     // three after the blanks
-      {"1234", "", PlaylistLineKind::kSkip, "", 0},      // no bar
+      {"1|a", "", PlaylistLineKind::kSkip, "", 0},    // three characters
+      {"  1|a", "", PlaylistLineKind::kSkip, "", 0},  // three after the blanks
+      {"1234", "", PlaylistLineKind::kSkip, "", 0},   // no bar
       {"", "", PlaylistLineKind::kSkip, "", 0},
       {"1|ab", "", PlaylistLineKind::kRecord, "000001|ab", 1},
       {"abc|Title", "", PlaylistLineKind::kRecord, "000000|Title", 0},
@@ -176,10 +176,10 @@ TEST_F(PlaylistFileTest, WritesServerListAndReadsItBack) {
 
   std::string bytes;
   ASSERT_TRUE(platform::CurrentEnv()->ReadFile(path, &bytes));
-  std::u16string want = std::u16string(kPlaylistHeaderLine) + u"\r\n;\r\n" + records[0] + u"\r\n" + records[1] + u"\r\n";
+  std::u16string want =
+      std::u16string(kPlaylistHeaderLine) + u"\r\n;\r\n" + records[0] + u"\r\n" + records[1] + u"\r\n";
   EXPECT_EQ(bytes, Utf16Le(want, true));
-  EXPECT_EQ(kPlaylistHeaderLine,
-            u";header : playlist, format(|) : index,title,artist,file,path,album,ctrl,info");
+  EXPECT_EQ(kPlaylistHeaderLine, u";header : playlist, format(|) : index,title,artist,file,path,album,ctrl,info");
 
   PlaylistContents contents;
   ASSERT_TRUE(ReadPlaylistFile(path, &contents));

@@ -1,10 +1,9 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
@@ -345,8 +344,8 @@ TEST(TcpProbeTest, OptionNumbersAreWholeDecimalsInTheirRange) {
     long value;
   };
   const Case cases[] = {
-      {"1", true, 1}, {"65535", true, 65535}, {"0", false, 0},  {"65536", false, 0}, {"", false, 0},
-      {"8x", false, 0}, {"-3", false, 0},    {"99999999999999999999", false, 0},
+      {"1", true, 1}, {"65535", true, 65535}, {"0", false, 0},  {"65536", false, 0},
+      {"", false, 0}, {"8x", false, 0},       {"-3", false, 0}, {"99999999999999999999", false, 0},
   };
   for (const Case& c : cases) {
     long value = 7;

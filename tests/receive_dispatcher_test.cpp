@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/folders.h"
 #include "link/client_packet_parser.h"
 #include "link/packet_builder.h"
 #include "link/player_packet_builder.h"
 #include "platform/env.h"
-#include "base/folders.h"
 #include "tests/support/link_test_base.h"
 
 namespace {
@@ -20,8 +20,10 @@ class DispatcherTest : public test_support::LinkTestBase {};
 
 ListPartRequest PartRequest(const Packet& p) {
   ListPartRequest r;
-  if (p.header.code == PKT_LIST_PART1) EXPECT_EQ(ParseListPart1(p, &r), ParseResult::kOk);
-  else EXPECT_EQ(ParseListPart2(p, &r), ParseResult::kOk);
+  if (p.header.code == PKT_LIST_PART1)
+    EXPECT_EQ(ParseListPart1(p, &r), ParseResult::kOk);
+  else
+    EXPECT_EQ(ParseListPart2(p, &r), ParseResult::kOk);
   return r;
 }
 
@@ -302,8 +304,8 @@ TEST(CatalogueLookup, SongNumbers) {
   };
   const Case cases[] = {
       {10, u"Ten", u"A10", u"B10"},  // the first of two lines
-      {2, u"Two", u"A2", u"B2"},     {12, u"Twelve", u"", u""},
-      {0, u"", u"", u""},            {13, u"", u"", u""},  // beyond the last line
+      {2, u"Two", u"A2", u"B2"},    {12, u"Twelve", u"", u""},
+      {0, u"", u"", u""},           {13, u"", u"", u""},  // beyond the last line
       {5, u"", u"", u""},
   };
   index.Follow(&cat);
@@ -383,8 +385,8 @@ TEST_F(DispatcherTest, SendersFollowUpWithTheQueueAndDoNothingWhileDown) {
   EXPECT_EQ(link.state().last_traffic, box.env.now);
   EXPECT_EQ(link.ReserveSong(12, -1, 2, u""), 1);
   EXPECT_EQ(link.EditQueue(12, 3, QUEUE_EDIT_UP), 1);
-  EXPECT_EQ(SentCodes(*shared), (std::vector<std::uint32_t>{PKT_PLAYER_CMD, PKT_QUEUE, PKT_RESERVE, PKT_QUEUE,
-                                                             PKT_QUEUE_EDIT, PKT_QUEUE}));
+  EXPECT_EQ(SentCodes(*shared),
+            (std::vector<std::uint32_t>{PKT_PLAYER_CMD, PKT_QUEUE, PKT_RESERVE, PKT_QUEUE, PKT_QUEUE_EDIT, PKT_QUEUE}));
   // A reservation without a name carries a zero name field.
   ASSERT_EQ(shared->sent[2].payload.size(), 52u);
   EXPECT_EQ(shared->sent[2].payload.substr(12), std::string(40, '\0'));

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "base/folders.h"
+#include "base/work_threads.h"
 #include "catalogue/index_file_readers.h"
 #include "catalogue/line_list.h"
-#include "base/work_threads.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "base/folders.h"
 #include "tests/support/index_files_fixture.h"
 #include "tests/support/shell_sandbox.h"
 
@@ -65,8 +65,8 @@ TEST(RecordFileReaderTest, LinesCutByAPieceEndAsAWholeRead) {
   const std::vector<std::uint32_t> first_ids = ExpectedIds(RecordStore(), first);
   struct Case {
     const char* name;
-    std::size_t pad;    // units of a filler line so that the next line end falls here
-    u16string at_cut;   // what stands at the piece's end
+    std::size_t pad;   // units of a filler line so that the next line end falls here
+    u16string at_cut;  // what stands at the piece's end
   };
   const Case cases[] = {
       {"CR LF across the cut", kPiece - 1, u"\r\n"},
@@ -105,8 +105,8 @@ TEST(RecordFileReaderTest, LinesCutByAPieceEndAsAWholeRead) {
       ASSERT_TRUE(env->WriteFileAtomic(path, kBom + Le(text) + "\x01"));  // and an odd byte
       RecordRefList list;
       ASSERT_TRUE(reader.Read(path, &list, 3));
-      EXPECT_TRUE(list.ids() == expected) << c.name << ", " << threads << " threads: " << list.size()
-                                          << " entries, " << expected.size() << " expected";
+      EXPECT_TRUE(list.ids() == expected)
+          << c.name << ", " << threads << " threads: " << list.size() << " entries, " << expected.size() << " expected";
     }
   }
 }

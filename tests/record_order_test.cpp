@@ -18,9 +18,9 @@ using std::u16string_view;
 int Sign(int v) { return (v > 0) - (v < 0); }
 
 // A record with the given title, artist, file, album, ctrl and info.
-u16string Rec(u16string_view number, u16string_view title = u"", u16string_view artist = u"",
-              u16string_view file = u"", u16string_view album = u"", u16string_view ctrl = u"",
-              u16string_view info = u"", u16string_view tail = u"") {
+u16string Rec(u16string_view number, u16string_view title = u"", u16string_view artist = u"", u16string_view file = u"",
+              u16string_view album = u"", u16string_view ctrl = u"", u16string_view info = u"",
+              u16string_view tail = u"") {
   u16string r(number);
   for (u16string_view f : {title, artist, file, u16string_view(u"path"), album, ctrl, info}) {
     r += u'|';

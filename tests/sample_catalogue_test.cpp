@@ -75,8 +75,7 @@ TEST(SampleCatalogue, AnsiFilesLoseNothing) {
   options.encoding = SampleEncoding::kAnsi;
   for (const std::u16string& line : SampleCatalogueLines(options)) {
     std::string bytes = platform::EncodeCodePage(kSampleAnsiCodePage, line);
-    ASSERT_EQ(platform::DecodeCodePage(kSampleAnsiCodePage, bytes, false), line)
-        << platform::Utf16ToUtf8(line);
+    ASSERT_EQ(platform::DecodeCodePage(kSampleAnsiCodePage, bytes, false), line) << platform::Utf16ToUtf8(line);
   }
 }
 
@@ -128,9 +127,9 @@ TEST(SampleCatalogue, HoldsWhatTheCatalogueNeeds) {
   EXPECT_GT(prefixed, 20);
   EXPECT_GT(memos, 300);
   EXPECT_GT(versioned_files, 300);
-  EXPECT_EQ(numbers.size(), options.songs);           // song numbers are unique
-  EXPECT_LT(artists.size(), options.songs / 4);       // artists repeat
-  EXPECT_LT(albums.size(), options.songs / 2);        // and so do albums
+  EXPECT_EQ(numbers.size(), options.songs);      // song numbers are unique
+  EXPECT_LT(artists.size(), options.songs / 4);  // artists repeat
+  EXPECT_LT(albums.size(), options.songs / 2);   // and so do albums
 
   // Section lines for every language but English, which comes first.
   options.sections = true;

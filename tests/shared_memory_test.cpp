@@ -1,14 +1,14 @@
 // Named shared memory on this system: created 0600 and zero-filled, opened
 // again by name with the same bytes, an existing object of ours narrowed to
 // 0600 and grown, bad names refused, removal; and the fake's sharing.
-#include <gtest/gtest.h>
+#include "platform/shared_memory.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/shared_memory.h"
 #include "platform/shared_memory_fake.h"
 
 namespace {
@@ -21,7 +21,7 @@ struct Removed {
 };
 
 mode_t ModeOf(const std::string& name) {
-  struct stat st{};
+  struct stat st {};
   stat(("/dev/shm" + name).c_str(), &st);
   return st.st_mode & 0777;
 }

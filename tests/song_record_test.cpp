@@ -10,8 +10,7 @@ namespace {
 using namespace song_record;
 using std::u16string_view;
 
-constexpr u16string_view kRecord =
-    u"000123|Title|Artist|Love.mp3;2|media/x|Album|(Live) (2009)|03-Pop-1999|lang=kor";
+constexpr u16string_view kRecord = u"000123|Title|Artist|Love.mp3;2|media/x|Album|(Live) (2009)|03-Pop-1999|lang=kor";
 
 TEST(SongRecordTest, FieldsByPosition) {
   EXPECT_EQ(Field(kRecord, 0), u"000123");
@@ -42,10 +41,9 @@ TEST(SongRecordTest, KeyTextForEveryKeyCode) {
     u16string_view want;
   };
   const Case cases[] = {
-      {kKeyNumber, u"000123"}, {kKeyTitle, u"Title"},  {kKeyArtist, u"Artist"},
-      {kKeyFile, u"Love"},     {4, u"media/x"},        {kKeyAlbum, u"Album"},
-      {kKeyMemo, u"Live"},     {kKeyTrack, u"03"},     {kKeyLanguage, u"kor"},
-      {kKeyGenre, u"Pop"},     {kKeyYear, u"1999"},    {9, u""},
+      {kKeyNumber, u"000123"}, {kKeyTitle, u"Title"}, {kKeyArtist, u"Artist"}, {kKeyFile, u"Love"},
+      {4, u"media/x"},         {kKeyAlbum, u"Album"}, {kKeyMemo, u"Live"},     {kKeyTrack, u"03"},
+      {kKeyLanguage, u"kor"},  {kKeyGenre, u"Pop"},   {kKeyYear, u"1999"},     {9, u""},
   };
   for (const Case& c : cases) EXPECT_EQ(KeyText(kRecord, c.key), c.want) << "key " << c.key;
   EXPECT_EQ(KeyText(u"000001|T", kKeyLanguage), u"eng");

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/log.h"
+#include "base/work_threads.h"
 #include "catalogue/catalogue_pages.h"
 #include "catalogue/index_builder.h"
 #include "catalogue/phonetic_keys.h"
@@ -19,9 +21,7 @@
 #include "catalogue/song_record.h"
 #include "catalogue/song_search_ahead.h"
 #include "catalogue/song_search_index.h"
-#include "base/work_threads.h"
 #include "platform/env_fake.h"
-#include "base/log.h"
 #include "tests/support/client_env.h"
 #include "tests/support/fake_catalogue_host.h"
 #include "tests/support/phonetic_fixture.h"
@@ -60,7 +60,8 @@ class FakePanel : public ISongSearchPanel {
 u16string Rec(int number, const u16string& title, const u16string& lang = u"eng", const u16string& phonetic = u"",
               const u16string& file = u"f.mp3") {
   u16string n = u"000000";
-  for (int i = 5, v = number; i >= 0; --i, v /= 10) n[static_cast<std::size_t>(i)] = static_cast<char16_t>(u'0' + v % 10);
+  for (int i = 5, v = number; i >= 0; --i, v /= 10)
+    n[static_cast<std::size_t>(i)] = static_cast<char16_t>(u'0' + v % 10);
   u16string r = n + u"|" + title + u"|Artist|" + file + u"|p|Album|c|i|lang=" + lang;
   if (!phonetic.empty()) r += u"|" + phonetic;
   return r;
@@ -138,8 +139,8 @@ TEST_F(SongSearchTest, KeywordParts) {
     vector<u16string> candidates;
   } cases[] = {
       {u"  my  love ", false, u"MY  LOVE", {u"MY", u"LOVE"}, u"", {}},
-      {u"love |ZHONG", false, u"LOVE ", {u"LOVE"}, u"", {}},       // not Chinese: the phonetic part is dropped
-      {u"|zhong", false, u"ZHONG", {}, u"", {}},                   // ... or typed when nothing else was
+      {u"love |ZHONG", false, u"LOVE ", {u"LOVE"}, u"", {}},  // not Chinese: the phonetic part is dropped
+      {u"|zhong", false, u"ZHONG", {}, u"", {}},              // ... or typed when nothing else was
       {u"|zhong'guo", true, u"", {}, u"ZHONG'GUO", {u"ZHONG", u"GUO"}},
       {u"|''", true, u"", {}, u"''", {u"", u"", u""}},
       {u"|ZHONG", true, u"", {}, u"ZHONG", {u"ZHONG"}},
@@ -163,7 +164,8 @@ TEST_F(SongSearchTest, KeywordParts) {
 TEST_F(SongSearchTest, TypedTextMatchesTheKeyInAnyAsciiCase) {
   Show({Rec(1, u"Love Me"), Rec(2, u"my love"), Rec(3, u"Love is my life"), Rec(4, u"Glove"), Rec(5, u"Lo ve"),
         Rec(6, u"Mylove")});
-  EXPECT_EQ(Titles(Find(u"love")), (vector<u16string>{u"Love Me", u"my love", u"Love is my life", u"Glove", u"Mylove"}));
+  EXPECT_EQ(Titles(Find(u"love")),
+            (vector<u16string>{u"Love Me", u"my love", u"Love is my life", u"Glove", u"Mylove"}));
   // The whole text, else every word anywhere.
   EXPECT_EQ(Titles(Find(u"MY LOVE")), (vector<u16string>{u"my love", u"Love is my life", u"Mylove"}));
   EXPECT_TRUE(Find(u"LOVES").empty());
@@ -210,8 +212,7 @@ TEST_F(SongSearchTest, PhoneticFieldWhenThePlayerConverts) {
 
 TEST_F(SongSearchTest, FieldsPerPageMode) {
   // Song numbers: field 0, or the index key text.
-  Show({Rec(123, u"A"), Rec(1230, u"B"), Rec(123456, u"C"), Rec(12, u"D", u"eng", u"", u"X123.mp3;2")},
-       kPageNumbers);
+  Show({Rec(123, u"A"), Rec(1230, u"B"), Rec(123456, u"C"), Rec(12, u"D", u"eng", u"", u"X123.mp3;2")}, kPageNumbers);
   EXPECT_EQ(Titles(Find(u"123")), (vector<u16string>{u"A", u"B", u"C"}));
   catalogue_.m_lists.indexKeyCode = song_record::kKeyFile;
   EXPECT_EQ(Titles(Find(u"123")), (vector<u16string>{u"D"}));
@@ -253,7 +254,8 @@ TEST_F(SongSearchTest, SliceIsTheOnlyRangeReadAndStopsAtTheListEnd) {
 
 TEST_F(SongSearchTest, AtMostAThousandResultsInListOrder) {
   vector<u16string> records;
-  for (int i = 0; i < 2000; ++i) records.push_back(Rec(i, (i % 4 == 3 ? u"Other " : u"Love ") + std::u16string(1, u'x')));
+  for (int i = 0; i < 2000; ++i)
+    records.push_back(Rec(i, (i % 4 == 3 ? u"Other " : u"Love ") + std::u16string(1, u'x')));
   Show(records);
   const vector<u16string> found = Find(u"love");  // 1500 match
   ASSERT_EQ(found.size(), kMaxSearchResults);
@@ -311,8 +313,14 @@ TEST_F(SongSearchTest, ListStatesScrollBarAndLogLine) {
 }
 
 TEST_F(SongSearchTest, BadKeywords) {
-  vector<u16string> records = {Rec(1, u"中国", u"chi"), Rec(2, u"中國", u"zht"), Rec(3, u"사랑", u"kor"),
-                               Rec(4, u"Love"), Rec(5, u"A\xD800" u"B"), Rec(6, u"'")};
+  vector<u16string> records = {Rec(1, u"中国", u"chi"),
+                               Rec(2, u"中國", u"zht"),
+                               Rec(3, u"사랑", u"kor"),
+                               Rec(4, u"Love"),
+                               Rec(5,
+                                   u"A\xD800"
+                                   u"B"),
+                               Rec(6, u"'")};
   Show(records);
   // Both parts empty: the search ends instead, and nothing is searched.
   for (std::u16string_view keyword : {std::u16string_view(u""), std::u16string_view(u"|")}) {
@@ -332,23 +340,17 @@ TEST_F(SongSearchTest, BadKeywords) {
     bool chinese;
     std::size_t results;
   } cases[] = {
-      {u"   ", false, 0},            // spaces only: an empty search, its state shown
-      {u"  |  ", true, 0},
-      {u"||||", true, 0},
-      {u"\xD800", false, 1},         // a lone surrogate is a unit like any other
-      {u"\xDC00", true, 0},
-      {u"|\xD800", false, 1},
-      {long_text, false, 0},
-      {u"|" + long_text, true, 0},
-      {long_mixed, true, 0},
-      {u"|" + long_mixed, true, 0},
-      {u"|ㄨㄨㄨㄨㄨ", true, 0},     // Bopomofo that makes no syllable
-      {u"|ㄓ", true, 1},             // a syllable's start: 中國 (ㄓㄨㄥ)
-      {u"|ㄧ\xD800ㄓ", true, 0},
-      {u"'", false, 1},              // typed: the title "'"
-      {u"|''", true, 2},             // every Chinese entry with a reading
-      {u"|'", true, 2},
-      {u"''|'", true, 0},
+      {u"   ", false, 0},  // spaces only: an empty search, its state shown
+      {u"  |  ", true, 0},       {u"||||", true, 0},
+      {u"\xD800", false, 1},  // a lone surrogate is a unit like any other
+      {u"\xDC00", true, 0},      {u"|\xD800", false, 1},
+      {long_text, false, 0},     {u"|" + long_text, true, 0},
+      {long_mixed, true, 0},     {u"|" + long_mixed, true, 0},
+      {u"|ㄨㄨㄨㄨㄨ", true, 0},                    // Bopomofo that makes no syllable
+      {u"|ㄓ", true, 1},                            // a syllable's start: 中國 (ㄓㄨㄥ)
+      {u"|ㄧ\xD800ㄓ", true, 0}, {u"'", false, 1},  // typed: the title "'"
+      {u"|''", true, 2},                            // every Chinese entry with a reading
+      {u"|'", true, 2},          {u"''|'", true, 0},
   };
   for (const Case& c : cases) {
     catalogue_.m_activeListState = 0;
@@ -461,8 +463,8 @@ TEST(SongSearchIndexTest, SameResultsAsTheScanOnGeneratedCatalogues) {
     // Keywords from the records: pieces of titles and numbers, initials,
     // readings cut into candidates, words, and odd ones.
     SplitMix64 rng(seed);
-    vector<u16string> keywords = {u"a", u"LOVE", u"my love", u"'", u"|''", u"0", u"12", u"ㄓㄨㄥ", u"|ㄓㄨㄥ",
-                                  u"|ㄅㄚ", u"|AI", u"|AI'XIN", u"|ㄞˋ", u"e |a", u"|a b"};
+    vector<u16string> keywords = {u"a",       u"LOVE",  u"my love", u"'",       u"|''",  u"0",    u"12",  u"ㄓㄨㄥ",
+                                  u"|ㄓㄨㄥ", u"|ㄅㄚ", u"|AI",     u"|AI'XIN", u"|ㄞˋ", u"e |a", u"|a b"};
     const RecordRefList& titles = catalogue.m_lists.title;
     std::u16string reading;
     for (int n = 0; n < 48; ++n) {
@@ -505,7 +507,10 @@ TEST(SongSearchIndexTest, SameResultsAsTheScanOnGeneratedCatalogues) {
       int mode;
       std::u16string_view group;  // a group line: the songs of one artist or album
     };
-    const vector<Page> pages = {{kPageNumbers, u""}, {kPageTitles, u""}, {kPageArtists, u""}, {kPageAlbums, u""},
+    const vector<Page> pages = {{kPageNumbers, u""},
+                                {kPageTitles, u""},
+                                {kPageArtists, u""},
+                                {kPageAlbums, u""},
                                 {kPageArtistSongs, catalogue.m_lists.artistGroups.at(3)},
                                 {kPageAlbumSongs, catalogue.m_lists.albumGroups.at(1)},
                                 {kPageArtistSongs, u"(400)|x|1900"}};
@@ -532,9 +537,8 @@ TEST(SongSearchIndexTest, SameResultsAsTheScanOnGeneratedCatalogues) {
             catalogue.m_activeListState = 0;
             settings.index = &index;
             SongListFind(catalogue, panel, settings, keyword, "FRAME");
-            ASSERT_EQ(panel.results.lines, direct)
-                << "mode " << page.mode << " chinese " << chinese << " converts " << converts << " keyword "
-                << U8(keyword);
+            ASSERT_EQ(panel.results.lines, direct) << "mode " << page.mode << " chinese " << chinese << " converts "
+                                                   << converts << " keyword " << U8(keyword);
             ++compared;
             found += direct.size();
           }
@@ -568,8 +572,8 @@ TEST(SongSearchAheadTest, HandsOverOnlyAnIndexOfTheListAsItStillIs) {
   auto store = std::make_shared<RecordStore>();
   RecordRefList list(store);
   for (int i = 0; i < 50; ++i) {
-    list.ids().push_back(store->Add(u"00000" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) +
-                                    u"|Love " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+    list.ids().push_back(store->Add(u"00000" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + u"|Love " +
+                                    std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
                                     u"|A|f|p|B|0|i|lang=eng"));
   }
   const SearchFieldChoice choice = SearchFieldsFor(kPageTitles, 0);

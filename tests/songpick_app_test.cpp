@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/app_settings.h"
 #include "platform/env.h"
 #include "platform/local_message_endpoint.h"
 #include "platform/process_fake.h"
-#include "base/app_settings.h"
 #include "shell/frame_messages.h"
 #include "shell/headless_view.h"
 #include "shell/message_box.h"
@@ -27,11 +27,11 @@ class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetMessageBoxForTests();
-    SetMessageBoxShower([this](const std::string&, const std::string& text, const std::vector<std::string>&, int,
-                               MessageBoxIcon) {
-      boxes.push_back(text);
-      return 0;
-    });
+    SetMessageBoxShower(
+        [this](const std::string&, const std::string& text, const std::vector<std::string>&, int, MessageBoxIcon) {
+          boxes.push_back(text);
+          return 0;
+        });
     platform::DefaultEnv()->CreateFolder(sandbox.dir().Join("data"));
     platform::DefaultEnv()->CreateFolder(sandbox.dir().Join("run"));
   }
@@ -131,9 +131,12 @@ TEST(ProgramOptionsTest, OwnOptionsAndTheirErrors) {
   EXPECT_EQ(o.answer, std::optional<bool>(true));
   EXPECT_EQ(o.width, 1024);
   EXPECT_EQ(o.height, 768);
-  for (const std::vector<std::u16string>& bad :
-       {std::vector<std::u16string>{u"--exit-after"}, {u"--exit-after", u"-1"}, {u"--answer", u"maybe"},
-        {u"--size", u"10x"}, {u"--send-language", u"two"}, {u"--fast"}}) {
+  for (const std::vector<std::u16string>& bad : {std::vector<std::u16string>{u"--exit-after"},
+                                                 {u"--exit-after", u"-1"},
+                                                 {u"--answer", u"maybe"},
+                                                 {u"--size", u"10x"},
+                                                 {u"--send-language", u"two"},
+                                                 {u"--fast"}}) {
     EXPECT_FALSE(ParseProgramOptions(CmdLineParser(bad), &o, &error)) << platform::Utf16ToUtf8(bad[0]);
     EXPECT_FALSE(error.empty());
   }

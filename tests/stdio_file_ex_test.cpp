@@ -120,8 +120,8 @@ TEST_F(StdioFileExTest, OpenTellsEncodingByMark) {
   const string marked = Put(kUtf8Bom + "x", "marked.txt");
   ASSERT_TRUE(w.Open(marked, CStdioFileEx::modeWrite));
   EXPECT_EQ(w.GetCodePage(), platform::kAnsiCodePage);
-  ASSERT_TRUE(w.Open(marked, CStdioFileEx::modeCreate | CStdioFileEx::modeNoTruncate |
-                                 CStdioFileEx::modeReadWrite | CStdioFileEx::modeWriteUnicode));
+  ASSERT_TRUE(w.Open(marked, CStdioFileEx::modeCreate | CStdioFileEx::modeNoTruncate | CStdioFileEx::modeReadWrite |
+                                 CStdioFileEx::modeWriteUnicode));
   EXPECT_TRUE(w.IsUnicode());
   EXPECT_EQ(w.GetCodePage(), platform::kAnsiCodePage);
   w.Close();
@@ -157,8 +157,8 @@ TEST_F(StdioFileExTest, SeekToStartSkipsTheMarkAgain) {
 }
 
 TEST_F(StdioFileExTest, LinesOfAnyLength) {
-  for (std::size_t n : {std::size_t{4094}, std::size_t{4095}, std::size_t{4096}, std::size_t{70000},
-                        std::size_t{3} << 20}) {
+  for (std::size_t n :
+       {std::size_t{4094}, std::size_t{4095}, std::size_t{4096}, std::size_t{70000}, std::size_t{3} << 20}) {
     u16string longline(n, u'x');
     for (std::size_t i = 0; i < n; i += 977) longline[i] = static_cast<char16_t>(u'a' + i % 26);
     string ascii(longline.begin(), longline.end());
@@ -194,7 +194,9 @@ TEST_F(StdioFileExTest, RefusedLineBufferEndsReadingLikeEndOfFile) {
 }
 
 TEST_F(StdioFileExTest, InvalidUtf8BecomesReplacementCharacters) {
-  const Lines lines = ReadFileLines(kUtf8Bom + "a\xFF" "b\xC3\n\xED\xA0\x80z\n\xF4\x90\x80\x80");
+  const Lines lines = ReadFileLines(kUtf8Bom +
+                                    "a\xFF"
+                                    "b\xC3\n\xED\xA0\x80z\n\xF4\x90\x80\x80");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].front(), u'a');
   EXPECT_NE(lines[0].find(u'b'), u16string::npos);
@@ -217,7 +219,11 @@ TEST_F(StdioFileExTest, WritesMarkOnlyAtStart) {
       {"UTF-16", CStdioFileEx::modeWriteUnicode, -1, true, u"a\u4e2d\r\n", kUtf16Bom + Le(u"a\u4e2d\r\n")},
       {"UTF-16 without mark", CStdioFileEx::modeWriteUnicode, -1, false, u"a", Le(u"a")},
       {"UTF-8", 0, 65001, true, u"\u00e9\U0001F600\r\n", kUtf8Bom + "\xC3\xA9\xF0\x9F\x98\x80\r\n"},
-      {"UTF-8 lone surrogate", 0, 65001, false, u"a\xd800" u"b", "a\xEF\xBF\xBD" "b"},
+      {"UTF-8 lone surrogate", 0, 65001, false,
+       u"a\xd800"
+       u"b",
+       "a\xEF\xBF\xBD"
+       "b"},
       {"ANSI", 0, -1, true, u"caf\u00e9\u20ac", "caf\xE9\x80"},
       {"ANSI composes", 0, -1, true, u"e\u0301", "\xE9"},
       {"unmappable becomes #", 0, 1251, true, u"\u00e9a\u4e2d", "#a#"},

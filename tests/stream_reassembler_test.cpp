@@ -27,9 +27,8 @@ struct Seen {
 };
 
 std::ostream& operator<<(std::ostream& os, const Seen& s) {
-  return os << "{kind " << static_cast<int>(s.kind) << " code 0x" << std::hex << s.code
-            << std::dec << " param " << s.parameter << " payload " << s.payload.size()
-            << " dropped " << s.dropped << "}";
+  return os << "{kind " << static_cast<int>(s.kind) << " code 0x" << std::hex << s.code << std::dec << " param "
+            << s.parameter << " payload " << s.payload.size() << " dropped " << s.dropped << "}";
 }
 
 // Feeds each chunk as one read and drains the reassembler after it.
@@ -39,8 +38,7 @@ std::vector<Seen> FeedReads(CStreamReassembler* r, const std::vector<std::string
     r->Feed(read);
     CStreamReassembler::Item item;
     while (r->Next(&item)) {
-      seen.push_back({item.kind, item.code,
-                      item.packet.header.parameter, item.packet.payload, item.dropped_bytes});
+      seen.push_back({item.kind, item.code, item.packet.header.parameter, item.packet.payload, item.dropped_bytes});
     }
   }
   return seen;
@@ -55,8 +53,8 @@ ListPart1Reply SomeRecords(std::uint32_t first, int count) {
   ListPart1Reply reply;
   reply.first_index = first;
   for (int i = 0; i < count; ++i) {
-    reply.records.push_back({u"00010" + std::u16string(1, static_cast<char16_t>(u'0' + i)),
-                             u"Title", u"Album", u"Artist", u"eng"});
+    reply.records.push_back(
+        {u"00010" + std::u16string(1, static_cast<char16_t>(u'0' + i)), u"Title", u"Album", u"Artist", u"eng"});
   }
   return reply;
 }
@@ -71,8 +69,8 @@ std::string MultiPacketStream() {
   status.length = kStatusLength19;
   status.levels.assign(19, 3);
   return BuildListInfoReply(info, "\xAA\xBB\xCC\xDD") + BuildListPart1Reply(SomeRecords(0, 3)) +
-         EncodePacket(0x7777, 5, "unhandled payload") + BuildQueueReply({}) +
-         BuildListPart1Reply(SomeRecords(3, 2)) + BuildStatusReply(status) + BuildNotice(u"hi");
+         EncodePacket(0x7777, 5, "unhandled payload") + BuildQueueReply({}) + BuildListPart1Reply(SomeRecords(3, 2)) +
+         BuildStatusReply(status) + BuildNotice(u"hi");
 }
 
 TEST(StreamReassemblerTest, TwoPacketsInOneRead) {
@@ -190,8 +188,7 @@ TEST(StreamReassemblerTest, WrongMagicDropsWhatIsBuffered) {
 
 TEST(StreamReassemblerTest, OversizedLengthDropsAndReports) {
   // 0xFFFFFFFF declared: nothing is buffered for it.
-  const std::string huge =
-      test_support::HexBytes("4f525632 00008124 ffffffff 00000000") + std::string(100, 'x');
+  const std::string huge = test_support::HexBytes("4f525632 00008124 ffffffff 00000000") + std::string(100, 'x');
   CStreamReassembler r;
   std::vector<Seen> seen = FeedReads(&r, {BuildMixer() + huge});
   ASSERT_EQ(seen.size(), 2u);
@@ -213,8 +210,7 @@ TEST(StreamReassemblerTest, OversizedLengthDropsAndReports) {
   EXPECT_EQ(item.declared_length, 101u);
 
   // A large but allowed packet arriving in 8192-byte reads is reassembled.
-  const std::string big =
-      EncodePacket(PKT_QUEUE_REPLY, 0, std::string(200 * kQueueBlockSize, '\0'));
+  const std::string big = EncodePacket(PKT_QUEUE_REPLY, 0, std::string(200 * kQueueBlockSize, '\0'));
   std::vector<std::string> reads;
   for (std::size_t at = 0; at < big.size(); at += 8192) reads.push_back(big.substr(at, 8192));
   seen = FeedReads(reads);

@@ -52,13 +52,18 @@ TEST_F(SystemKeyboardTest, TheTouchKeyboardOnlyWhenAWaylandSessionOffersIt) {
     bool wayland, owner;
     SystemKeyboardKind kind;
   };
-  for (const Case& c : {Case{false, false, SystemKeyboardKind::kClassic}, Case{false, true, SystemKeyboardKind::kClassic},
-                        Case{true, false, SystemKeyboardKind::kClassic}, Case{true, true, SystemKeyboardKind::kTouch}}) {
+  for (const Case& c :
+       {Case{false, false, SystemKeyboardKind::kClassic}, Case{false, true, SystemKeyboardKind::kClassic},
+        Case{true, false, SystemKeyboardKind::kClassic}, Case{true, true, SystemKeyboardKind::kTouch}}) {
     SCOPED_TRACE(std::to_string(c.wayland) + std::to_string(c.owner));
-    if (c.wayland) sandbox_.env.vars["WAYLAND_DISPLAY"] = "wayland-0";
-    else sandbox_.env.vars.erase("WAYLAND_DISPLAY");
-    if (c.owner) bus_.SetOwner(kTouchKeyboardBusName, 900);
-    else bus_.RemoveOwner(kTouchKeyboardBusName);
+    if (c.wayland)
+      sandbox_.env.vars["WAYLAND_DISPLAY"] = "wayland-0";
+    else
+      sandbox_.env.vars.erase("WAYLAND_DISPLAY");
+    if (c.owner)
+      bus_.SetOwner(kTouchKeyboardBusName, 900);
+    else
+      bus_.RemoveOwner(kTouchKeyboardBusName);
     const SystemKeyboardChoice choice = ChooseSystemKeyboard();
     EXPECT_EQ(choice.kind, c.kind);
     EXPECT_EQ(choice.window_class, c.kind == SystemKeyboardKind::kTouch ? "sm.puri.OSK0" : "Onboard");
@@ -137,8 +142,8 @@ int RunOskToggle(const std::vector<std::string>& args, std::string* output) {
 }
 
 TEST(OskToggleTest, OnlyShowOrHideExactlyAsWrittenActs) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"-SHOW"}, {"-Hide"}, {"show"}, {"-show", "-hide"}, {"--show"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"-SHOW"}, {"-Hide"}, {"show"}, {"-show", "-hide"}, {"--show"}}) {
     std::string output;
     EXPECT_EQ(RunOskToggle(args, &output), 0);
     EXPECT_EQ(output, "") << (args.empty() ? "(none)" : args[0]);

@@ -160,9 +160,9 @@ TEST_F(ToolkitTest, CheckBoxesAndRadioGroups) {
   Tap(210, 110);                     // the checked one again: nothing
   right->SetChecked(true);           // by the program: clears the group, no event
   EXPECT_FALSE(left->GetChecked());
-  EXPECT_EQ(events_, (std::vector<Event>{{EVENT_CHECKBOX_CHANGED, 110},
-                                         {EVENT_CHECKBOX_CHANGED, 110},
-                                         {EVENT_RADIOBUTTON_CHANGED, 51}}));
+  EXPECT_EQ(events_,
+            (std::vector<Event>{
+                {EVENT_CHECKBOX_CHANGED, 110}, {EVENT_CHECKBOX_CHANGED, 110}, {EVENT_RADIOBUTTON_CHANGED, 51}}));
   dialog_.EnableNonUserEvents(true);
   stereo->SetChecked(true);
   EXPECT_EQ(events_.back(), (Event{EVENT_RADIOBUTTON_CHANGED, 50}));

@@ -1,8 +1,6 @@
 // Automation scripts: the parser's commands and refusals, the runner's timing
 // against a fake target, and a script played against the touch view on the
 // null device that taps, types and dumps.
-#include "ui/automation.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +10,7 @@
 #include "shell/frame_messages.h"
 #include "shell/songpick_app.h"
 #include "tests/support/shell_sandbox.h"
+#include "ui/automation.h"
 #include "ui/control_ids.h"
 #include "ui/songlist_view.h"
 #include "ui/toolkit/dialog.h"
@@ -64,8 +63,9 @@ TEST(AutomationParseTest, EveryCommand) {
 }
 
 TEST(AutomationParseTest, MalformedLinesNameTheirLine) {
-  const char* bad[] = {"tap tab-bar", "tap tab-bar x", "press 1", "type", "key Hyper+Q", "key NoSuchKey",
-                       "wait", "wait -5", "wait-log", "wait-log \"open", "dump", "fly away"};
+  const char* bad[] = {"tap tab-bar", "tap tab-bar x",   "press 1", "type",
+                       "key Hyper+Q", "key NoSuchKey",   "wait",    "wait -5",
+                       "wait-log",    "wait-log \"open", "dump",    "fly away"};
   for (const char* line : bad) {
     std::vector<AutomationStep> steps;
     std::string error;
@@ -102,9 +102,10 @@ class FakeTarget : public IAutomationTarget {
 TEST(AutomationRunnerTest, InputSettlesWaitsTakeTheirTimeAndFailuresGoOn) {
   std::vector<AutomationStep> steps;
   std::string error;
-  ASSERT_TRUE(ParseAutomationScript("tap tab-bar 4\ntap nowhere 1\nwait 100\nwait-log ready 50\n"
-                                    "wait-log gone 30\nscreenshot x.png\ndump d.json\nhold tab-bar 2\n",
-                                    &steps, &error));
+  ASSERT_TRUE(
+      ParseAutomationScript("tap tab-bar 4\ntap nowhere 1\nwait 100\nwait-log ready 50\n"
+                            "wait-log gone 30\nscreenshot x.png\ndump d.json\nhold tab-bar 2\n",
+                            &steps, &error));
   FakeTarget target;
   CAutomationRunner runner(std::move(steps), &target);
   std::uint32_t now = 1000;

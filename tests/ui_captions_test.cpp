@@ -63,8 +63,7 @@ TEST_F(CaptionsTest, TranslateLooksUpIgnoringCaseAndFallsBackToTheKey) {
       {u"Home", 7, u"Home"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TranslateFor(c.key, c.language), c.text) << std::string(c.key.begin(), c.key.end()) << " "
-                                                       << c.language;
+    EXPECT_EQ(TranslateFor(c.key, c.language), c.text) << std::string(c.key.begin(), c.key.end()) << " " << c.language;
   }
   // Two lookups in a row keep their own texts.
   SetInterfaceLanguageIndex(kLanguageSimplifiedChinese);

@@ -21,11 +21,11 @@
 #include "platform/code_page.h"
 #include "platform/env.h"
 #include "platform/process.h"
-#include "tests/support/index_files_fixture.h"
-#include "tests/support/playersim_process.h"
 #include "tests/support/chinese_variant.h"
 #include "tests/support/cuepad_client.h"
 #include "tests/support/dump_json.h"
+#include "tests/support/index_files_fixture.h"
+#include "tests/support/playersim_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_display.h"
 #include "ui/control_ids.h"
@@ -142,8 +142,8 @@ TEST_F(CuepadE2eTest, EachInterfaceLanguageOnAPrivateDisplayLinkedToThePlayer) {
     script += "screenshot " + kOutput + "/" + kShots[i] + ".png\n";
   }
   std::string output;
-  const int code = Run({"--automation", WriteScript("languages.txt", script), "-iFreshen", "-IP:127.0.0.1",
-                        "--size", "1920x1080", "--answer", "no"},
+  const int code = Run({"--automation", WriteScript("languages.txt", script), "-iFreshen", "-IP:127.0.0.1", "--size",
+                        "1920x1080", "--answer", "no"},
                        {}, 90000, &output);
   if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
   const std::string log = Log();
@@ -281,8 +281,8 @@ TEST_F(CuepadE2eTest, HeadlessLayoutThroughTheDumpAtThreeSizes) {
 
 TEST_F(CuepadE2eTest, AFailedStepOrAScriptThatCannotBePlayedIsAFailedRun) {
   std::string output;
-  int code = Run({"--headless", "--automation", WriteScript("bad-step.txt", "wait 100\ntap tab-bar 999\n"),
-                  "-iFreshen", "-IP:127.0.0.2", "--size", "640x480", "--answer", "no"},
+  int code = Run({"--headless", "--automation", WriteScript("bad-step.txt", "wait 100\ntap tab-bar 999\n"), "-iFreshen",
+                  "-IP:127.0.0.2", "--size", "640x480", "--answer", "no"},
                  {"DISPLAY="}, 30000, &output);
   if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
   EXPECT_EQ(code, kExitAutomationFailedCode) << output;
@@ -378,9 +378,10 @@ TEST_F(CuepadE2eTest, TourOfThePagesShowsTheRowsOfTheIndexFiles) {
   ASSERT_TRUE(sim.Start({"--songs", "300"}));
   PointAt(sim);
   std::string output;
-  const int code = Run({"--headless", "--automation", WriteScript("tour.txt", kAfterHandOver + TourScript("tour-", false)),
-                        "-iFreshen", "-IP:127.0.0.1", "--size", "1920x1080", "--answer", "no"},
-                       {"DISPLAY="}, 90000, &output);
+  const int code =
+      Run({"--headless", "--automation", WriteScript("tour.txt", kAfterHandOver + TourScript("tour-", false)),
+           "-iFreshen", "-IP:127.0.0.1", "--size", "1920x1080", "--answer", "no"},
+          {"DISPLAY="}, 90000, &output);
   if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
   const std::string log = Log();
   ASSERT_EQ(code, 0) << output << log;
@@ -474,11 +475,16 @@ TEST_F(CuepadE2eTest, WaitWindowWhileTheSongListComesOverTheLink) {
   ASSERT_TRUE(sim.Start({"--songs", "300", "--fault", "short-catalogue", "--fault", "slow-drip", "--drip-bytes", "50",
                          "--drip-ms", "10"}));
   PointAt(sim);
-  const std::string script = "wait-log \"KelServer Asynch connect\" 30000\nwait 2000\n"
-                             "dump " + kOutput + "/wait-english.json\nscreenshot " + kOutput + "/wait-english.png\n"
-                             "tap language-bar " + std::to_string(IDC_LANG_TRADITIONAL) + "\nwait 300\n"
-                             "dump " + kOutput + "/wait-traditional.json\nscreenshot " + kOutput +
-                             "/wait-traditional.png\n";
+  const std::string script =
+      "wait-log \"KelServer Asynch connect\" 30000\nwait 2000\n"
+      "dump " +
+      kOutput + "/wait-english.json\nscreenshot " + kOutput +
+      "/wait-english.png\n"
+      "tap language-bar " +
+      std::to_string(IDC_LANG_TRADITIONAL) +
+      "\nwait 300\n"
+      "dump " +
+      kOutput + "/wait-traditional.json\nscreenshot " + kOutput + "/wait-traditional.png\n";
   std::string output;
   const int code = Run({"--headless", "--automation", WriteScript("wait.txt", script), "-iFreshen", "-IP:127.0.0.1",
                         "--size", "1920x1080", "--answer", "no"},

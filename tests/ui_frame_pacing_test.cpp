@@ -32,10 +32,12 @@ TEST(FramePacerTest, FramesComeOnlyWhenWantedAndNeverTwicePerRefresh) {
       {"invalidated", [](CFramePacer& q, std::uint32_t) { q.Invalidate(); }, 0},
       {"animating", nullptr, 0},
       {"a deadline", [](CFramePacer& q, std::uint32_t now) { q.RedrawAt(now + 100); }, 100},
-      {"two deadlines: the earlier", [](CFramePacer& q, std::uint32_t now) {
+      {"two deadlines: the earlier",
+       [](CFramePacer& q, std::uint32_t now) {
          q.RedrawAt(now + 300);
          q.RedrawAt(now + 40);
-       }, 40},
+       },
+       40},
   };
   for (const Case& c : cases) {
     t += 1000;

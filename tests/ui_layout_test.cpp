@@ -74,12 +74,30 @@ TEST(ScreenLayout, RegionsAndDialogPlacesAtThreeSizes) {
     int w, h;
     Rect header, centre, footer, popup, box, keyboard;
   } cases[] = {
-      {1920, 1080, {160, 0, 1760, 80}, {160, 90, 1760, 990}, {160, 1000, 1760, 1080}, {320, 117, 1600, 657},
-       {384, 216, 1536, 864}, {160, 760, 1760, 1080}},
-      {1024, 768, {85, 0, 939, 54}, {85, 64, 939, 704}, {85, 714, 939, 768}, {170, 83, 850, 467},
-       {204, 153, 818, 613}, {85, 552, 939, 768}},
-      {1080, 1920, {90, 0, 990, 150}, {90, 160, 990, 1760}, {90, 1770, 990, 1920}, {180, 208, 900, 1168},
-       {216, 384, 864, 1536}, {90, 1320, 990, 1920}},
+      {1920,
+       1080,
+       {160, 0, 1760, 80},
+       {160, 90, 1760, 990},
+       {160, 1000, 1760, 1080},
+       {320, 117, 1600, 657},
+       {384, 216, 1536, 864},
+       {160, 760, 1760, 1080}},
+      {1024,
+       768,
+       {85, 0, 939, 54},
+       {85, 64, 939, 704},
+       {85, 714, 939, 768},
+       {170, 83, 850, 467},
+       {204, 153, 818, 613},
+       {85, 552, 939, 768}},
+      {1080,
+       1920,
+       {90, 0, 990, 150},
+       {90, 160, 990, 1760},
+       {90, 1770, 990, 1920},
+       {180, 208, 900, 1168},
+       {216, 384, 864, 1536},
+       {90, 1320, 990, 1920}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -112,9 +130,12 @@ TEST(ScreenLayout, BackgroundsBordersAndWhatStaysVisible) {
     gfx::Color background;
     bool border, rowLines;
   } cases[] = {
-      {ScreenDialog::kTabBar, 0x50628ACE, true, false},        {ScreenDialog::kTransportBar, 0x50628ACE, true, false},
-      {ScreenDialog::kListPanel, 0x50628ACE, true, true},      {ScreenDialog::kMixerPanel, 0x50628ACE, true, false},
-      {ScreenDialog::kReservePopup, 0xB4202020, false, false}, {ScreenDialog::kLockPopup, 0xB4202020, false, false},
+      {ScreenDialog::kTabBar, 0x50628ACE, true, false},
+      {ScreenDialog::kTransportBar, 0x50628ACE, true, false},
+      {ScreenDialog::kListPanel, 0x50628ACE, true, true},
+      {ScreenDialog::kMixerPanel, 0x50628ACE, true, false},
+      {ScreenDialog::kReservePopup, 0xB4202020, false, false},
+      {ScreenDialog::kLockPopup, 0xB4202020, false, false},
       {ScreenDialog::kSettingsPopup, 0xB4202020, false, false},
       {ScreenDialog::kQueueItemPopup, 0xB4202020, false, false},
       {ScreenDialog::kKeyboard, 0xFF202020, true, false},
@@ -150,18 +171,43 @@ struct SlotCase {
 TEST(ScreenLayout, TabWidthsWithAndWithoutTheMixerTab) {
   // 1920: header 1600 wide, margin 96, first tab at 49, 78 high at y 1.
   const SlotCase cases[] = {
-      {"no mixer", false, 0, false, 214,
-       {{4, 49}, {6, 263}, {7, 477}, {5, 691}, {8, 905}, {24, 1119}, {23, 1333}}, {22}},
-      {"mixer bit", false, 1, false, 188,
-       {{4, 49}, {6, 237}, {7, 425}, {5, 613}, {8, 801}, {24, 989}, {22, 1177}, {23, 1365}}, {}},
-      {"no bits, web dialog", false, 0, true, 188,
-       {{4, 49}, {6, 237}, {7, 425}, {5, 613}, {8, 801}, {24, 989}, {22, 1177}, {23, 1365}}, {}},
-      {"bits without mixer, web dialog", false, 2, true, 214,
-       {{4, 49}, {6, 263}, {7, 477}, {5, 691}, {8, 905}, {24, 1119}, {23, 1333}}, {22}},
+      {"no mixer",
+       false,
+       0,
+       false,
+       214,
+       {{4, 49}, {6, 263}, {7, 477}, {5, 691}, {8, 905}, {24, 1119}, {23, 1333}},
+       {22}},
+      {"mixer bit",
+       false,
+       1,
+       false,
+       188,
+       {{4, 49}, {6, 237}, {7, 425}, {5, 613}, {8, 801}, {24, 989}, {22, 1177}, {23, 1365}},
+       {}},
+      {"no bits, web dialog",
+       false,
+       0,
+       true,
+       188,
+       {{4, 49}, {6, 237}, {7, 425}, {5, 613}, {8, 801}, {24, 989}, {22, 1177}, {23, 1365}},
+       {}},
+      {"bits without mixer, web dialog",
+       false,
+       2,
+       true,
+       214,
+       {{4, 49}, {6, 263}, {7, 477}, {5, 691}, {8, 905}, {24, 1119}, {23, 1333}},
+       {22}},
       // The Chinese variant hides Index: Queue moves into its slot.
       {"chinese", true, 0, false, 250, {{4, 49}, {6, 299}, {7, 549}, {8, 799}, {24, 1049}, {23, 1299}}, {5, 22}},
-      {"chinese mixer", true, 1, false, 214,
-       {{4, 49}, {6, 263}, {7, 477}, {8, 691}, {24, 905}, {22, 1119}, {23, 1333}}, {5}},
+      {"chinese mixer",
+       true,
+       1,
+       false,
+       214,
+       {{4, 49}, {6, 263}, {7, 477}, {8, 691}, {24, 905}, {22, 1119}, {23, 1333}},
+       {5}},
   };
   for (const SlotCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,9 +360,9 @@ TEST(ScreenLayout, KeyboardRowsOfThirtyUnits) {
   EXPECT_EQ(k.GetButton(IDC_KEY_SPACE)->GetRect(), MakeRect(1333, 240, 266, 80));
   // Creation captions, and every key in font 1.
   const std::pair<int, std::u16string> captions[] = {
-      {190, u"`"}, {199, u"9"}, {200, u"0"}, {202, u"="}, {203, u"BackSpace"}, {204, u""}, {205, u"Q"}, {216, u"]"},
-      {217, u"|"}, {218, u"Caps"}, {219, u"A"}, {229, u"'"}, {230, u"Enter"}, {231, u"Shift"}, {232, u"Z"},
-      {241, u"/"}, {242, u"Space"}};
+      {190, u"`"},     {199, u"9"},     {200, u"0"}, {202, u"="},    {203, u"BackSpace"}, {204, u""},
+      {205, u"Q"},     {216, u"]"},     {217, u"|"}, {218, u"Caps"}, {219, u"A"},         {229, u"'"},
+      {230, u"Enter"}, {231, u"Shift"}, {232, u"Z"}, {241, u"/"},    {242, u"Space"}};
   for (const auto& [id, text] : captions) EXPECT_EQ(k.GetButton(id)->GetText(), text) << id;
   EXPECT_EQ(k.Controls().size(), 53u);
   for (const auto& c : k.Controls()) {
@@ -351,9 +397,9 @@ TEST(ScreenLayout, FittedFontsAndPortraitCondensing) {
   }
   {
     Screen sc(1080, 1920, false);
-    for (ScreenDialog d : {ScreenDialog::kTabBar, ScreenDialog::kTransportBar, ScreenDialog::kReservePopup,
-                           ScreenDialog::kLockPopup, ScreenDialog::kSettingsPopup, ScreenDialog::kQueueItemPopup,
-                           ScreenDialog::kKeyboard}) {
+    for (ScreenDialog d :
+         {ScreenDialog::kTabBar, ScreenDialog::kTransportBar, ScreenDialog::kReservePopup, ScreenDialog::kLockPopup,
+          ScreenDialog::kSettingsPopup, ScreenDialog::kQueueItemPopup, ScreenDialog::kKeyboard}) {
       EXPECT_EQ(FontOf(sc.s_.Get(d), 1).width, 8) << ScreenDialogName(d);
     }
     for (unsigned f = 1; f <= 4; ++f) {
@@ -390,8 +436,8 @@ TEST(ScreenLayout, OverlayFontsOnWideAndSquareScreens) {
     int w, h;
     int widths[3], heights[3];
   } cases[] = {
-      {1920, 1080, {0, 0, 0}, {64, 100, 129}},   // 16:9: natural widths
-      {1024, 768, {20, 25, 30}, {46, 71, 92}},   // 4:3 (0.75): from both sizes
+      {1920, 1080, {0, 0, 0}, {64, 100, 129}},  // 16:9: natural widths
+      {1024, 768, {20, 25, 30}, {46, 71, 92}},  // 4:3 (0.75): from both sizes
       {1080, 1920, {21, 27, 32}, {115, 179, 230}},
   };
   for (const Case& c : cases) {
@@ -470,10 +516,10 @@ TEST(ScreenLayout, OutlineAndRowLinesDrawnBeforeTheControls) {
   ASSERT_EQ(pts.size(), 23u);
   // Centre at (160, 90), 1600 × 900: column 1 at 32, column 46 at 1472, row k at k · 37.5.
   const float l = 192, r = 1632;
-  const std::pair<float, float> expected[] = {{l, 202},  {r, 202},  {r, 277},  {l, 277},  {l, 352},  {r, 352},
-                                              {r, 427},  {l, 427},  {l, 502},  {r, 502},  {r, 577},  {l, 577},
-                                              {l, 652},  {r, 652},  {r, 727},  {l, 727},  {l, 802},  {r, 802},
-                                              {r, 877},  {l, 877},  {l, 952},  {r, 952},  {r, 952}};
+  const std::pair<float, float> expected[] = {{l, 202}, {r, 202}, {r, 277}, {l, 277}, {l, 352}, {r, 352},
+                                              {r, 427}, {l, 427}, {l, 502}, {r, 502}, {r, 577}, {l, 577},
+                                              {l, 652}, {r, 652}, {r, 727}, {l, 727}, {l, 802}, {r, 802},
+                                              {r, 877}, {l, 877}, {l, 952}, {r, 952}, {r, 952}};
   for (std::size_t i = 0; i < 23; ++i) {
     EXPECT_FLOAT_EQ(pts[i].x, expected[i].first) << i;
     EXPECT_FLOAT_EQ(pts[i].y, expected[i].second) << i;
@@ -501,12 +547,11 @@ TEST(ScreenLayout, OutlineAndRowLinesDrawnBeforeTheControls) {
 TEST(ScreenLayout, DumpDescribesEveryDialogAndControl) {
   Screen sc(1920, 1080, false);
   const std::string json = DumpScreenJson(sc.s_, 1920, 1080, 0);
-  EXPECT_EQ(json.rfind(
-                "{\"size\":[1920,1080],\"language\":0,\"dialogs\":[{\"name\":\"tab-bar\",\"visible\":true,"
-                "\"rect\":[160,0,1600,80],\"controls\":[{\"id\":4,\"kind\":\"button\",\"caption\":\"Home\","
-                "\"visible\":true,\"enabled\":true,\"rect\":[49,1,214,78],\"value\":null,"
-                "\"text_color\":\"0xFFFFFFFF\"}",
-                0),
+  EXPECT_EQ(json.rfind("{\"size\":[1920,1080],\"language\":0,\"dialogs\":[{\"name\":\"tab-bar\",\"visible\":true,"
+                       "\"rect\":[160,0,1600,80],\"controls\":[{\"id\":4,\"kind\":\"button\",\"caption\":\"Home\","
+                       "\"visible\":true,\"enabled\":true,\"rect\":[49,1,214,78],\"value\":null,"
+                       "\"text_color\":\"0xFFFFFFFF\"}",
+                       0),
             0u);
   std::size_t at = 0;
   for (const char* name : {"tab-bar", "language-bar", "transport-bar", "list-panel", "mixer-panel", "reserve-popup",

@@ -34,7 +34,8 @@ struct View {
 };
 
 const View kViews[] = {
-    {"home", {ScreenDialog::kTabBar, ScreenDialog::kTransportBar, ScreenDialog::kListPanel, ScreenDialog::kLanguageBar}},
+    {"home",
+     {ScreenDialog::kTabBar, ScreenDialog::kTransportBar, ScreenDialog::kListPanel, ScreenDialog::kLanguageBar}},
     {"mixer", {ScreenDialog::kTabBar, ScreenDialog::kMixerPanel, ScreenDialog::kLanguageBar}},
     {"settings", {ScreenDialog::kTabBar, ScreenDialog::kListPanel, ScreenDialog::kSettingsPopup}},
     {"queue-item", {ScreenDialog::kTabBar, ScreenDialog::kListPanel, ScreenDialog::kQueueItemPopup}},

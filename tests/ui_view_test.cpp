@@ -3,15 +3,13 @@
 // of a frame's drawing, input routing, and the keys that must mean nothing.
 // The parts the view reaches are fakes that record what they are asked, into
 // one list and, for what they draw, into the null device's record.
-#include "ui/songlist_view.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/env.h"
 #include "base/app_settings.h"
+#include "platform/env.h"
 #include "shell/frame_messages.h"
 #include "shell/songpick_app.h"
 #include "tests/support/null_view.h"
@@ -20,6 +18,7 @@
 #include "ui/message_routing.h"
 #include "ui/notice.h"
 #include "ui/outlined_text.h"
+#include "ui/songlist_view.h"
 #include "ui/toolkit/button.h"
 #include "ui/toolkit/ime_edit_box.h"
 
@@ -44,7 +43,10 @@ struct Trace {
 class FakeScene : public IViewScene {
  public:
   explicit FakeScene(Trace* t) : t_(t) {}
-  bool OnCreated(gfx::Device*) override { t_->calls.push_back("scene created"); return true; }
+  bool OnCreated(gfx::Device*) override {
+    t_->calls.push_back("scene created");
+    return true;
+  }
   void OnReset(float, float aspect, float, float, int, int) override {
     t_->calls.push_back("scene reset");
     aspect_ = aspect;
@@ -63,8 +65,14 @@ class FakeScene : public IViewScene {
 class FakePictures : public IViewPictureChannel {
  public:
   explicit FakePictures(Trace* t) : t_(t) {}
-  bool Open() override { t_->calls.push_back("pictures open"); return true; }
-  bool OnCreated(gfx::Device*) override { t_->calls.push_back("pictures created"); return true; }
+  bool Open() override {
+    t_->calls.push_back("pictures open");
+    return true;
+  }
+  bool OnCreated(gfx::Device*) override {
+    t_->calls.push_back("pictures created");
+    return true;
+  }
   void OnDestroyed() override { t_->calls.push_back("pictures destroyed"); }
   void Poll() override {}
   void DrawPictures(gfx::Sprite*, const PictureDrawContext&) override { t_->Mark("pictures"); }
@@ -78,8 +86,14 @@ class FakeOsk : public IViewWindowsKeyboard {
  public:
   explicit FakeOsk(Trace* t) : t_(t) {}
   bool WindowOpen() override { return open; }
-  void Show() override { t_->calls.push_back("osk show"); open = true; }
-  void Close() override { t_->calls.push_back("osk close"); open = false; }
+  void Show() override {
+    t_->calls.push_back("osk show");
+    open = true;
+  }
+  void Close() override {
+    t_->calls.push_back("osk close");
+    open = false;
+  }
   bool open = true;
 
  private:
@@ -190,13 +204,14 @@ class ViewTest : public ::testing::Test {
 };
 
 TEST_F(ViewTest, InitialUpdateRunsInItsOrderAndRegistersOnce) {
-  ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(sandbox.dir().Join("data/title.txt"), "  Room One \r\n\r\nWelcome\r\n"));
+  ASSERT_TRUE(
+      platform::DefaultEnv()->WriteFileAtomic(sandbox.dir().Join("data/title.txt"), "  Room One \r\n\r\nWelcome\r\n"));
   WriteSetting(settings::kCapsLock, 1);
   WriteSetting(settings::kAlbum, 6);
   Start();
 
-  const std::vector<std::string> expected = {"recorder tray", "recorder list", "pictures open", "osk close",
-                                             "scene created", "pictures created", "scene reset", "page state"};
+  const std::vector<std::string> expected = {"recorder tray", "recorder list",    "pictures open", "osk close",
+                                             "scene created", "pictures created", "scene reset",   "page state"};
   std::size_t last = 0;
   for (const std::string& step : expected) {
     const std::size_t at = IndexOf(trace.calls, step);
@@ -304,9 +319,9 @@ TEST_F(ViewTest, IdleTurnsDrawOnlyWhenSomethingChangedAndAtMostOncePerRefresh) {
 TEST_F(ViewTest, FrameIsDrawnInItsOrder) {
   Start(640, 480);
   // Every dialog visible, each with a background of its own.
-  const ScreenDialog order[] = {ScreenDialog::kLanguageBar,    ScreenDialog::kTabBar,        ScreenDialog::kTransportBar,
-                                ScreenDialog::kListPanel,      ScreenDialog::kMixerPanel,    ScreenDialog::kSettingsPopup,
-                                ScreenDialog::kQueueItemPopup, ScreenDialog::kLockPopup,     ScreenDialog::kReservePopup,
+  const ScreenDialog order[] = {ScreenDialog::kLanguageBar,    ScreenDialog::kTabBar,     ScreenDialog::kTransportBar,
+                                ScreenDialog::kListPanel,      ScreenDialog::kMixerPanel, ScreenDialog::kSettingsPopup,
+                                ScreenDialog::kQueueItemPopup, ScreenDialog::kLockPopup,  ScreenDialog::kReservePopup,
                                 ScreenDialog::kKeyboard};
   for (std::size_t i = 0; i < std::size(order); ++i) {
     CSongDXUTDialog& d = view->Dialog(order[i]);
@@ -366,9 +381,9 @@ TEST_F(ViewTest, DeviceDestructionWritesTheSettings) {
 
 TEST_F(ViewTest, EscapeAndAltEnterMeanNothingAndPausePausesTime) {
   Start(640, 480);
-  for (const gfx::InputEvent& e : {gfx::KeyEvent(gfx::VK_ESCAPE), gfx::KeyEvent(gfx::VK_ESCAPE, false),
-                                   gfx::KeyEvent(gfx::VK_RETURN, true, gfx::kModAlt),
-                                   gfx::KeyEvent(gfx::VK_RETURN, false, gfx::kModAlt)}) {
+  for (const gfx::InputEvent& e :
+       {gfx::KeyEvent(gfx::VK_ESCAPE), gfx::KeyEvent(gfx::VK_ESCAPE, false),
+        gfx::KeyEvent(gfx::VK_RETURN, true, gfx::kModAlt), gfx::KeyEvent(gfx::VK_RETURN, false, gfx::kModAlt)}) {
     view->InjectInput(e);
   }
   view->FrameRender();
@@ -555,9 +570,7 @@ TEST_F(ViewTest, SearchAsYouTypeUsesTheReadingsIndexMadeAhead) {
   };
 
   // The index is made on other threads and handed over through the loop.
-  auto handed = [&] {
-    return app->loop().RunUntil([&] { return !view->search_ahead().Busy(); }, 10000);
-  };
+  auto handed = [&] { return app->loop().RunUntil([&] { return !view->search_ahead().Busy(); }, 10000); };
 
   show({u"Love Song", u"Rain", u"Lovely Day", u"사랑해", u"My Love"});
   view->m_screen.listPanel.SetVisible(true);
@@ -628,9 +641,9 @@ TEST(MessageRoutingTest, OrderModalPopupsAndStops) {
       lock(&log, "lock", false), reserve(&log, "reserve", false), settings(&log, "settings", false),
       queue(&log, "queue", false), transport(&log, "transport", false), list(&log, "list", true),
       mixer(&log, "mixer", false);
-  for (CDXUTDialog* d : {static_cast<CDXUTDialog*>(&keys), static_cast<CDXUTDialog*>(&lock),
-                         static_cast<CDXUTDialog*>(&reserve), static_cast<CDXUTDialog*>(&settings),
-                         static_cast<CDXUTDialog*>(&queue)}) {
+  for (CDXUTDialog* d :
+       {static_cast<CDXUTDialog*>(&keys), static_cast<CDXUTDialog*>(&lock), static_cast<CDXUTDialog*>(&reserve),
+        static_cast<CDXUTDialog*>(&settings), static_cast<CDXUTDialog*>(&queue)}) {
     d->SetVisible(false);
   }
   RoutingTargets t;
@@ -703,8 +716,8 @@ TEST(OutlinedTextTest, ShadowRingsWithScaledAlphaThenText) {
   EXPECT_EQ(texts[0].font, raw[0]);
   EXPECT_EQ(texts[2].x, 107);
   EXPECT_EQ(texts[2].font, raw[2]);
-  EXPECT_EQ(texts[0].color, 0x4D000000u);  // black at alpha 0.3
-  EXPECT_EQ(texts[3].color, 0x1A0000FFu);  // first ring: alpha 0.1
+  EXPECT_EQ(texts[0].color, 0x4D000000u);       // black at alpha 0.3
+  EXPECT_EQ(texts[3].color, 0x1A0000FFu);       // first ring: alpha 0.1
   EXPECT_EQ(texts[3 + 24].color, 0x330000FFu);  // second: 0.2
   EXPECT_EQ(texts[3 + 40].color, 0x660000FFu);  // third: 0.4
   EXPECT_EQ(texts.back().color, 0xFFFFFFFFu);

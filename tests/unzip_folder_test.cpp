@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "base/folders.h"
 #include "base/work_threads.h"
 #include "platform/env.h"
-#include "base/folders.h"
 #include "shell/leftover_files.h"
 #include "tests/support/shell_sandbox.h"
 
@@ -193,9 +193,14 @@ TEST(LeftoverFiles, OnlyOurHalfWrittenFilesAreSwept) {
     bool leftover;
   };
   const Case cases[] = {
-      {"serverlist.txt.tmp-123-4", true}, {"Cuepad.ini.tmp-9-0", true},  {"sortable.zip.part", true},
-      {"serverlist.txt", false},          {"notes.tmp-x-1", false},       {"a.tmp-12-", false},
-      {".part", false},                   {"song.tmp-1-2.txt", false},
+      {"serverlist.txt.tmp-123-4", true},
+      {"Cuepad.ini.tmp-9-0", true},
+      {"sortable.zip.part", true},
+      {"serverlist.txt", false},
+      {"notes.tmp-x-1", false},
+      {"a.tmp-12-", false},
+      {".part", false},
+      {"song.tmp-1-2.txt", false},
   };
   platform::Env* env = platform::CurrentEnv();
   for (const Case& c : cases) {

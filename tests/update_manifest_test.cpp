@@ -112,10 +112,11 @@ TEST_F(UpdateManifestTest, EntryListAndTheDecision) {
       "[FILE1]\nFILENAME=cuepad\nVERSION=1.0.46.84\nBUILDDATE=2024-03-04\nLOCALDIR=.\nCHECKSUM=abc\n"
       "[FILE3]\nFILENAME=media/a.png\nCHECKSUM=def\n");
   EXPECT_FALSE(Evaluate(updater, &entries, false, false));
-  EXPECT_EQ(entries, (Entries{u"[HEADER]|Cuepad Client|3|CUEPAD|1.0.46.84|/opt/cuepad",
-                              u"[UPDATE]|Freshen|2.1|2024-03-05|bin", u"[FILE]|cuepad|1.0.46.84|2024-03-04|.|abc",
-                              u"[FILE]|media/a.png||||def"}));
-  EXPECT_EQ(asked, u" v1.0.46.84 Update now is available|An update of cuepad is now available. Proceed with the update?");
+  EXPECT_EQ(entries,
+            (Entries{u"[HEADER]|Cuepad Client|3|CUEPAD|1.0.46.84|/opt/cuepad", u"[UPDATE]|Freshen|2.1|2024-03-05|bin",
+                     u"[FILE]|cuepad|1.0.46.84|2024-03-04|.|abc", u"[FILE]|media/a.png||||def"}));
+  EXPECT_EQ(asked,
+            u" v1.0.46.84 Update now is available|An update of cuepad is now available. Proceed with the update?");
   EXPECT_TRUE(Evaluate(updater, &entries, false, true));
   EXPECT_TRUE(Evaluate(updater, &entries, true, false));  // silent: no question
   EXPECT_EQ(asked, u"");
@@ -228,11 +229,10 @@ TEST_F(UpdateManifestTest, ACopyFromTodayIsKeptOneFromAnotherDayIsFetched) {
     unsigned today;
     bool fetched;
   } cases[] = {
-      {"[UPDATE]|Freshen|2.0||", 5, false},             // a version cannot be compared: the day decides
-      {"[UPDATE]|Freshen|||", 5, false},
-      {"[UPDATE]|Freshen|||", 6, true},                 // another day
-      {"[UPDATE]|Freshen||2024-03-05|", 5, false},      // not older than the build date
-      {"[UPDATE]|Freshen||2024-03-06|", 5, true},       // older than the build date
+      {"[UPDATE]|Freshen|2.0||", 5, false},  // a version cannot be compared: the day decides
+      {"[UPDATE]|Freshen|||", 5, false},           {"[UPDATE]|Freshen|||", 6, true},  // another day
+      {"[UPDATE]|Freshen||2024-03-05|", 5, false},                                    // not older than the build date
+      {"[UPDATE]|Freshen||2024-03-06|", 5, true},                                     // older than the build date
   };
   for (const auto& c : cases) {
     place_copy();

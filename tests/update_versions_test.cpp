@@ -24,12 +24,12 @@ TEST(UpdateVersionsTest, CompareVersions) {
       {u"1.a", u"1.0", kVersionAInvalid},
       {u"1.0", u"", kVersionBInvalid},
       {u"1.0.46.83", u"1.0.47", -1},
-      {u"1..2", u"1.2", 0},                       // empty parts are skipped
-      {u"1.2.3.4.5", u"1.0", kVersionAInvalid},   // a fifth part
+      {u"1..2", u"1.2", 0},                      // empty parts are skipped
+      {u"1.2.3.4.5", u"1.0", kVersionAInvalid},  // a fifth part
       {u"1.0", u"x", kVersionBInvalid},
-      {u"", u"x", kVersionAInvalid},              // a is judged first
-      {u"1.99999999999999999999", u"1.9", 1},     // no overflow
-      {u"1.010", u"1.9", 1},                      // 10 > 9, leading zeros aside
+      {u"", u"x", kVersionAInvalid},           // a is judged first
+      {u"1.99999999999999999999", u"1.9", 1},  // no overflow
+      {u"1.010", u"1.9", 1},                   // 10 > 9, leading zeros aside
       {u" 1.0", u"1.0", kVersionAInvalid},
   };
   for (const auto& c : cases) {

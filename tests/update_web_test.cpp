@@ -3,9 +3,9 @@
 // the fake process runner.
 #include <gtest/gtest.h>
 
+#include "base/app_settings.h"
 #include "platform/env.h"
 #include "platform/process_fake.h"
-#include "base/app_settings.h"
 #include "tests/support/shell_sandbox.h"
 #include "tests/support/update_service.h"
 #include "update/web_update.h"
@@ -15,7 +15,7 @@ namespace {
 TEST(UpdateWebPageTest, ServerNameFromPage) {
   const std::pair<std::u16string, std::u16string> cases[] = {
       {u"<p>Successful end</p><p>name:  update.example.com </p>", u"update.example.com"},
-      {u"Successful end\nname: host", u"host"},  // no </p>: to the end
+      {u"Successful end\nname: host", u"host"},   // no </p>: to the end
       {u"<p>name: update.example.com</p>", u""},  // no "Successful end"
       {u"Successful end, no name", u""},
   };
@@ -44,7 +44,8 @@ class UpdateWebTest : public ::testing::Test {
     ASSERT_TRUE(env()->WriteFileAtomic(www() + "/" + name, text));
   }
   void Configure(const std::string& scheme) {
-    ASSERT_TRUE(test_support::WriteClientUpdateService(sandbox.dir().path(), service.host(), service.ca_file(), scheme));
+    ASSERT_TRUE(
+        test_support::WriteClientUpdateService(sandbox.dir().path(), service.host(), service.ca_file(), scheme));
     ResetAppSettingsForTests();
   }
   bool Run(int check) {

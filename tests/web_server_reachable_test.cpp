@@ -1,19 +1,18 @@
 #include "shell/web_server_reachable.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include "base/folders.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
 #include "platform/process_fake.h"
-#include "base/folders.h"
 #include "tests/support/shell_sandbox.h"
 #include "tests/support/temp_dir.h"
 
@@ -124,8 +123,8 @@ TEST_F(ProbeTest, CpingToolIsUsedWithoutTcpingAndItsLoopbackReplyCountsAsLocal) 
 
   open_port.Close();
   EXPECT_EQ(ProbeWebServer(folder.path(), open_port.host()), 0);
-  EXPECT_NE(sandbox_.LogText().find("cping 0, (No reply from 127.0.0.1 (port " +
-                                    std::to_string(open_port.port()) + "): connection refused"),
+  EXPECT_NE(sandbox_.LogText().find("cping 0, (No reply from 127.0.0.1 (port " + std::to_string(open_port.port()) +
+                                    "): connection refused"),
             std::string::npos);
 }
 
@@ -160,8 +159,8 @@ class WebServerReachableTest : public ::testing::Test {
     ResetWebServerReachableForTests();
     std::string company = sandbox_.dir().Join("config/Orvane Multimedia Inc.");
     ASSERT_TRUE(platform::DefaultEnv()->CreateFolder(company));
-    ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(company + "/Quillon.ini",
-                                                        "[Quillon]\nServerName=update.test -x\n"));
+    ASSERT_TRUE(
+        platform::DefaultEnv()->WriteFileAtomic(company + "/Quillon.ini", "[Quillon]\nServerName=update.test -x\n"));
     tcping_ = JoinPath(ProgramFolder(), "tcping");
     ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(tcping_, ""));
   }

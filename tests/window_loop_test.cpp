@@ -8,13 +8,12 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/read.hpp>
 #include <asio/write.hpp>
-
 #include <thread>
 #include <vector>
 
+#include "base/messages.h"
 #include "platform/async_tcp_socket.h"
 #include "platform/env_fake.h"
-#include "base/messages.h"
 
 namespace {
 

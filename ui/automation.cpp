@@ -3,8 +3,8 @@
 #include <cctype>
 #include <charconv>
 
-#include "platform/code_page.h"
 #include "base/log.h"
+#include "platform/code_page.h"
 #include "ui/gfx/press_hold.h"
 
 namespace {
@@ -46,11 +46,13 @@ struct NamedKey {
   int key;
 };
 constexpr NamedKey kKeyNames[] = {
-    {"Enter", gfx::VK_RETURN},  {"Return", gfx::VK_RETURN}, {"Escape", gfx::VK_ESCAPE}, {"Esc", gfx::VK_ESCAPE},
-    {"Tab", gfx::VK_TAB},       {"Backspace", gfx::VK_BACK}, {"Delete", gfx::VK_DELETE}, {"Space", gfx::VK_SPACE},
-    {"Left", gfx::VK_LEFT},     {"Right", gfx::VK_RIGHT},   {"Up", gfx::VK_UP},         {"Down", gfx::VK_DOWN},
-    {"Home", gfx::VK_HOME},     {"End", gfx::VK_END},       {"PageUp", gfx::VK_PRIOR},  {"PageDown", gfx::VK_NEXT},
-    {"Pause", gfx::VK_PAUSE},   {"Insert", gfx::VK_INSERT}, {"CapsLock", gfx::VK_CAPITAL},
+    {"Enter", gfx::VK_RETURN},     {"Return", gfx::VK_RETURN}, {"Escape", gfx::VK_ESCAPE},
+    {"Esc", gfx::VK_ESCAPE},       {"Tab", gfx::VK_TAB},       {"Backspace", gfx::VK_BACK},
+    {"Delete", gfx::VK_DELETE},    {"Space", gfx::VK_SPACE},   {"Left", gfx::VK_LEFT},
+    {"Right", gfx::VK_RIGHT},      {"Up", gfx::VK_UP},         {"Down", gfx::VK_DOWN},
+    {"Home", gfx::VK_HOME},        {"End", gfx::VK_END},       {"PageUp", gfx::VK_PRIOR},
+    {"PageDown", gfx::VK_NEXT},    {"Pause", gfx::VK_PAUSE},   {"Insert", gfx::VK_INSERT},
+    {"CapsLock", gfx::VK_CAPITAL},
 };
 
 }  // namespace

@@ -45,16 +45,16 @@ enum class AutomationCommand { kTap, kHold, kPress, kType, kCompose, kKey, kWait
 
 struct AutomationStep {
   AutomationCommand command = AutomationCommand::kWait;
-  int line = 0;             // in the script, from 1
-  std::string source;       // the line as written
-  std::string dialog;       // tap, hold
-  int id = 0;               // tap, hold
-  int x = 0, y = 0;         // press
-  std::u16string text;      // type, compose, wait-log
-  std::string path;         // dump, screenshot
-  int key = 0;              // key
-  unsigned mods = 0;        // key
-  std::uint32_t ms = 0;     // wait, wait-log
+  int line = 0;          // in the script, from 1
+  std::string source;    // the line as written
+  std::string dialog;    // tap, hold
+  int id = 0;            // tap, hold
+  int x = 0, y = 0;      // press
+  std::u16string text;   // type, compose, wait-log
+  std::string path;      // dump, screenshot
+  int key = 0;           // key
+  unsigned mods = 0;     // key
+  std::uint32_t ms = 0;  // wait, wait-log
 };
 
 inline constexpr std::uint32_t kWaitLogDefaultMs = 10000;
@@ -102,8 +102,8 @@ class CAutomationRunner {
   std::vector<AutomationStep> m_steps;
   IAutomationTarget* m_target;
   std::size_t m_next = 0;
-  bool m_started = false;       // the current step has begun
-  bool m_holding = false;       // a hold's press is down
+  bool m_started = false;  // the current step has begun
+  bool m_holding = false;  // a hold's press is down
   std::uint32_t m_stepStart = 0;
   int m_settleFrames = 0;
   int m_failures = 0;

@@ -26,8 +26,7 @@ class COffscreenSurface : public CWindowSurface {
 }  // namespace
 
 std::unique_ptr<CSonglistView> MakeProgramView(CMainFrame* frame, gfx::Window* window, int width, int height,
-                                               bool cjk_keyboard, const std::string& automation_file,
-                                               ViewParts parts) {
+                                               bool cjk_keyboard, const std::string& automation_file, ViewParts parts) {
   std::unique_ptr<IViewSurface> surface;
   if (window != nullptr) {
     surface = std::make_unique<CWindowSurface>(window);

@@ -2,8 +2,8 @@
 
 namespace {
 constexpr std::string_view kNames[kScreenDialogCount] = {
-    "tab-bar",      "language-bar", "transport-bar",  "list-panel",       "mixer-panel",
-    "reserve-popup", "lock-popup",  "settings-popup", "queue-item-popup", "keyboard",
+    "tab-bar",       "language-bar", "transport-bar",  "list-panel",       "mixer-panel",
+    "reserve-popup", "lock-popup",   "settings-popup", "queue-item-popup", "keyboard",
 };
 }  // namespace
 
@@ -24,16 +24,26 @@ bool ScreenDialogFromName(std::string_view name, ScreenDialog* which) {
 
 const CSongDXUTDialog& CScreenDialogs::Get(ScreenDialog which) const {
   switch (which) {
-    case ScreenDialog::kTabBar: return tabBar;
-    case ScreenDialog::kLanguageBar: return languageBar;
-    case ScreenDialog::kTransportBar: return transportBar;
-    case ScreenDialog::kListPanel: return listPanel;
-    case ScreenDialog::kMixerPanel: return mixerPanel;
-    case ScreenDialog::kReservePopup: return reservePopup;
-    case ScreenDialog::kLockPopup: return lockPopup;
-    case ScreenDialog::kSettingsPopup: return settingsPopup;
-    case ScreenDialog::kQueueItemPopup: return queueItemPopup;
-    case ScreenDialog::kKeyboard: return keyboard;
+    case ScreenDialog::kTabBar:
+      return tabBar;
+    case ScreenDialog::kLanguageBar:
+      return languageBar;
+    case ScreenDialog::kTransportBar:
+      return transportBar;
+    case ScreenDialog::kListPanel:
+      return listPanel;
+    case ScreenDialog::kMixerPanel:
+      return mixerPanel;
+    case ScreenDialog::kReservePopup:
+      return reservePopup;
+    case ScreenDialog::kLockPopup:
+      return lockPopup;
+    case ScreenDialog::kSettingsPopup:
+      return settingsPopup;
+    case ScreenDialog::kQueueItemPopup:
+      return queueItemPopup;
+    case ScreenDialog::kKeyboard:
+      return keyboard;
   }
   return tabBar;
 }

@@ -46,13 +46,13 @@ struct ScreenRegions {
   gfx::Rect footer;        // transport bar; the keyboard's width
   gfx::Rect reservePopup;  // the popup region, once for each of its users
   gfx::Rect lockPopup;
-  gfx::Rect centreBox;     // settings popup, queue item popup
+  gfx::Rect centreBox;  // settings popup, queue item popup
   bool operator==(const ScreenRegions&) const = default;
 };
 
 // What a layout depends on besides the dialogs themselves.
 struct ScreenLayoutInputs {
-  int width = 0;   // back buffer
+  int width = 0;  // back buffer
   int height = 0;
   int featureBits = 0;          // as the player reported them; 0: none reported
   bool mixerWebDialog = false;  // the main frame holds its mixer web dialog
@@ -105,7 +105,7 @@ struct CScreenDialogs {
   bool laidOut = false;
   ScreenLayoutInputs inputs;
   ScreenRegions regions;
-  int tabSlots = 7;       // 7, or 6 in the Chinese variant
-  int extraTab = 0;       // 1 when the mixer tab has a slot
-  int transportSlots = 5; // 5, plus the call and record buttons the player has
+  int tabSlots = 7;        // 7, or 6 in the Chinese variant
+  int extraTab = 0;        // 1 when the mixer tab has a slot
+  int transportSlots = 5;  // 5, plus the call and record buttons the player has
 };

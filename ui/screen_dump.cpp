@@ -17,11 +17,21 @@ void AppendString(std::string* out, std::u16string_view text) {
   out->push_back('"');
   for (unsigned char c : utf8) {
     switch (c) {
-      case '"': *out += "\\\""; break;
-      case '\\': *out += "\\\\"; break;
-      case '\n': *out += "\\n"; break;
-      case '\r': *out += "\\r"; break;
-      case '\t': *out += "\\t"; break;
+      case '"':
+        *out += "\\\"";
+        break;
+      case '\\':
+        *out += "\\\\";
+        break;
+      case '\n':
+        *out += "\\n";
+        break;
+      case '\r':
+        *out += "\\r";
+        break;
+      case '\t':
+        *out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -89,17 +99,28 @@ void AppendValue(std::string* out, CDXUTControl* c) {
 
 std::string_view ControlKindName(unsigned kind) {
   switch (kind) {
-    case DXUT_CONTROL_BUTTON: return "button";
-    case DXUT_CONTROL_STATIC: return "static";
-    case DXUT_CONTROL_CHECKBOX: return "checkbox";
-    case DXUT_CONTROL_RADIOBUTTON: return "radio";
-    case DXUT_CONTROL_COMBOBOX: return "combobox";
-    case DXUT_CONTROL_SLIDER: return "slider";
-    case DXUT_CONTROL_EDITBOX: return "editbox";
-    case DXUT_CONTROL_IMEEDITBOX: return "imeeditbox";
-    case DXUT_CONTROL_SCROLLBAR: return "scrollbar";
-    case DXUT_CONTROL_IMAGEBUTTON: return "imagebutton";
-    default: return {};
+    case DXUT_CONTROL_BUTTON:
+      return "button";
+    case DXUT_CONTROL_STATIC:
+      return "static";
+    case DXUT_CONTROL_CHECKBOX:
+      return "checkbox";
+    case DXUT_CONTROL_RADIOBUTTON:
+      return "radio";
+    case DXUT_CONTROL_COMBOBOX:
+      return "combobox";
+    case DXUT_CONTROL_SLIDER:
+      return "slider";
+    case DXUT_CONTROL_EDITBOX:
+      return "editbox";
+    case DXUT_CONTROL_IMEEDITBOX:
+      return "imeeditbox";
+    case DXUT_CONTROL_SCROLLBAR:
+      return "scrollbar";
+    case DXUT_CONTROL_IMAGEBUTTON:
+      return "imagebutton";
+    default:
+      return {};
   }
 }
 
@@ -117,8 +138,8 @@ std::string DumpScreenJson(const CScreenDialogs& screen, int width, int height, 
     const ScreenDialog which = static_cast<ScreenDialog>(i);
     const CSongDXUTDialog& d = screen.Get(which);
     if (i > 0) out += ",";
-    out += "{\"name\":\"" + std::string(ScreenDialogName(which)) + "\",\"visible\":" + Bool(d.GetVisible()) +
-           ",\"rect\":";
+    out +=
+        "{\"name\":\"" + std::string(ScreenDialogName(which)) + "\",\"visible\":" + Bool(d.GetVisible()) + ",\"rect\":";
     int x = 0, y = 0;
     d.GetLocation(&x, &y);
     AppendRect(&out, x, y, d.GetWidth(), d.GetHeight());
@@ -131,8 +152,8 @@ std::string DumpScreenJson(const CScreenDialogs& screen, int width, int height, 
       out += "{\"id\":" + std::to_string(c->GetID()) + ",\"kind\":\"" + std::string(ControlKindName(c->GetType())) +
              "\",\"caption\":";
       AppendCaption(&out, c);
-      out += ",\"visible\":" + std::string(Bool(c->GetVisible())) + ",\"enabled\":" + Bool(c->GetEnabled()) +
-             ",\"rect\":";
+      out +=
+          ",\"visible\":" + std::string(Bool(c->GetVisible())) + ",\"enabled\":" + Bool(c->GetEnabled()) + ",\"rect\":";
       AppendRect(&out, c->m_x, c->m_y, c->m_width, c->m_height);
       out += ",\"value\":";
       AppendValue(&out, c);

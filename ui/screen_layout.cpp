@@ -4,7 +4,6 @@
 #include <tuple>
 
 #include "base/folders.h"
-#include "ui/translations.h"
 #include "ui/control_ids.h"
 #include "ui/screen_grid.h"
 #include "ui/toolkit/button.h"
@@ -17,6 +16,7 @@
 #include "ui/toolkit/scroll_bar.h"
 #include "ui/toolkit/slider.h"
 #include "ui/toolkit/static_text.h"
+#include "ui/translations.h"
 
 namespace {
 
@@ -43,9 +43,8 @@ constexpr unsigned kImage = DXUT_CONTROL_IMAGEBUTTON;
 // Tabs and transport buttons, left to right.
 constexpr int kTabOrder[] = {IDC_TAB_HOME,  IDC_TAB_TITLE,    IDC_TAB_ARTIST, IDC_TAB_INDEX,
                              IDC_TAB_QUEUE, IDC_TAB_FAVORITE, IDC_TAB_MIXER,  IDC_TAB_CONTROL};
-constexpr int kTransportOrder[] = {IDC_TRANSPORT_CALL,  IDC_TRANSPORT_RECORD, IDC_TRANSPORT_RESTART,
-                                   IDC_TRANSPORT_PLAY,  IDC_TRANSPORT_PAUSE,  IDC_TRANSPORT_STOP,
-                                   IDC_TRANSPORT_NEXT};
+constexpr int kTransportOrder[] = {IDC_TRANSPORT_CALL,  IDC_TRANSPORT_RECORD, IDC_TRANSPORT_RESTART, IDC_TRANSPORT_PLAY,
+                                   IDC_TRANSPORT_PAUSE, IDC_TRANSPORT_STOP,   IDC_TRANSPORT_NEXT};
 
 // The list panel's fonts 1 to 4 as fractions of two grid rows.
 constexpr int kPanelFontHundredths[] = {50, 70, 60, 40};
@@ -53,13 +52,13 @@ constexpr int kPanelFontHundredths[] = {50, 70, 60, 40};
 // Mixer rows: channel index into the channel names.
 constexpr int kMixerRowChannel[kMixerRows] = {0, 4, 8, 12, 13, 14};
 constexpr std::u16string_view kMixerChannelNames[] = {
-    u"Volume",   u"Low EQ 1",  u"Med EQ 1", u"High EQ 1", u"Radio Mic #1", u"Low EQ 2", u"Med EQ 2", u"High EQ 2",
-    u"Radio Mic #2", u"Low EQ 3", u"Med EQ 3", u"High EQ 3", u"Mic #3",     u"Mic #4",   u"Mic #5"};
+    u"Volume",       u"Low EQ 1", u"Med EQ 1", u"High EQ 1", u"Radio Mic #1", u"Low EQ 2", u"Med EQ 2", u"High EQ 2",
+    u"Radio Mic #2", u"Low EQ 3", u"Med EQ 3", u"High EQ 3", u"Mic #3",       u"Mic #4",   u"Mic #5"};
 constexpr std::u16string_view kMixerButtonCaptions[kMixerRows] = {u"RGB Ligths", u"1", u"2", u"3", u"4", u"OFF"};
 
 constexpr std::u16string_view kLanguageItems[] = {
-    u"ALL",     u"English", u"Chinese", u"Japanese", u"Korean",     u"Philippine", u"Russian", u"Spanish",
-    u"Italian", u"German",  u"French",  u"Vietnamese", u"lang1",    u"lang2",      u"lang3",   u"lang4"};
+    u"ALL",     u"English", u"Chinese", u"Japanese",   u"Korean", u"Philippine", u"Russian", u"Spanish",
+    u"Italian", u"German",  u"French",  u"Vietnamese", u"lang1",  u"lang2",      u"lang3",   u"lang4"};
 
 // One keyboard key: id, width in units, creation caption.
 struct Key {
@@ -259,8 +258,8 @@ bool BuildListPanel(CSongDXUTDialog& d, const CScreenDialogs& s, const std::stri
     for (std::size_t i = 0; i < std::size(kLanguageItems); ++i) combo->AddItem(kLanguageItems[i], std::intptr_t(i));
   }
   CDXUTButton* b = nullptr;
-  for (auto [id, key] : {std::pair{IDC_LIST_CREATE, u"Create"}, std::pair{IDC_LIST_LOAD, u"Load"},
-                         std::pair{IDC_LIST_SAVE, u"Save"}}) {
+  for (auto [id, key] :
+       {std::pair{IDC_LIST_CREATE, u"Create"}, std::pair{IDC_LIST_LOAD, u"Load"}, std::pair{IDC_LIST_SAVE, u"Save"}}) {
     ok &= d.AddButton(id, Translate(key), kX, kY, kW, kH, 0, false, &b);
     if (b) b->SetVisible(false);
   }
@@ -361,8 +360,8 @@ bool BuildSettingsPopup(CSongDXUTDialog& d, bool chinese) {
   if (rb) rb->SetEnabled(false);
   ok &= d.AddStatic(IDC_SETTINGS_INDEX_LABEL, Translate(u"Exchange index with"), kX, kY, kW, kH, false, &st);
   if (st) st->SetEnabled(false);
-  ok &= d.AddRadioButton(IDC_SETTINGS_INDEX_INDEX, kGroupIndex, Translate(u"Index"), kX, kY, kW, kH, true, 0, false,
-                         &rb);
+  ok &=
+      d.AddRadioButton(IDC_SETTINGS_INDEX_INDEX, kGroupIndex, Translate(u"Index"), kX, kY, kW, kH, true, 0, false, &rb);
   if (rb) rb->SetEnabled(false);
   ok &= d.AddRadioButton(IDC_SETTINGS_INDEX_ALBUM, kGroupIndex, Translate(u"Album"), kX, kY, kW, kH, false, 0, false,
                          &rb);
@@ -512,15 +511,13 @@ void ReservePlaces(int wp, int hp, bool chinese, DialogPlacement* out) {
   struct Shift {
     int label, down, slider, up, row;
   };
-  for (const Shift& sh : {Shift{IDC_RESERVE_PITCH_LABEL, IDC_RESERVE_PITCH_DOWN, IDC_RESERVE_PITCH,
-                                IDC_RESERVE_PITCH_UP, y[2]},
-                          Shift{IDC_RESERVE_TEMPO_LABEL, IDC_RESERVE_TEMPO_DOWN, IDC_RESERVE_TEMPO,
-                                IDC_RESERVE_TEMPO_UP, y[3]}}) {
+  for (const Shift& sh :
+       {Shift{IDC_RESERVE_PITCH_LABEL, IDC_RESERVE_PITCH_DOWN, IDC_RESERVE_PITCH, IDC_RESERVE_PITCH_UP, y[2]},
+        Shift{IDC_RESERVE_TEMPO_LABEL, IDC_RESERVE_TEMPO_DOWN, IDC_RESERVE_TEMPO, IDC_RESERVE_TEMPO_UP, y[3]}}) {
     c.push_back(At(sh.label, kStatic, MakeRect(L, sh.row, 2 * L, J)));
     c.push_back(At(sh.down, kButton, MakeRect(3 * L, sh.row + Part(J, 15), Part(L, 90), Part(J, 85))));
     c.push_back(At(sh.slider, kSlider, MakeRect(s, sh.row + Part(J, 25), 4 * L, Part(J, 70))));
-    c.push_back(At(sh.up, kButton,
-                   MakeRect(s + Part(L, 430), sh.row + Part(J, 15), Part(L, 90), Part(J, 85))));
+    c.push_back(At(sh.up, kButton, MakeRect(s + Part(L, 430), sh.row + Part(J, 15), Part(L, 90), Part(J, 85))));
   }
   c.push_back(At(IDC_RESERVE_RESERVE, kButton, MakeRect(b, yb, 2 * L, bh)));
   c.push_back(At(IDC_RESERVE_FAVORITE, kButton, MakeRect(b + 2 * L, yb, 2 * L, bh), chinese ? 0 : 1));
@@ -549,10 +546,9 @@ void SettingsPlaces(int wp, int hp, DialogPlacement* out) {
   struct Shift {
     int label, down, slider, up, k;
   };
-  for (const Shift& sh : {Shift{IDC_SETTINGS_PITCH_LABEL, IDC_SETTINGS_PITCH_DOWN, IDC_SETTINGS_PITCH,
-                                IDC_SETTINGS_PITCH_UP, 1},
-                          Shift{IDC_SETTINGS_TEMPO_LABEL, IDC_SETTINGS_TEMPO_DOWN, IDC_SETTINGS_TEMPO,
-                                IDC_SETTINGS_TEMPO_UP, 2}}) {
+  for (const Shift& sh :
+       {Shift{IDC_SETTINGS_PITCH_LABEL, IDC_SETTINGS_PITCH_DOWN, IDC_SETTINGS_PITCH, IDC_SETTINGS_PITCH_UP, 1},
+        Shift{IDC_SETTINGS_TEMPO_LABEL, IDC_SETTINGS_TEMPO_DOWN, IDC_SETTINGS_TEMPO, IDC_SETTINGS_TEMPO_UP, 2}}) {
     const int y = sh.k * J + Part(J, 10), h = Part(J, 75);
     c.push_back(At(sh.label, kStatic, MakeRect(L, sh.k * J, 2 * L, J)));
     c.push_back(At(sh.down, kButton, MakeRect(3 * L, y, L, h)));
@@ -696,9 +692,7 @@ void ApplyPlacement(CDXUTDialog& d, const DialogPlacement& p) {
   }
 }
 
-double PortraitRatio(const ScreenLayoutInputs& in) {
-  return in.width > 0 ? double(in.height) / double(in.width) : 0.0;
-}
+double PortraitRatio(const ScreenLayoutInputs& in) { return in.width > 0 ? double(in.height) / double(in.width) : 0.0; }
 
 }  // namespace
 

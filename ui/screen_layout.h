@@ -69,8 +69,7 @@ struct ScreenBuildOptions {
 // Creates every dialog and control (the language bar's buttons only in the
 // Chinese variant) with creation-time places and captions. False when a
 // control could not be added.
-bool BuildScreenDialogs(CScreenDialogs* screen, CDXUTDialogResourceManager* manager,
-                        const ScreenBuildOptions& options);
+bool BuildScreenDialogs(CScreenDialogs* screen, CDXUTDialogResourceManager* manager, const ScreenBuildOptions& options);
 
 // --- the pure part
 
@@ -91,7 +90,7 @@ bool MixerTabShown(const ScreenLayoutInputs& in);
 // starts half the margin (plus one) in, at y 1 and dialog height - 2 high.
 // Hidden buttons take no slot (their entry is empty).
 std::vector<std::optional<gfx::Rect>> PlaceSlots(int width, int height, int margin, int slots,
-                                                  const std::vector<bool>& shown);
+                                                 const std::vector<bool>& shown);
 
 struct ControlPlacement {
   int id = 0;

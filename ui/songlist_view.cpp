@@ -3,21 +3,20 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/app_settings.h"
+#include "base/folders.h"
+#include "base/log.h"
 #include "catalogue/index_file_readers.h"
 #include "catalogue/phonetic_keys.h"
 #include "catalogue/search_keyword.h"
 #include "platform/env.h"
-#include "base/app_settings.h"
-#include "base/folders.h"
 #include "shell/frame_messages.h"
-#include "base/log.h"
 #include "shell/mainframe.h"
 #include "ui/captions.h"
 #include "ui/control_ids.h"
 #include "ui/message_routing.h"
 #include "ui/notice.h"
 #include "ui/screen_layout.h"
-#include "ui/control_ids.h"
 #include "ui/toolkit/button.h"
 #include "ui/toolkit/combo_box.h"
 #include "ui/toolkit/default_look.h"
@@ -38,7 +37,8 @@ constexpr float kNearPlane = 0.1f, kFarPlane = 1000.0f;
 constexpr float kMaxFrameSeconds = 0.25f;
 
 // The tabs that wait for the catalogue.
-constexpr int kPageTabs[] = {IDC_TAB_TITLE, IDC_TAB_ARTIST, IDC_TAB_INDEX, IDC_TAB_QUEUE, IDC_TAB_FAVORITE, IDC_TAB_MIXER};
+constexpr int kPageTabs[] = {IDC_TAB_TITLE, IDC_TAB_ARTIST,   IDC_TAB_INDEX,
+                             IDC_TAB_QUEUE, IDC_TAB_FAVORITE, IDC_TAB_MIXER};
 
 bool Due(std::uint32_t now, std::uint32_t deadline) { return static_cast<std::int32_t>(now - deadline) >= 0; }
 
@@ -348,7 +348,8 @@ bool CSonglistView::OnCreateDevice(gfx::Device* d) {
   for (auto& f : m_overlayFonts) f.reset();
   m_lineDrawer = d->CreateLine();
   if (!m_lineDrawer) return false;
-  for (int i = 0; i < kScreenDialogCount; ++i) m_screen.Get(static_cast<ScreenDialog>(i)).SetLineDrawer(m_lineDrawer.get());
+  for (int i = 0; i < kScreenDialogCount; ++i)
+    m_screen.Get(static_cast<ScreenDialog>(i)).SetLineDrawer(m_lineDrawer.get());
   if (!m_parts.scene->OnCreated(d)) return false;
   if (m_parts.pictures && !m_parts.pictures->OnCreated(d)) return false;
   m_deviceCreated = true;
@@ -525,11 +526,20 @@ void CSonglistView::OnFrameMove(float elapsed) {
 CDXUTEditBox* CSonglistView::EditTarget() {
   CDXUTDialog* dialog = nullptr;
   switch (m_focusedEditId) {
-    case IDC_LIST_SEARCH: dialog = &m_screen.listPanel; break;
-    case IDC_RESERVE_NAME: dialog = &m_screen.reservePopup; break;
-    case IDC_LOCK_PASSWORD: dialog = &m_screen.lockPopup; break;
-    case IDC_SETTINGS_ADDRESS: dialog = &m_screen.settingsPopup; break;
-    default: return nullptr;
+    case IDC_LIST_SEARCH:
+      dialog = &m_screen.listPanel;
+      break;
+    case IDC_RESERVE_NAME:
+      dialog = &m_screen.reservePopup;
+      break;
+    case IDC_LOCK_PASSWORD:
+      dialog = &m_screen.lockPopup;
+      break;
+    case IDC_SETTINGS_ADDRESS:
+      dialog = &m_screen.settingsPopup;
+      break;
+    default:
+      return nullptr;
   }
   if (CDXUTIMEEditBox* ime = dialog->GetIMEEditBox(m_focusedEditId)) return ime;
   return dialog->GetEditBox(m_focusedEditId);
@@ -554,8 +564,8 @@ void CSonglistView::HideKeyboard() {
 }
 
 void CSonglistView::SendCentreTouch() {
-  gfx::InputEvent e = gfx::MouseEvent(gfx::InputType::kMouseDown, gfx::MouseButton::kLeft,
-                                      m_regions.centre.left, m_regions.centre.top);
+  gfx::InputEvent e =
+      gfx::MouseEvent(gfx::InputType::kMouseDown, gfx::MouseButton::kLeft, m_regions.centre.left, m_regions.centre.top);
   MsgProc(e);
 }
 

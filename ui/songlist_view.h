@@ -35,10 +35,10 @@
 #include "catalogue/song_search.h"
 #include "catalogue/song_search_ahead.h"
 #include "catalogue/song_search_index.h"
-#include "ui/control_ids.h"
-#include "ui/automation.h"
-#include "ui/frame_pacing.h"
 #include "shell/headless_view.h"
+#include "ui/automation.h"
+#include "ui/control_ids.h"
+#include "ui/frame_pacing.h"
 #include "ui/gfx/press_hold.h"
 #include "ui/gfx/types.h"
 #include "ui/outlined_text.h"
@@ -218,7 +218,7 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   std::u16string m_lockEntry;
   std::array<int, kMuteMemorySlots> m_muteMemory{};
   std::u16string m_titleColumn = u"Title", m_artistColumn = u"Artist", m_indexColumn = u"Index";
-  int m_searchRuns = 0;  // searches started by the frame move
+  int m_searchRuns = 0;    // searches started by the frame move
   int m_songSearches = 0;  // every search run, the frame move's and FindSongs'
   // The page state (the list states themselves are the catalogue's).
   // Up to four saved copies of list state 0, the newest last.

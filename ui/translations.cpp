@@ -2,7 +2,6 @@
 
 #include <array>
 
-
 namespace {
 
 // English key, Simplified Chinese, Traditional Chinese; empty: not translated.

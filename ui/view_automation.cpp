@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/env.h"
 #include "base/folders.h"
 #include "base/log.h"
+#include "platform/env.h"
 #include "ui/captions.h"
 #include "ui/screen_dump.h"
 #include "ui/songlist_view.h"
@@ -57,8 +57,8 @@ std::string WaitDialogJson(CSonglistView& view) {
   const std::string rect = "[" + Int(r.left) + "," + Int(r.top) + "," + Int(r.Width()) + "," + Int(r.Height()) + "]";
   return "{\"name\":\"wait\",\"visible\":" + std::string(w.shown ? "true" : "false") + ",\"rect\":" + rect +
          ",\"controls\":[{\"id\":0,\"kind\":\"static\",\"caption\":" + JsonString(w.text) +
-         ",\"visible\":" + (w.shown ? "true" : "false") + ",\"enabled\":true,\"rect\":[0,0," + Int(r.Width()) +
-         "," + Int(r.Height()) + "],\"value\":null,\"text_color\":\"0xFFFFFFFF\"}]}";
+         ",\"visible\":" + (w.shown ? "true" : "false") + ",\"enabled\":true,\"rect\":[0,0," + Int(r.Width()) + "," +
+         Int(r.Height()) + "],\"value\":null,\"text_color\":\"0xFFFFFFFF\"}]}";
 }
 
 }  // namespace

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
+#include "base/folders.h"
+#include "base/log.h"
+#include "base/program_version.h"
 #include "catalogue/unzip_folder.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
 #include "platform/internet_state.h"
 #include "platform/profile_store.h"
-#include "base/folders.h"
-#include "base/log.h"
-#include "base/program_version.h"
 #include "update/version_text.h"
 
 namespace {
@@ -122,7 +122,8 @@ std::vector<std::u16string> EntryFields(std::u16string_view entry) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t bar = entry.find(u'|', start);
-    fields.emplace_back(entry.substr(start, bar == std::u16string_view::npos ? std::u16string_view::npos : bar - start));
+    fields.emplace_back(
+        entry.substr(start, bar == std::u16string_view::npos ? std::u16string_view::npos : bar - start));
     if (bar == std::u16string_view::npos) return fields;
     start = bar + 1;
   }
@@ -140,20 +141,19 @@ int CAutoUpdater::DownloadManifest(const std::string& manifest_name, const std::
   if (m_serverUrl.empty() || !m_internetConnected()) return kManifestNoInternet;
   platform::CurrentEnv()->CreateFolder(download_folder);
   const std::string target = JoinPath(download_folder, manifest_name);
-  return m_http.DownloadFile(m_serverUrl + manifest_name, target) == kHttpOk ? kManifestDownloaded
-                                                                             : kManifestNotFound;
+  return m_http.DownloadFile(m_serverUrl + manifest_name, target) == kHttpOk ? kManifestDownloaded : kManifestNotFound;
 }
 
-bool CAutoUpdater::EvaluateManifest(const std::string& manifest_path, std::vector<std::u16string>* entries,
-                                    bool silent, const UpdateQuestion& ask) {
+bool CAutoUpdater::EvaluateManifest(const std::string& manifest_path, std::vector<std::u16string>* entries, bool silent,
+                                    const UpdateQuestion& ask) {
   if (!platform::CurrentEnv()->Exists(manifest_path)) return false;
   entries->clear();
   const Manifest m(manifest_path);
   const std::u16string title = m.Get("HEADER", "APPTITLE");
   const std::u16string file_number = m.Get("HEADER", "FILENUMBER");
   if (!title.empty()) {
-    entries->push_back(Join({kHeaderTag, title, file_number, m.Get("HEADER", "FILENAME"), m.Get("HEADER", "FILEVERSION"),
-                             m.Get("HEADER", "APPFOLDER")}));
+    entries->push_back(Join({kHeaderTag, title, file_number, m.Get("HEADER", "FILENAME"),
+                             m.Get("HEADER", "FILEVERSION"), m.Get("HEADER", "APPFOLDER")}));
   }
   const std::u16string update_name = m.Get("UPDATE", "FILENAME");
   if (!update_name.empty()) {
@@ -206,8 +206,7 @@ bool CAutoUpdater::PassesSha256(const std::string& path) const {
   return false;
 }
 
-std::string CAutoUpdater::FetchUpdateProgram(std::vector<std::u16string>* entries,
-                                             const std::string& download_folder) {
+std::string CAutoUpdater::FetchUpdateProgram(std::vector<std::u16string>* entries, const std::string& download_folder) {
   auto it = entries->begin();
   while (it != entries->end() && !StartsWithTag(*it, kUpdateTag)) ++it;
   if (it == entries->end()) return {};

@@ -2,13 +2,13 @@
 
 #include <set>
 
+#include "base/folders.h"
+#include "base/log.h"
+#include "base/program_version.h"
 #include "link/player_http.h"
 #include "platform/code_page.h"
 #include "platform/drive_watcher.h"
 #include "platform/env.h"
-#include "base/folders.h"
-#include "base/log.h"
-#include "base/program_version.h"
 #include "update/version_file.h"
 #include "update/version_text.h"
 

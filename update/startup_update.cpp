@@ -2,9 +2,9 @@
 
 #include <set>
 
+#include "base/log.h"
 #include "platform/drive_watcher.h"
 #include "platform/env.h"
-#include "base/log.h"
 #include "update/media_update.h"
 #include "update/updater_launch.h"
 #include "update/web_update.h"

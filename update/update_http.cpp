@@ -6,10 +6,10 @@
 #include <memory>
 #include <mutex>
 
+#include "base/log.h"
 #include "platform/ascii_case.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "base/log.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ class Request {
     if (!m_curl) return;
     CURL* c = m_curl.get();
     curl_slist* headers = nullptr;
-    for (const char* h : {"Vantor-Magic: My Magic Header", "User-Magic: User's Magic Header",
-                          "Cache-Control: no-cache", "Pragma: no-cache"}) {
+    for (const char* h : {"Vantor-Magic: My Magic Header", "User-Magic: User's Magic Header", "Cache-Control: no-cache",
+                          "Pragma: no-cache"}) {
       headers = curl_slist_append(headers, h);
     }
     m_headers.reset(headers);

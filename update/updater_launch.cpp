@@ -1,7 +1,7 @@
 #include "update/updater_launch.h"
 
-#include "platform/process.h"
 #include "base/log.h"
+#include "platform/process.h"
 
 bool StartUpdateProgram(const std::string& program, const std::vector<std::string>& args) {
   Log("ShellExecuteEx (%s, %s)\n", "open", program.c_str());

@@ -1,7 +1,7 @@
 #include "update/version_file.h"
 
-#include "catalogue/song_record.h"
 #include "base/stdio_file_ex.h"
+#include "catalogue/song_record.h"
 
 namespace {
 

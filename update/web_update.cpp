@@ -2,20 +2,19 @@
 
 #include <algorithm>
 
+#include "base/app_settings.h"
+#include "base/folders.h"
+#include "base/log.h"
 #include "catalogue/song_record.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
 #include "platform/runtime_folder.h"
-#include "base/app_settings.h"
-#include "base/folders.h"
-#include "base/log.h"
 #include "update/updater_launch.h"
 
 namespace {
 
-constexpr const char* kLeftoverFiles[] = {"update-copy.ini", "update-debug.ini", "update-last.ini",
-                                          "update-manual.ini", "Freshen.zip",     "Freshen.exe",
-                                          "Freshen"};
+constexpr const char* kLeftoverFiles[] = {"update-copy.ini", "update-debug.ini", "update-last.ini", "update-manual.ini",
+                                          "Freshen.zip",     "Freshen.exe",      "Freshen"};
 constexpr char16_t kSuccessfulEnd[] = u"Successful end";
 constexpr char16_t kNameMarker[] = u"name: ";
 constexpr char16_t kParagraphEnd[] = u"</p>";
@@ -57,8 +56,8 @@ int PrepareUpdateFolder(const std::string& download_folder, const std::string& m
 bool PlainHostText(std::u16string_view text) {
   if (text.empty()) return false;
   return std::all_of(text.begin(), text.end(), [](char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' ||
-           c == u'-' || c == u':' || c == u'[' || c == u']';
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' ||
+           c == u':' || c == u'[' || c == u']';
   });
 }
 
@@ -68,7 +67,8 @@ std::u16string ServerNameFromPage(const std::u16string& page) {
   if (name == std::u16string::npos) return {};
   const std::size_t start = name + std::char_traits<char16_t>::length(kNameMarker);
   const std::size_t end = page.find(kParagraphEnd, start);
-  return std::u16string(song_record::Trim(std::u16string_view(page).substr(start, end == std::u16string::npos ? std::u16string::npos : end - start)));
+  return std::u16string(song_record::Trim(
+      std::u16string_view(page).substr(start, end == std::u16string::npos ? std::u16string::npos : end - start)));
 }
 
 bool UpdateServiceFromSettings(UpdateService* service) {
@@ -89,8 +89,8 @@ bool UpdateServiceFromSettings(UpdateService* service) {
   return true;
 }
 
-bool RunFreshen(const std::string& download_folder, const std::string& remote_folder,
-                const std::string& manifest_name, int check, bool silent, const FreshenOptions& options) {
+bool RunFreshen(const std::string& download_folder, const std::string& remote_folder, const std::string& manifest_name,
+                int check, bool silent, const FreshenOptions& options) {
   UpdateService service;
   if (download_folder.empty() || !UpdateServiceFromSettings(&service)) return true;
   CAutoUpdater updater(service.http);

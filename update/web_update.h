@@ -60,11 +60,11 @@ struct UpdateService {
 bool UpdateServiceFromSettings(UpdateService* service);
 
 struct FreshenOptions {
-  UpdateQuestion ask;                       // the update question
+  UpdateQuestion ask;                        // the update question
   std::function<bool()> internet_connected;  // empty: the system's answer
 };
 
 // The launcher. True: the client goes on starting. False: the update program
 // was started (or its start was tried) and the client ends now.
-bool RunFreshen(const std::string& download_folder, const std::string& remote_folder,
-                const std::string& manifest_name, int check, bool silent, const FreshenOptions& options);
+bool RunFreshen(const std::string& download_folder, const std::string& remote_folder, const std::string& manifest_name,
+                int check, bool silent, const FreshenOptions& options);

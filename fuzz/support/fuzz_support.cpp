@@ -7,10 +7,10 @@ constexpr const char* kDictPath = "/dict-zi.js";
 constexpr const char* kCjstPath = "/cjst.js";
 
 constexpr char kDict[] =
-    "dict[0x4e2d] = \"zh\xC5\x8Dng,zh\xC3\xB2ng\";\n"   // 中
-    "dict[0x56fd] = \"gu\xC3\xB3\";\n"                  // 国
-    "dict[0x4eba] = \"r\xC3\xA9n\";\n"                  // 人
-    "dict[0x5973] = \"n\xC7\x9A\";\n";                  // 女
+    "dict[0x4e2d] = \"zh\xC5\x8Dng,zh\xC3\xB2ng\";\n"  // 中
+    "dict[0x56fd] = \"gu\xC3\xB3\";\n"                 // 国
+    "dict[0x4eba] = \"r\xC3\xA9n\";\n"                 // 人
+    "dict[0x5973] = \"n\xC7\x9A\";\n";                 // 女
 constexpr char kCjst[] =
     "var p = {\n"
     "guo:'\xE3\x84\x8D\xE3\x84\xA8\xE3\x84\x9B',\n"
@@ -21,7 +21,8 @@ constexpr char kCjst[] =
     "};\n"
     "var t = {\n"
     "\"\xC3\xB2\":\"o4\",\n\"\xC3\xB3\":\"o2\",\n\"\xC3\xA9\":\"e2\",\n"
-    "\"\xC5\x8D\":\"o1\",\n\"\xC7\x9A\":\"\xC3\xBC" "3\",\n"
+    "\"\xC5\x8D\":\"o1\",\n\"\xC7\x9A\":\"\xC3\xBC"
+    "3\",\n"
     "};\n"
     "var __zhuyinTones = '  \xCB\x8A\xCB\x87\xCB\x8B\xCB\x99';\n";
 

@@ -19,8 +19,7 @@ inline bool WaitUntilStarted(int pid, int limit_ms = 5000) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
   std::string cmdline;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (platform::DefaultEnv()->ReadFile("/proc/" + std::to_string(pid) + "/cmdline", &cmdline) &&
-        !cmdline.empty()) {
+    if (platform::DefaultEnv()->ReadFile("/proc/" + std::to_string(pid) + "/cmdline", &cmdline) && !cmdline.empty()) {
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -7,10 +7,10 @@
 //   test_support::ScopedClientEnv client_env(&env);
 #pragma once
 
-#include "platform/env.h"
 #include "base/app_settings.h"
 #include "base/folders.h"
 #include "base/log.h"
+#include "platform/env.h"
 
 namespace test_support {
 

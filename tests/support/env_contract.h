@@ -198,7 +198,7 @@ TYPED_TEST_P(EnvContractTest, FileViews) {
   EXPECT_EQ(env->ViewFile(this->Path("folder")), nullptr);
 }
 
-REGISTER_TYPED_TEST_SUITE_P(EnvContractTest, WholeFileWriteReadAndQueries, AtomicReplaceLeavesOnlyTheFile,
-                            OpenModes, FoldersListCreateRename, DeleteFolderTree, FileViews);
+REGISTER_TYPED_TEST_SUITE_P(EnvContractTest, WholeFileWriteReadAndQueries, AtomicReplaceLeavesOnlyTheFile, OpenModes,
+                            FoldersListCreateRename, DeleteFolderTree, FileViews);
 
 }  // namespace test_support

@@ -9,14 +9,17 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/catalogue_host.h"
 #include "base/window_thread_post.h"
+#include "catalogue/catalogue_host.h"
 
 namespace test_support {
 
 class FakeCatalogueHost : public ICatalogueHost {
  public:
-  void EnableBrowsing(bool on) override { Note(on ? "tabs on" : "tabs off"); tabs_enabled = on; }
+  void EnableBrowsing(bool on) override {
+    Note(on ? "tabs on" : "tabs off");
+    tabs_enabled = on;
+  }
   void ResetLanguageChoices() override {
     Note("picker reset");
     picker = {{u"ALL", 0}};

@@ -9,8 +9,8 @@
 
 namespace test_support {
 
-std::u16string Record(int number, const std::u16string& title, const std::u16string& artist,
-                      const std::u16string& lang, const std::u16string& album, const std::u16string& file) {
+std::u16string Record(int number, const std::u16string& title, const std::u16string& artist, const std::u16string& lang,
+                      const std::u16string& album, const std::u16string& file) {
   std::string digits = std::to_string(number);
   while (digits.size() < 6) digits.insert(digits.begin(), '0');
   std::u16string out(digits.begin(), digits.end());
@@ -44,8 +44,8 @@ std::vector<std::u16string> ReadIndexFile(const std::string& path) {
   EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE") << path;
   std::u16string text;
   for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    text.push_back(
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
   }
   std::size_t start = 0;
   while (start < text.size()) {
@@ -68,10 +68,9 @@ std::vector<std::u16string> Lines(const LineList& list) {
 }
 
 std::vector<std::vector<std::u16string>> FileSetLines(const CCatalogueLists& lists) {
-  const LineList* const in_order[] = {&lists.index,        &lists.indexJumps,       &lists.title,
-                                      &lists.titleJumps,   &lists.artistGroups,     &lists.artist,
-                                      &lists.artistGroupJumps, &lists.albumGroups,  &lists.album,
-                                      &lists.albumGroupJumps};
+  const LineList* const in_order[] = {
+      &lists.index,  &lists.indexJumps,       &lists.title,       &lists.titleJumps, &lists.artistGroups,
+      &lists.artist, &lists.artistGroupJumps, &lists.albumGroups, &lists.album,      &lists.albumGroupJumps};
   std::vector<std::vector<std::u16string>> all;
   for (const LineList* list : in_order) all.push_back(Lines(*list));
   return all;

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-#include "link/server_link.h"
-#include "link/stream_reassembler.h"
 #include "base/app_settings.h"
 #include "base/folders.h"
 #include "base/log.h"
+#include "link/server_link.h"
+#include "link/stream_reassembler.h"
 
 namespace test_support {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <thread>
 
+#include "base/messages.h"
 #include "link/server_link.h"
 #include "platform/window_loop.h"
-#include "base/messages.h"
 #include "tests/support/link_fakes.h"
 
 namespace test_support {

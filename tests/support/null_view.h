@@ -14,7 +14,7 @@
 namespace test_support {
 
 struct NullViewSize {
-  int width = 1920, height = 1080;               // the back buffer
+  int width = 1920, height = 1080;  // the back buffer
   int screen_width = 1920, screen_height = 1080;
   int client_width = 1920, client_height = 1080;  // 0: an empty client area
 };

@@ -14,8 +14,15 @@
 namespace test_support {
 
 PlayerSim::PlayerSim(std::vector<std::string> args, std::string record_path) : record_path_(std::move(record_path)) {
-  std::vector<std::string> argv{std::string(CUEPAD_BINARY_DIR) + "/cuepad-playersim", "--bind", "127.0.0.1",
-                                "--port", "0", "--http-port", "0", "--control-port", "0"};
+  std::vector<std::string> argv{std::string(CUEPAD_BINARY_DIR) + "/cuepad-playersim",
+                                "--bind",
+                                "127.0.0.1",
+                                "--port",
+                                "0",
+                                "--http-port",
+                                "0",
+                                "--control-port",
+                                "0"};
   if (!record_path_.empty()) {
     argv.push_back("--record");
     argv.push_back(record_path_);

@@ -57,7 +57,6 @@ int ConnectLoopback(int port);
 
 // A GET over a plain socket (HTTP/1.0, the server closes). Fills the status
 // code and the body; false when nothing sensible came back in time.
-bool HttpGet(int port, const std::string& path, int* status, std::string* body,
-             int timeout_ms = kPlayerSimWaitMs);
+bool HttpGet(int port, const std::string& path, int* status, std::string* body, int timeout_ms = kPlayerSimWaitMs);
 
 }  // namespace test_support

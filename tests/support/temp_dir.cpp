@@ -37,12 +37,13 @@ TempDir::~TempDir() {
   if (path_.empty()) return;
   // Make folders writable first so a test that removed write permission does
   // not leave its folder behind.
-  ::nftw(path_.c_str(),
-         [](const char* p, const struct stat* st, int type, struct FTW*) {
-           if (type == FTW_D) ::chmod(p, (st->st_mode & 07777) | S_IRWXU);
-           return 0;
-         },
-         16, FTW_PHYS);
+  ::nftw(
+      path_.c_str(),
+      [](const char* p, const struct stat* st, int type, struct FTW*) {
+        if (type == FTW_D) ::chmod(p, (st->st_mode & 07777) | S_IRWXU);
+        return 0;
+      },
+      16, FTW_PHYS);
   ::nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 

@@ -45,7 +45,8 @@ std::string UpdateService::ca_file() const { return folder_ + "/ca.pem"; }
 
 bool UpdateService::Start(const std::string& root) {
   platform::Env* env = platform::DefaultEnv();
-  const std::string openssl = env->Exists("/usr/bin/openssl") ? "/usr/bin/openssl" : platform::FindProgramOnPath("openssl");
+  const std::string openssl =
+      env->Exists("/usr/bin/openssl") ? "/usr/bin/openssl" : platform::FindProgramOnPath("openssl");
   const std::string python = Python();
   if (folder_.empty() || openssl.empty() || python.empty()) return false;
   const std::string f = folder_ + "/";
@@ -54,17 +55,34 @@ bool UpdateService::Start(const std::string& root) {
                             "extendedKeyUsage=serverAuth\n")) {
     return false;
   }
-  const std::vector<std::string> ca = {openssl, "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                                       "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", f + "ca.key", "-out",
-                                       f + "ca.pem", "-days", "2", "-subj", "/CN=Cuepad Test CA", "-addext",
-                                       "basicConstraints=critical,CA:TRUE", "-addext",
+  const std::vector<std::string> ca = {openssl,
+                                       "req",
+                                       "-x509",
+                                       "-newkey",
+                                       "ec",
+                                       "-pkeyopt",
+                                       "ec_paramgen_curve:prime256v1",
+                                       "-nodes",
+                                       "-keyout",
+                                       f + "ca.key",
+                                       "-out",
+                                       f + "ca.pem",
+                                       "-days",
+                                       "2",
+                                       "-subj",
+                                       "/CN=Cuepad Test CA",
+                                       "-addext",
+                                       "basicConstraints=critical,CA:TRUE",
+                                       "-addext",
                                        "keyUsage=critical,keyCertSign,cRLSign"};
-  const std::vector<std::string> csr = {openssl, "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                                        "-nodes", "-keyout", f + "server.key", "-out", f + "server.csr", "-subj",
-                                        "/CN=127.0.0.1"};
-  const std::vector<std::string> sign = {openssl, "x509", "-req", "-in", f + "server.csr", "-CA", f + "ca.pem",
-                                         "-CAkey", f + "ca.key", "-CAcreateserial", "-out", f + "server.pem",
-                                         "-days", "2", "-extfile", f + "server.ext"};
+  const std::vector<std::string> csr = {
+      openssl,        "req",     "-newkey",        "ec",   "-pkeyopt",       "ec_paramgen_curve:prime256v1",
+      "-nodes",       "-keyout", f + "server.key", "-out", f + "server.csr", "-subj",
+      "/CN=127.0.0.1"};
+  const std::vector<std::string> sign = {openssl,         "x509",           "-req",   "-in",        f + "server.csr",
+                                         "-CA",           f + "ca.pem",     "-CAkey", f + "ca.key", "-CAcreateserial",
+                                         "-out",          f + "server.pem", "-days",  "2",          "-extfile",
+                                         f + "server.ext"};
   if (!Run(ca) || !Run(csr) || !Run(sign)) return false;
 
   server_ = platform::DefaultProcessRunner()->Start(
@@ -95,8 +113,8 @@ std::vector<std::string> UpdateService::requests() const {
 
 bool WriteClientUpdateService(const std::string& folder, const std::string& host, const std::string& ca_file,
                               const std::string& scheme) {
-  const std::string ini = "[Quillon]\r\nServerName=" + host + "\r\nServerPort=" + scheme +
-                          "\r\nUpdateCaFile=" + ca_file + "\r\n";
+  const std::string ini =
+      "[Quillon]\r\nServerName=" + host + "\r\nServerPort=" + scheme + "\r\nUpdateCaFile=" + ca_file + "\r\n";
   return platform::DefaultEnv()->WriteFileAtomic(folder + "/config/Orvane Multimedia Inc./Quillon.ini", ini);
 }
 

@@ -67,7 +67,9 @@ XvfbDisplay::XvfbDisplay() {
   }
   pid_ = pid;
   std::string number;
-  struct pollfd p{fds[0], POLLIN, 0};
+  struct pollfd p {
+    fds[0], POLLIN, 0
+  };
   while (::poll(&p, 1, 20000) > 0) {
     char c;
     if (::read(fds[0], &c, 1) != 1) break;

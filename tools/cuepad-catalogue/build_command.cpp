@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/folders.h"
 #include "catalogue/index_builder.h"
 #include "catalogue/index_files.h"
 #include "catalogue/index_mode.h"
@@ -16,7 +17,6 @@
 #include "catalogue/sortable_zip.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "base/folders.h"
 #include "tools/cuepad-catalogue/subcommand.h"
 
 namespace cuepad_catalogue {
@@ -38,8 +38,8 @@ bool FolderMayBeEmptied(const std::string& dir) {
   return entries.empty() || env->Exists(JoinPath(dir, kLanguageCountFileName));
 }
 
-bool RunBuild(const Subcommand& self, const std::string& playlist, const std::string& dir, int index_mode,
-              int language, IndexBuildOutcome* out, int* exit_code) {
+bool RunBuild(const Subcommand& self, const std::string& playlist, const std::string& dir, int index_mode, int language,
+              IndexBuildOutcome* out, int* exit_code) {
   PlaylistContents contents;
   if (!ReadPlaylistOrReport(self, playlist, &contents)) {
     *exit_code = kExitFailure;
@@ -70,8 +70,7 @@ bool RunBuild(const Subcommand& self, const std::string& playlist, const std::st
   return true;
 }
 
-bool ParseBuildOptions(const Subcommand& self, const ParsedArgs& args, int* index_mode, int* language,
-                       int* exit_code) {
+bool ParseBuildOptions(const Subcommand& self, const ParsedArgs& args, int* index_mode, int* language, int* exit_code) {
   unsigned long long value = 0;
   auto it = args.values.find("--index-mode");
   if (it != args.values.end()) {

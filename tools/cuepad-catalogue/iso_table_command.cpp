@@ -18,9 +18,12 @@ int RunIsoTable(const Subcommand& self, const std::vector<std::string>& raw) {
   if (from == args.values.end()) return UsageError(self, "--from JSON is required");
   LanguageTableFormat format = LanguageTableFormat::kCsv;
   if (auto it = args.values.find("--format"); it != args.values.end()) {
-    if (it->second == "fixed") format = LanguageTableFormat::kFixedColumns;
-    else if (it->second == "csv") format = LanguageTableFormat::kCsv;
-    else return UsageError(self, "--format is fixed or csv, not '" + it->second + "'");
+    if (it->second == "fixed")
+      format = LanguageTableFormat::kFixedColumns;
+    else if (it->second == "csv")
+      format = LanguageTableFormat::kCsv;
+    else
+      return UsageError(self, "--format is fixed or csv, not '" + it->second + "'");
   }
 
   std::string json;

@@ -12,13 +12,9 @@ namespace {
 using cuepad_catalogue::Subcommand;
 
 const Subcommand* const kSubcommands[] = {
-    &cuepad_catalogue::kRecordsCommand,
-    &cuepad_catalogue::kSortCommand,
-    &cuepad_catalogue::kLanguageNameCommand,
-    &cuepad_catalogue::kSampleCommand,
-    &cuepad_catalogue::kIsoTableCommand,
-    &cuepad_catalogue::kBuildCommand, &cuepad_catalogue::kPackCommand,
-    &cuepad_catalogue::kSearchCommand, &cuepad_catalogue::kReadingsCommand,
+    &cuepad_catalogue::kRecordsCommand, &cuepad_catalogue::kSortCommand,     &cuepad_catalogue::kLanguageNameCommand,
+    &cuepad_catalogue::kSampleCommand,  &cuepad_catalogue::kIsoTableCommand, &cuepad_catalogue::kBuildCommand,
+    &cuepad_catalogue::kPackCommand,    &cuepad_catalogue::kSearchCommand,   &cuepad_catalogue::kReadingsCommand,
 };
 
 void PrintOverview(std::FILE* out) {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/folders.h"
 #include "catalogue/phonetic_keys.h"
 #include "catalogue/phonetic_tables.h"
 #include "platform/code_page.h"
-#include "base/folders.h"
 #include "tools/cuepad-catalogue/subcommand.h"
 
 namespace cuepad_catalogue {

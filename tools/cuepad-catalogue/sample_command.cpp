@@ -23,8 +23,8 @@ int RunSample(const Subcommand& self, const std::vector<std::string>& raw) {
   unsigned long long number = 0;
   if (auto it = args.values.find("--songs"); it != args.values.end()) {
     if (!ParseUnsigned(it->second, kMaxSongs, &number)) {
-      return UsageError(self, "--songs needs a whole number from 0 to " + std::to_string(kMaxSongs) + ", not '" +
-                                  it->second + "'");
+      return UsageError(
+          self, "--songs needs a whole number from 0 to " + std::to_string(kMaxSongs) + ", not '" + it->second + "'");
     }
     options.songs = static_cast<std::size_t>(number);
   }
@@ -35,15 +35,22 @@ int RunSample(const Subcommand& self, const std::vector<std::string>& raw) {
     options.seed = number;
   }
   if (auto it = args.values.find("--encoding"); it != args.values.end()) {
-    if (it->second == "utf16") options.encoding = SampleEncoding::kUtf16;
-    else if (it->second == "utf8") options.encoding = SampleEncoding::kUtf8;
-    else if (it->second == "ansi") options.encoding = SampleEncoding::kAnsi;
-    else return UsageError(self, "--encoding is utf16, utf8 or ansi, not '" + it->second + "'");
+    if (it->second == "utf16")
+      options.encoding = SampleEncoding::kUtf16;
+    else if (it->second == "utf8")
+      options.encoding = SampleEncoding::kUtf8;
+    else if (it->second == "ansi")
+      options.encoding = SampleEncoding::kAnsi;
+    else
+      return UsageError(self, "--encoding is utf16, utf8 or ansi, not '" + it->second + "'");
   }
   if (auto it = args.values.find("--line-end"); it != args.values.end()) {
-    if (it->second == "lf") options.line_end = SampleLineEnd::kLf;
-    else if (it->second == "crlf") options.line_end = SampleLineEnd::kCrLf;
-    else return UsageError(self, "--line-end is lf or crlf, not '" + it->second + "'");
+    if (it->second == "lf")
+      options.line_end = SampleLineEnd::kLf;
+    else if (it->second == "crlf")
+      options.line_end = SampleLineEnd::kCrLf;
+    else
+      return UsageError(self, "--line-end is lf or crlf, not '" + it->second + "'");
   }
   options.sections = args.flags.count("--sections") > 0;
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/folders.h"
 #include "catalogue/catalogue_host.h"
 #include "catalogue/catalogue_pages.h"
 #include "catalogue/index_builder.h"
@@ -21,7 +22,6 @@
 #include "catalogue/song_search_index.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
-#include "base/folders.h"
 #include "tools/cuepad-catalogue/subcommand.h"
 
 namespace cuepad_catalogue {
@@ -90,8 +90,8 @@ std::string MakeScratchFolder() {
   const std::string base = UserTempFolder();
   const std::uint32_t stamp = env->TimeGetTime();
   for (int n = 0; n < kMaxScratchTries; ++n) {
-    const std::string path = JoinPath(base, std::string(kScratchPrefix) + std::to_string(stamp) + "-" +
-                                                std::to_string(n));
+    const std::string path =
+        JoinPath(base, std::string(kScratchPrefix) + std::to_string(stamp) + "-" + std::to_string(n));
     if (env->Exists(path)) continue;
     if (env->CreateFolder(path)) return path;
   }
@@ -226,7 +226,8 @@ int RunSearch(const Subcommand& self, const std::vector<std::string>& raw) {
 
 const Subcommand kSearchCommand = {
     "search",
-    "SOURCE KEYWORD [--page-mode|--page N] [--group LINE] [--input-language L] [--converts] [--index-mode N] [--tables DIR]",
+    "SOURCE KEYWORD [--page-mode|--page N] [--group LINE] [--input-language L] [--converts] [--index-mode N] [--tables "
+    "DIR]",
     "run the client's song search on a build folder or a playlist and print the results",
     "SOURCE is a folder made by 'build' (its \"all\" file set is loaded) or a playlist\n"
     "file (built first in a scratch folder). KEYWORD is what the search box holds:\n"

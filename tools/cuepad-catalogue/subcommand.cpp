@@ -19,8 +19,8 @@ void PrintUsageLine(std::FILE* out, const Subcommand& command) {
 }  // namespace
 
 int UsageError(const Subcommand& command, const std::string& message) {
-  std::fprintf(stderr, "%s %.*s: %s\n", kProgramName.data(), static_cast<int>(command.name.size()),
-               command.name.data(), message.c_str());
+  std::fprintf(stderr, "%s %.*s: %s\n", kProgramName.data(), static_cast<int>(command.name.size()), command.name.data(),
+               message.c_str());
   PrintUsageLine(stderr, command);
   std::fprintf(stderr, "Try '%s %.*s --help'.\n", kProgramName.data(), static_cast<int>(command.name.size()),
                command.name.data());
@@ -28,8 +28,8 @@ int UsageError(const Subcommand& command, const std::string& message) {
 }
 
 int Failure(const Subcommand& command, const std::string& message) {
-  std::fprintf(stderr, "%s %.*s: %s\n", kProgramName.data(), static_cast<int>(command.name.size()),
-               command.name.data(), message.c_str());
+  std::fprintf(stderr, "%s %.*s: %s\n", kProgramName.data(), static_cast<int>(command.name.size()), command.name.data(),
+               message.c_str());
   return kExitFailure;
 }
 
@@ -43,8 +43,7 @@ int PrintHelp(const Subcommand& command) {
 }
 
 bool ParseArgs(const Subcommand& command, const std::vector<std::string>& args,
-               const std::set<std::string>& value_options, const std::set<std::string>& flag_options,
-               ParsedArgs* out) {
+               const std::set<std::string>& value_options, const std::set<std::string>& flag_options, ParsedArgs* out) {
   *out = ParsedArgs();
   bool options_done = false;
   for (std::size_t i = 0; i < args.size(); ++i) {

@@ -40,15 +40,14 @@ struct ParsedArgs {
   std::map<std::string, std::string> values;  // options that take a value
   std::set<std::string> flags;                // options without one
   std::vector<std::string> operands;
-  bool help = false;                          // --help or -h was given
+  bool help = false;  // --help or -h was given
 };
 
 // Parses args against the options a subcommand knows. On an unknown option, a
 // missing value or an option given twice, prints the error with the usage line
 // and returns false.
 bool ParseArgs(const Subcommand& command, const std::vector<std::string>& args,
-               const std::set<std::string>& value_options, const std::set<std::string>& flag_options,
-               ParsedArgs* out);
+               const std::set<std::string>& value_options, const std::set<std::string>& flag_options, ParsedArgs* out);
 
 // Prints "cuepad-catalogue NAME: message" and the usage line to stderr;
 // returns kExitUsage.

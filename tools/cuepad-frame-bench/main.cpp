@@ -10,14 +10,14 @@
 // frame) and the ratios frame / 60 Hz budget and frame / empty frame. Run it
 // under the software rasteriser (LIBGL_ALWAYS_SOFTWARE=1, e.g. in Xvfb) to
 // compare machines.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include "ui/gfx/window.h"
 #include "ui/toolkit/button.h"
@@ -73,11 +73,21 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kControls; ++i) {
     int x = (i % cols) * cw + 4, y = (i / cols) * rh + 4, w = cw - 8, h = rh - 8;
     switch (i % 5) {
-      case 0: dialog.AddButton(i, u"Restart", x, y, w, h); break;
-      case 1: dialog.AddSlider(i, x, y, w, h / 2, 0, 100, i % 100); break;
-      case 2: dialog.AddCheckBox(i, u"Check", x, y, w, h, i % 2 == 0); break;
-      case 3: dialog.AddEditBox(i, u"192.168.1.100", x, y, w, h); break;
-      default: dialog.AddStatic(i, u"Title / Artist", x, y, w, h); break;
+      case 0:
+        dialog.AddButton(i, u"Restart", x, y, w, h);
+        break;
+      case 1:
+        dialog.AddSlider(i, x, y, w, h / 2, 0, 100, i % 100);
+        break;
+      case 2:
+        dialog.AddCheckBox(i, u"Check", x, y, w, h, i % 2 == 0);
+        break;
+      case 3:
+        dialog.AddEditBox(i, u"192.168.1.100", x, y, w, h);
+        break;
+      default:
+        dialog.AddStatic(i, u"Title / Artist", x, y, w, h);
+        break;
     }
   }
   const int label_top = height * 3 / 4;
@@ -143,10 +153,10 @@ int main(int argc, char** argv) {
   });
   std::printf("frame of %d controls and %d labels at %dx%d, %d frames: median %.2f ms, p99 %.2f ms, cpu %.2f ms\n",
               kControls, kLabels, width, height, frames, full.median, full.p99, full.cpu);
-  std::printf("empty frame (cleared, read back): median %.2f ms, p99 %.2f ms, cpu %.2f ms\n", empty.median,
-              empty.p99, empty.cpu);
-  std::printf("ratio frame / %.1f ms budget: median %.2f, p99 %.2f; frame / empty frame: median %.2f\n",
-              kFrameBudgetMs, full.median / kFrameBudgetMs, full.p99 / kFrameBudgetMs, full.median / empty.median);
+  std::printf("empty frame (cleared, read back): median %.2f ms, p99 %.2f ms, cpu %.2f ms\n", empty.median, empty.p99,
+              empty.cpu);
+  std::printf("ratio frame / %.1f ms budget: median %.2f, p99 %.2f; frame / empty frame: median %.2f\n", kFrameBudgetMs,
+              full.median / kFrameBudgetMs, full.p99 / kFrameBudgetMs, full.median / empty.median);
   device->Shutdown();
   return 0;
 }

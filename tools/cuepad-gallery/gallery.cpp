@@ -77,8 +77,8 @@ std::vector<GalleryItem> BuildGallery(CDXUTDialog* d, int width, int height, con
     st->GetElement(0)->iFont = 1;
     st->SetTextColor(0xFFFFFF00);
   }
-  const char16_t* rows[] = {u"Button", u"Check box", u"Radio button", u"Combo box", u"Slider",
-                            u"Edit box", u"IME edit box", u"Image button", u"Static", u"中文 文字"};
+  const char16_t* rows[] = {u"Button",   u"Check box",    u"Radio button", u"Combo box", u"Slider",
+                            u"Edit box", u"IME edit box", u"Image button", u"Static",    u"中文 文字"};
   for (int row = 1; row <= 10; ++row) {
     d->AddStatic(2, rows[row - 1], margin, margin + row * row_h, label_w, row_h);
   }
@@ -112,8 +112,8 @@ std::vector<GalleryItem> BuildGallery(CDXUTDialog* d, int width, int height, con
     img->SetUserData(reinterpret_cast<void*>(std::intptr_t(col)));
     r = cell(9, col);
     CDXUTStatic* st = nullptr;
-    d->AddStatic(add("static", col, r), u"Title / Artist (00001) wraps onto a second line", r.left, r.top,
-                 r.Width(), r.Height(), false, &st);
+    d->AddStatic(add("static", col, r), u"Title / Artist (00001) wraps onto a second line", r.left, r.top, r.Width(),
+                 r.Height(), false, &st);
     const unsigned formats[] = {gfx::DT_LEFT | gfx::DT_WORDBREAK, gfx::DT_CENTER | gfx::DT_VCENTER,
                                 gfx::DT_RIGHT | gfx::DT_BOTTOM | gfx::DT_WORDBREAK, gfx::DT_LEFT | gfx::DT_VCENTER,
                                 gfx::DT_RIGHT | gfx::DT_WORDBREAK};
@@ -121,8 +121,8 @@ std::vector<GalleryItem> BuildGallery(CDXUTDialog* d, int width, int height, con
     if (col == 4) st->SetEnabled(false);
     r = cell(10, col);
     CDXUTStatic* cjk = nullptr;
-    d->AddStatic(add("static", col, r), u"简体中文 繁體中文 한국어 日本語", r.left, r.top, r.Width(), r.Height(),
-                 false, &cjk);
+    d->AddStatic(add("static", col, r), u"简体中文 繁體中文 한국어 日本語", r.left, r.top, r.Width(), r.Height(), false,
+                 &cjk);
     cjk->GetElement(0)->iFont = 2;
     cjk->GetElement(0)->dwTextFormat = gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_WORDBREAK;
   }

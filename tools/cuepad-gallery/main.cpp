@@ -4,11 +4,12 @@
 // and for screenshots. With --screenshot it renders, writes the PNG and exits;
 // --layout also writes the rectangles that were asked for, one control a line:
 // "kind id left top right bottom state".
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "gallery.h"
 #include "platform/env.h"
@@ -104,8 +105,8 @@ int main(int argc, char** argv) {
       std::string text;
       for (const GalleryItem& it : items) {
         char line[160];
-        std::snprintf(line, sizeof(line), "%s %d %d %d %d %d %s\n", it.kind.c_str(), it.id, it.rect.left,
-                      it.rect.top, it.rect.right, it.rect.bottom, it.state.c_str());
+        std::snprintf(line, sizeof(line), "%s %d %d %d %d %d %s\n", it.kind.c_str(), it.id, it.rect.left, it.rect.top,
+                      it.rect.right, it.rect.bottom, it.state.c_str());
         text += line;
       }
       if (!env->WriteFileAtomic(layout, text)) rc = 1;

@@ -177,7 +177,9 @@ int RunPage(const char* address) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: cuepad-mixer-page ADDRESS\n  shows the page at ADDRESS (http:// or https://) when told on stdin\n");
+    std::fprintf(
+        stderr,
+        "usage: cuepad-mixer-page ADDRESS\n  shows the page at ADDRESS (http:// or https://) when told on stdin\n");
     return 2;
   }
   if (!WebAddress(argv[1])) {

@@ -101,13 +101,16 @@ int main(int argc, char** argv) {
       return Usage();
     }
   } else if (args[0] == "overlay" && args.size() >= 3) {
-    if (args[1] == "1") channel = kOverlayChannel1;
-    else if (args[1] == "2") channel = kOverlayChannel2;
-    else return Usage();
+    if (args[1] == "1")
+      channel = kOverlayChannel1;
+    else if (args[1] == "2")
+      channel = kOverlayChannel2;
+    else
+      return Usage();
     if (args[2] == "open" && args.size() == 8 && args[6] == "--reference") {
       what = Do::kOpen;
-      if (!ToInt(args[4], &x) || !ToInt(args[5], &y) ||
-          std::sscanf(args[7].c_str(), "%dx%d", &ref_w, &ref_h) != 2 || ref_w <= 0 || ref_h <= 0) {
+      if (!ToInt(args[4], &x) || !ToInt(args[5], &y) || std::sscanf(args[7].c_str(), "%dx%d", &ref_w, &ref_h) != 2 ||
+          ref_w <= 0 || ref_h <= 0) {
         return Usage();
       }
       if (!ReadPng(args[3], &picture)) return kExitCannot;
@@ -137,8 +140,12 @@ int main(int argc, char** argv) {
   BlockWriter writer(block->data());
   std::int32_t command = 0;
   switch (what) {
-    case Do::kStill: writer.Still(StillPixels(picture), translucent); break;
-    case Do::kStillNone: writer.StillNone(); break;
+    case Do::kStill:
+      writer.Still(StillPixels(picture), translucent);
+      break;
+    case Do::kStillNone:
+      writer.StillNone();
+      break;
     case Do::kOpen: {
       OverlayPicture overlay;
       overlay.width = picture.width;
@@ -148,8 +155,14 @@ int main(int argc, char** argv) {
       command = kCommandOpen;
       break;
     }
-    case Do::kMove: writer.MoveOverlay(channel, x, y); command = kCommandMove; break;
-    case Do::kClose: writer.CloseOverlay(channel); command = kCommandClose; break;
+    case Do::kMove:
+      writer.MoveOverlay(channel, x, y);
+      command = kCommandMove;
+      break;
+    case Do::kClose:
+      writer.CloseOverlay(channel);
+      command = kCommandClose;
+      break;
   }
   if (command == 0 || wait_ms == 0) return 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);

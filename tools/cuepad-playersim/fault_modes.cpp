@@ -75,8 +75,8 @@ const char* FaultHelp() {
          "                        total the link announces\n";
 }
 
-std::vector<OutgoingPiece> ShapeOutgoing(const FaultModes& faults, std::string packet,
-                                         std::uint64_t packet_number, SplitMix64* random) {
+std::vector<OutgoingPiece> ShapeOutgoing(const FaultModes& faults, std::string packet, std::uint64_t packet_number,
+                                         SplitMix64* random) {
   if (packet_number == faults.wrong_magic && packet.size() >= sizeof(kWrongMagic)) {
     packet.replace(0, sizeof(kWrongMagic), kWrongMagic, sizeof(kWrongMagic));
   }

@@ -55,7 +55,7 @@ struct OutgoingPiece {
 // Cuts one packet into the pieces to write, and corrupts it when its number
 // (1 = the first packet sent on the connection) is the wrong-magic or
 // oversized one. Without a splitting fault the packet is one piece.
-std::vector<OutgoingPiece> ShapeOutgoing(const FaultModes& faults, std::string packet,
-                                         std::uint64_t packet_number, SplitMix64* random);
+std::vector<OutgoingPiece> ShapeOutgoing(const FaultModes& faults, std::string packet, std::uint64_t packet_number,
+                                         SplitMix64* random);
 
 }  // namespace playersim

@@ -4,9 +4,7 @@
 
 namespace playersim {
 
-bool FavouritesStore::Usable(const std::u16string& name) {
-  return !name.empty() && name != kKeepAliveName;
-}
+bool FavouritesStore::Usable(const std::u16string& name) { return !name.empty() && name != kKeepAliveName; }
 
 std::uint32_t FavouritesStore::Load(const std::u16string& name, std::vector<std::uint32_t>* songs) const {
   auto it = lists_.find(name);

@@ -179,8 +179,7 @@ void LinkServer::WriteLink(Link* link) {
   // the drip reach the wire as they were cut.
   if (!FrontReady(*link, Clock::now(), &ignored)) return;
   const std::string& bytes = link->out.front().bytes;
-  ssize_t n = send(link->fd, bytes.data() + link->front_written, bytes.size() - link->front_written,
-                   MSG_NOSIGNAL);
+  ssize_t n = send(link->fd, bytes.data() + link->front_written, bytes.size() - link->front_written, MSG_NOSIGNAL);
   if (n < 0) {
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
     return CloseLink(link, "error");
@@ -270,8 +269,10 @@ void LinkServer::Run(const std::atomic<bool>* stop) {
       if (fds[at].revents & (POLLIN | POLLHUP | POLLERR)) ReadControl(connection);
       if (!connection->dead && (fds[at].revents & POLLOUT) && !connection->out.empty()) {
         ssize_t n = send(connection->fd, connection->out.data(), connection->out.size(), MSG_NOSIGNAL);
-        if (n > 0) connection->out.erase(0, static_cast<std::size_t>(n));
-        else if (n < 0 && errno != EAGAIN && errno != EINTR) connection->dead = true;
+        if (n > 0)
+          connection->out.erase(0, static_cast<std::size_t>(n));
+        else if (n < 0 && errno != EAGAIN && errno != EINTR)
+          connection->dead = true;
       }
     }
     std::erase_if(links_, [](const std::unique_ptr<Link>& link) { return link->dead; });

@@ -80,8 +80,7 @@ int main(int argc, char** argv) {
   world.fav_long = options.fav_long;
 
   HttpContent content;
-  content.generated[std::string(kPlayerPlaylistFileName)] =
-      world.catalogue.PlaylistBytes(world.faults.short_catalogue);
+  content.generated[std::string(kPlayerPlaylistFileName)] = world.catalogue.PlaylistBytes(world.faults.short_catalogue);
   content.www_dir = options.www;
   content.no_html = world.faults.no_html;
   std::error_code ec;

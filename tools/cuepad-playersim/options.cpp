@@ -108,8 +108,7 @@ void PrintHelp(std::FILE* out) {
                "\n"
                "Control commands (stdin, or the control socket; one answer line each):\n"
                "%s",
-               kProgramName, kDefaultSongs, kDefaultReplyBytes, StatusKeysHelp(), FaultHelp(),
-               ControlHelp());
+               kProgramName, kDefaultSongs, kDefaultReplyBytes, StatusKeysHelp(), FaultHelp(), ControlHelp());
 }
 
 bool ParseOptions(int argc, char** argv, Options* out) {
@@ -136,8 +135,8 @@ bool ParseOptions(int argc, char** argv, Options* out) {
     unsigned long long n = 0;
     auto number = [&](unsigned long long max, unsigned long long* target) {
       if (!Unsigned(value, max, target)) {
-        return Fail(std::string(name) + " needs a whole number from 0 to " + std::to_string(max) + ", not '" +
-                    value + "'");
+        return Fail(std::string(name) + " needs a whole number from 0 to " + std::to_string(max) + ", not '" + value +
+                    "'");
       }
       return true;
     };

@@ -10,11 +10,21 @@ std::string JsonQuote(std::string_view text) {
   for (char ch : text) {
     auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           out += "\\u00";
@@ -82,8 +92,8 @@ void PacketRecord::Packet(int conn, const ::Packet& packet, const JsonLine& fiel
     hex.push_back(kHex[c & 15]);
   }
   std::string line = "{\"seq\":" + std::to_string(++seq_) + ",\"conn\":" + std::to_string(conn) +
-                     ",\"code\":" + std::to_string(packet.header.code) + ",\"name\":" +
-                     JsonQuote(PacketCodeName(packet.header.code)) +
+                     ",\"code\":" + std::to_string(packet.header.code) +
+                     ",\"name\":" + JsonQuote(PacketCodeName(packet.header.code)) +
                      ",\"length\":" + std::to_string(packet.header.length) +
                      ",\"parameter\":" + std::to_string(packet.header.parameter);
   std::string extra = fields.Finish();
@@ -93,8 +103,8 @@ void PacketRecord::Packet(int conn, const ::Packet& packet, const JsonLine& fiel
 }
 
 void PacketRecord::Event(int conn, std::string_view event, const JsonLine& fields) {
-  std::string line = "{\"seq\":" + std::to_string(++seq_) + ",\"conn\":" + std::to_string(conn) +
-                     ",\"event\":" + JsonQuote(event);
+  std::string line =
+      "{\"seq\":" + std::to_string(++seq_) + ",\"conn\":" + std::to_string(conn) + ",\"event\":" + JsonQuote(event);
   std::string extra = fields.Finish();
   if (extra.size() > 2) line += "," + extra.substr(1, extra.size() - 2);
   line += "}";

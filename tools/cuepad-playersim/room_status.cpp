@@ -99,8 +99,7 @@ bool RoomStatus::Set(std::string_view assignment, std::string* error) {
   };
 
   if (key == "length") {
-    if (!ParseNumber(value, 0, 255, &n) ||
-        (n != kStatusLengthBasic && n != kStatusLength19 && n != kStatusLength31)) {
+    if (!ParseNumber(value, 0, 255, &n) || (n != kStatusLengthBasic && n != kStatusLength19 && n != kStatusLength31)) {
       return bad("16, 41 or 54");
     }
     status_.length = static_cast<std::uint32_t>(n);
@@ -177,10 +176,14 @@ bool RoomStatus::ApplyCommand(std::uint16_t command, std::uint16_t argument) {
     return true;
   };
   switch (command) {
-    case kCmdPitchUp: return shift(&status_.pitch, steps);
-    case kCmdPitchDown: return shift(&status_.pitch, -steps);
-    case kCmdTempoUp: return shift(&status_.tempo, steps);
-    case kCmdTempoDown: return shift(&status_.tempo, -steps);
+    case kCmdPitchUp:
+      return shift(&status_.pitch, steps);
+    case kCmdPitchDown:
+      return shift(&status_.pitch, -steps);
+    case kCmdTempoUp:
+      return shift(&status_.tempo, steps);
+    case kCmdTempoDown:
+      return shift(&status_.tempo, -steps);
     case kCmdVocal:
       if (argument > 2) return false;
       status_.vocal = static_cast<std::int8_t>(argument);
@@ -218,8 +221,8 @@ std::string RoomStatus::BuildMixer() const {
   MixerReply m;
   // Without a chosen length: 38 for the 31-level mixer, which only that
   // length carries, 20 otherwise.
-  m.length = mixer_length_set_ ? mixer_length_
-                               : (status_.mixer_kind == kMixerKind31 ? kMixerLengthKind : kMixerLength19);
+  m.length =
+      mixer_length_set_ ? mixer_length_ : (status_.mixer_kind == kMixerKind31 ? kMixerLengthKind : kMixerLength19);
   m.kind_present = m.length == kMixerLengthKind;
   m.kind = static_cast<std::int8_t>(status_.mixer_kind);
   m.selection_present = !m.thirty_one_level();

@@ -85,8 +85,10 @@ bool ServedFolder::List(std::string_view relative_folder, std::vector<std::strin
     if (Inside(std::string(relative_folder) + name).empty()) continue;
     struct stat st {};
     if (stat((real + "/" + name).c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) names->push_back(name + "/");
-    else if (S_ISREG(st.st_mode)) names->push_back(name);
+    if (S_ISDIR(st.st_mode))
+      names->push_back(name + "/");
+    else if (S_ISREG(st.st_mode))
+      names->push_back(name);
   }
   closedir(dir);
   std::sort(names->begin(), names->end());

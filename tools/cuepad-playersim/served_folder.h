@@ -39,7 +39,7 @@ class ServedFolder {
 
  private:
   std::string Inside(std::string_view relative) const;  // real path or ""
-  std::string root_;  // real path, or "" when there is none
+  std::string root_;                                    // real path, or "" when there is none
 };
 
 }  // namespace playersim

@@ -31,8 +31,7 @@ bool IsFile(const std::string& path) {
 
 }  // namespace
 
-bool MakeSortable(const std::string& playlist_path, const std::string& out_dir, int index_mode,
-                  std::string* error) {
+bool MakeSortable(const std::string& playlist_path, const std::string& out_dir, int index_mode, std::string* error) {
   std::string tool = ProgramFolder() + "/" + kCatalogueToolName;
   if (access(tool.c_str(), X_OK) != 0) {
     *error = "--sortable needs " + tool;

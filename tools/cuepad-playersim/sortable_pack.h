@@ -13,7 +13,6 @@ inline constexpr char kCatalogueToolName[] = "cuepad-catalogue";
 // Runs the pack of playlist_path into out_dir and waits for it. Returns false
 // with an error text when the tool is missing, fails, or leaves out
 // sortable.zip or build.txt.
-bool MakeSortable(const std::string& playlist_path, const std::string& out_dir, int index_mode,
-                  std::string* error);
+bool MakeSortable(const std::string& playlist_path, const std::string& out_dir, int index_mode, std::string* error);
 
 }  // namespace playersim

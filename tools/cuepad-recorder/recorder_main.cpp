@@ -31,8 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/env.h"
 #include "platform/drive_watcher.h"
+#include "platform/env.h"
 #include "platform/optical_drives.h"
 
 namespace {
@@ -72,11 +72,16 @@ std::string LineRoot(const std::string& mount_point) {
 
 const char* StateText(platform::DiscState s) {
   switch (s) {
-    case platform::DiscState::kNoDisc: return "no disc";
-    case platform::DiscState::kTrayOpen: return "tray open";
-    case platform::DiscState::kNotReady: return "not ready";
-    case platform::DiscState::kDisc: return "disc";
-    case platform::DiscState::kUnknown: break;
+    case platform::DiscState::kNoDisc:
+      return "no disc";
+    case platform::DiscState::kTrayOpen:
+      return "tray open";
+    case platform::DiscState::kNotReady:
+      return "not ready";
+    case platform::DiscState::kDisc:
+      return "disc";
+    case platform::DiscState::kUnknown:
+      break;
   }
   return "unknown";
 }
@@ -124,16 +129,15 @@ int main(int argc, char** argv) {
 
   std::string mounts;
   platform::CurrentEnv()->ReadFile(mounts_file, &mounts);
-  const std::vector<platform::OpticalDrive> drives =
-      platform::ListOpticalDrives(sysfs, platform::kDeviceRoot, mounts);
+  const std::vector<platform::OpticalDrive> drives = platform::ListOpticalDrives(sysfs, platform::kDeviceRoot, mounts);
 
   if (list) {
     for (std::size_t i = 0; i < drives.size(); ++i) {
       const platform::OpticalDrive& d = drives[i];
       platform::DiscState state = platform::ReadDiscState(d.device);
       if (!d.mount_point.empty()) state = platform::DiscState::kDisc;
-      std::string line = "Recorder " + std::to_string(i) + ":" + LineName(d.name) + ", " + d.device + " [" +
-                         StateText(state) + "]";
+      std::string line =
+          "Recorder " + std::to_string(i) + ":" + LineName(d.name) + ", " + d.device + " [" + StateText(state) + "]";
       if (state == platform::DiscState::kDisc) line += " (" + LineRoot(d.mount_point) + ")";
       std::printf("%s\n", line.c_str());
     }
@@ -145,7 +149,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!platform::CloseDriveTray(drives[static_cast<std::size_t>(drive)].device)) {
-    std::fprintf(stderr, "cuepad-recorder: %s did not close its tray\n", drives[static_cast<std::size_t>(drive)].device.c_str());
+    std::fprintf(stderr, "cuepad-recorder: %s did not close its tray\n",
+                 drives[static_cast<std::size_t>(drive)].device.c_str());
     return 1;
   }
   return 0;

@@ -12,13 +12,13 @@
 #include <cstdio>
 #include <string>
 
+#include "base/log.h"
 #include "platform/local_message_endpoint.h"
 #include "platform/standard_error.h"
 #include "platform/stop_signals.h"
 #include "shell/client_updates.h"
 #include "shell/cmd_line_parser.h"
 #include "shell/frame_messages.h"
-#include "base/log.h"
 #include "shell/mainframe.h"
 #include "shell/songpick_app.h"
 #include "tools/cuepad/screen_frame.h"
@@ -38,7 +38,8 @@ int SendLanguage(int language) {
   message.message = WM_SET_LANGUAGE;
   message.lparam = language;
   if (path.empty() || !platform::SendLocalMessage(path, message)) {
-    platform::WriteStandardError("cuepad: no running client at " + (path.empty() ? std::string("(no runtime folder)") : path) + "\n");
+    platform::WriteStandardError("cuepad: no running client at " +
+                                 (path.empty() ? std::string("(no runtime folder)") : path) + "\n");
     return 1;
   }
   return 0;
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
       return window;
     };
     services.make_view = [script = options.automation_file](CMainFrame* frame,
-                                                             int cjk) -> std::unique_ptr<IClientView> {
+                                                            int cjk) -> std::unique_ptr<IClientView> {
       auto* window = dynamic_cast<CScreenWindow*>(frame->window());
       if (window == nullptr) return nullptr;
       return MakeProgramView(frame, window->window(), 0, 0, cjk != 0, script, ProgramViewParts(frame));

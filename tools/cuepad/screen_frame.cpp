@@ -88,7 +88,9 @@ void CScreenWindow::SetSize(int width, int height) { m_window->SetSize(width, he
 void CScreenWindow::Show(FrameShow state) {
   m_window->Show(true);
   switch (state) {
-    case FrameShow::kMinimized: m_window->Minimize(); break;
+    case FrameShow::kMinimized:
+      m_window->Minimize();
+      break;
     case FrameShow::kMaximized:
       m_window->Maximize();
       m_window->SetFullscreen(true);

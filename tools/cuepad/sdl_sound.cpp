@@ -10,7 +10,8 @@ namespace {
 
 class SdlSound : public platform::Sound {
  public:
-  SdlSound(SDL_AudioDeviceID device, Uint8* samples, Uint32 length) : device_(device), samples_(samples), length_(length) {}
+  SdlSound(SDL_AudioDeviceID device, Uint8* samples, Uint32 length)
+      : device_(device), samples_(samples), length_(length) {}
   ~SdlSound() override {
     SDL_CloseAudioDevice(device_);
     SDL_FreeWAV(samples_);

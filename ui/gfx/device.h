@@ -76,8 +76,7 @@ class Device {
   virtual std::unique_ptr<Texture> CreateTexture(int width, int height, TextureFormat format) = 0;
   // Loads a PNG or JPEG through platform::CurrentEnv(). With use_key, pixels
   // whose ARGB word equals color_key become fully transparent (0).
-  virtual std::unique_ptr<Texture> LoadTexture(const std::string& path, bool use_key = false,
-                                               Color color_key = 0) = 0;
+  virtual std::unique_ptr<Texture> LoadTexture(const std::string& path, bool use_key = false, Color color_key = 0) = 0;
   virtual std::unique_ptr<Sprite> CreateSprite() = 0;
   virtual std::unique_ptr<Line> CreateLine() = 0;
   virtual std::unique_ptr<Font> CreateFont(const FontDesc& desc) = 0;

@@ -52,8 +52,8 @@ class Font : public GlyphMetrics {
 
  protected:
   // Draws text[begin, end) with its top-left at (x, y), clipped to clip when set.
-  virtual void DrawRun(Sprite* sprite, std::u16string_view text, std::size_t begin, std::size_t end, int x,
-                       int y, Color color, const Rect* clip) = 0;
+  virtual void DrawRun(Sprite* sprite, std::u16string_view text, std::size_t begin, std::size_t end, int x, int y,
+                       Color color, const Rect* clip) = 0;
 
  private:
   FontDesc desc_;

@@ -21,7 +21,6 @@ bool EnsureFontconfig() {
   return owner.ready;
 }
 
-
 int FcWeightFor(int weight) {
   if (weight <= 0) weight = 400;
   return FcWeightFromOpenType(weight);
@@ -50,7 +49,8 @@ bool Match(const std::string& family, const std::string& style, int weight, Reso
   if (ok) {
     out->file = reinterpret_cast<const char*>(file);
     if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) out->index = index;
-    if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch) out->family = reinterpret_cast<const char*>(fam);
+    if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch)
+      out->family = reinterpret_cast<const char*>(fam);
   }
   FcPatternDestroy(match);
   return ok;

@@ -162,8 +162,8 @@ void Context::Send() {
   for (const Op& op : ops_) {
     if (op.count == 0) {
       glViewport(0, 0, width, height);
-      glClearColor(RedOf(op.clear_color) / 255.0f, GreenOf(op.clear_color) / 255.0f,
-                   BlueOf(op.clear_color) / 255.0f, AlphaOf(op.clear_color) / 255.0f);
+      glClearColor(RedOf(op.clear_color) / 255.0f, GreenOf(op.clear_color) / 255.0f, BlueOf(op.clear_color) / 255.0f,
+                   AlphaOf(op.clear_color) / 255.0f);
       glClearDepth(op.clear_depth);
       last_clear_depth_ = op.clear_depth;
       glDepthMask(GL_TRUE);
@@ -174,8 +174,7 @@ void Context::Send() {
       uploaded = true;
       glBindVertexArray(vao_);
       glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex2D)), vertices_.data(),
-                   GL_STREAM_DRAW);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex2D)), vertices_.data(), GL_STREAM_DRAW);
     }
     if (!state_set) {
       state_set = true;

@@ -189,8 +189,8 @@ class GlDevice : public Device {
 
 }  // namespace
 
-std::unique_ptr<Device> MakeDevice(std::function<void()> swap, std::function<void(int*, int*)> window_size,
-                                   int width, int height) {
+std::unique_ptr<Device> MakeDevice(std::function<void()> swap, std::function<void(int*, int*)> window_size, int width,
+                                   int height) {
   if (width <= 0 || height <= 0) return nullptr;
   auto device = std::make_unique<GlDevice>(std::move(swap), width, height);
   device->SetWindowSize(std::move(window_size));

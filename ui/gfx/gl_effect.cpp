@@ -51,10 +51,17 @@ class GlEffect : public Effect {
         continue;
       }
       switch (section) {
-        case kPrelude: prelude += line + "\n"; break;
-        case kVertex: techniques_.back().vertex += line + "\n"; break;
-        case kFragment: techniques_.back().fragment += line + "\n"; break;
-        case kOther: break;
+        case kPrelude:
+          prelude += line + "\n";
+          break;
+        case kVertex:
+          techniques_.back().vertex += line + "\n";
+          break;
+        case kFragment:
+          techniques_.back().fragment += line + "\n";
+          break;
+        case kOther:
+          break;
       }
     }
     if (techniques_.empty()) {

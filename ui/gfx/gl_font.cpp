@@ -120,8 +120,8 @@ class GlFont : public Font {
   int LineHeight() const override { return line_height_; }
 
  protected:
-  void DrawRun(Sprite* sprite, std::u16string_view text, std::size_t begin, std::size_t end, int x, int y,
-               Color color, const Rect* clip) override {
+  void DrawRun(Sprite* sprite, std::u16string_view text, std::size_t begin, std::size_t end, int x, int y, Color color,
+               const Rect* clip) override {
     Sprite* s = sprite;
     if (s == nullptr) {
       if (!own_sprite_) own_sprite_ = device_->CreateSprite();

@@ -3,10 +3,10 @@
 // here so that this header needs no GL include.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <cstdint>
 #include <vector>
 
 #include "ui/gfx/device.h"
@@ -113,8 +113,8 @@ std::unique_ptr<Mesh> MakeMesh(Device* device, const std::string& path);
 // The device over the current GL context with a back buffer of width × height;
 // swap shows the window, window_size tells the window's drawable size. Null
 // when the context lacks what the device needs (OpenGL 3.3).
-std::unique_ptr<Device> MakeDevice(std::function<void()> swap, std::function<void(int*, int*)> window_size,
-                                   int width, int height);
+std::unique_ptr<Device> MakeDevice(std::function<void()> swap, std::function<void(int*, int*)> window_size, int width,
+                                   int height);
 
 // Packs an ARGB word as RGBA bytes.
 inline void PackColor(Color c, unsigned char out[4]) {

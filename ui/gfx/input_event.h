@@ -30,7 +30,7 @@ enum class InputType {
   kWindowClose,
   kFocusGained,
   kFocusLost,
-  kWindowSized,  // the window's size in points changed (width, height)
+  kWindowSized,    // the window's size in points changed (width, height)
   kWindowExposed,  // the window's contents were lost: the next frame is shown in full
 };
 

@@ -15,8 +15,8 @@ namespace gfx {
 
 struct MeshMaterial {
   glm::vec4 diffuse{1, 1, 1, 1};
-  std::string texture_file;     // as the model names it; empty for none
-  Texture* texture = nullptr;   // loaded from beside the model; owned by the mesh
+  std::string texture_file;    // as the model names it; empty for none
+  Texture* texture = nullptr;  // loaded from beside the model; owned by the mesh
 };
 
 class Mesh {

@@ -22,9 +22,9 @@ struct DrawRecord {
   RectF dst;
   Color color = 0;
   Color corners[4] = {0, 0, 0, 0};
-  std::u16string text;      // kText
+  std::u16string text;  // kText
   const Font* font = nullptr;
-  int x = 0, y = 0;          // kText: top-left of the run
+  int x = 0, y = 0;            // kText: top-left of the run
   std::vector<PointF> points;  // kLine
   bool operator==(const DrawRecord&) const = default;
 };

@@ -54,8 +54,8 @@ bool DecodePicture(const std::string& bytes, Picture* out) {
   out->pixels.resize(std::size_t(argb->w) * std::size_t(argb->h));
   SDL_LockSurface(argb);
   for (int y = 0; y < argb->h; ++y) {
-    std::memcpy(out->pixels.data() + std::size_t(y) * argb->w, static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch,
-                std::size_t(argb->w) * 4);
+    std::memcpy(out->pixels.data() + std::size_t(y) * argb->w,
+                static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch, std::size_t(argb->w) * 4);
   }
   SDL_UnlockSurface(argb);
   SDL_FreeSurface(argb);
@@ -73,9 +73,9 @@ bool WritePng(const std::string& path, const Picture& picture) {
       picture.pixels.size() != std::size_t(picture.width) * std::size_t(picture.height)) {
     return false;
   }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Color*>(picture.pixels.data()), picture.width,
-                                                            picture.height, 32, picture.width * 4,
-                                                            SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Color*>(picture.pixels.data()), picture.width, picture.height, 32,
+                                         picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (surface == nullptr) return false;
   std::string bytes;
   StringSink sink{&bytes};

@@ -27,8 +27,8 @@ struct Piece {
 };
 
 // Splits one paragraph (no line breaks) into wrapped lines.
-void WrapParagraph(const GlyphMetrics& m, std::u16string_view text, std::size_t begin, std::size_t end,
-                   unsigned format, int max_width, std::vector<Piece>* out) {
+void WrapParagraph(const GlyphMetrics& m, std::u16string_view text, std::size_t begin, std::size_t end, unsigned format,
+                   int max_width, std::vector<Piece>* out) {
   const bool wrap = (format & DT_WORDBREAK) && max_width > 0;
   std::size_t line_start = begin;
   int line_width = 0;

@@ -28,8 +28,18 @@ struct Rect {
   constexpr int Height() const { return bottom - top; }
   constexpr bool Empty() const { return right <= left || bottom <= top; }
   constexpr bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-  constexpr void Offset(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
-  constexpr void Inflate(int dx, int dy) { left -= dx; right += dx; top -= dy; bottom += dy; }
+  constexpr void Offset(int dx, int dy) {
+    left += dx;
+    right += dx;
+    top += dy;
+    bottom += dy;
+  }
+  constexpr void Inflate(int dx, int dy) {
+    left -= dx;
+    right += dx;
+    top -= dy;
+    bottom += dy;
+  }
   constexpr bool operator==(const Rect&) const = default;
 };
 

@@ -18,31 +18,52 @@ int TranslateKey(SDL_Keycode k) {
   if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
   if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + (k - SDLK_F1);
   switch (k) {
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
+    case SDLK_BACKSPACE:
+      return VK_BACK;
+    case SDLK_TAB:
+      return VK_TAB;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_KP_ENTER:
+      return VK_RETURN;
     case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_RSHIFT:
+      return VK_SHIFT;
     case SDLK_LCTRL:
-    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_RCTRL:
+      return VK_CONTROL;
     case SDLK_LALT:
-    case SDLK_RALT: return VK_MENU;
-    case SDLK_PAUSE: return VK_PAUSE;
-    case SDLK_CAPSLOCK: return VK_CAPITAL;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_END: return VK_END;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_DELETE: return VK_DELETE;
-    default: return 0;
+    case SDLK_RALT:
+      return VK_MENU;
+    case SDLK_PAUSE:
+      return VK_PAUSE;
+    case SDLK_CAPSLOCK:
+      return VK_CAPITAL;
+    case SDLK_ESCAPE:
+      return VK_ESCAPE;
+    case SDLK_SPACE:
+      return VK_SPACE;
+    case SDLK_PAGEUP:
+      return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+      return VK_NEXT;
+    case SDLK_END:
+      return VK_END;
+    case SDLK_HOME:
+      return VK_HOME;
+    case SDLK_LEFT:
+      return VK_LEFT;
+    case SDLK_UP:
+      return VK_UP;
+    case SDLK_RIGHT:
+      return VK_RIGHT;
+    case SDLK_DOWN:
+      return VK_DOWN;
+    case SDLK_INSERT:
+      return VK_INSERT;
+    case SDLK_DELETE:
+      return VK_DELETE;
+    default:
+      return 0;
   }
 }
 
@@ -56,10 +77,14 @@ unsigned TranslateMods(Uint16 m) {
 
 MouseButton TranslateButton(Uint8 b) {
   switch (b) {
-    case SDL_BUTTON_LEFT: return MouseButton::kLeft;
-    case SDL_BUTTON_RIGHT: return MouseButton::kRight;
-    case SDL_BUTTON_MIDDLE: return MouseButton::kMiddle;
-    default: return MouseButton::kNone;
+    case SDL_BUTTON_LEFT:
+      return MouseButton::kLeft;
+    case SDL_BUTTON_RIGHT:
+      return MouseButton::kRight;
+    case SDL_BUTTON_MIDDLE:
+      return MouseButton::kMiddle;
+    default:
+      return MouseButton::kNone;
   }
 }
 
@@ -346,12 +371,21 @@ class SdlWindow : public Window {
     // this window's to tell.
     if (w.windowID != SDL_GetWindowID(window_)) return false;
     switch (w.event) {
-      case SDL_WINDOWEVENT_MINIMIZED: return TellState(ShowState::kMinimized, out);
-      case SDL_WINDOWEVENT_MAXIMIZED: return TellState(ShowState::kMaximized, out);
-      case SDL_WINDOWEVENT_RESTORED: return TellState(ShowState::kNormal, out);
-      case SDL_WINDOWEVENT_CLOSE: out->type = InputType::kWindowClose; return true;
-      case SDL_WINDOWEVENT_FOCUS_GAINED: out->type = InputType::kFocusGained; return true;
-      case SDL_WINDOWEVENT_FOCUS_LOST: out->type = InputType::kFocusLost; return true;
+      case SDL_WINDOWEVENT_MINIMIZED:
+        return TellState(ShowState::kMinimized, out);
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        return TellState(ShowState::kMaximized, out);
+      case SDL_WINDOWEVENT_RESTORED:
+        return TellState(ShowState::kNormal, out);
+      case SDL_WINDOWEVENT_CLOSE:
+        out->type = InputType::kWindowClose;
+        return true;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        out->type = InputType::kFocusGained;
+        return true;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        out->type = InputType::kFocusLost;
+        return true;
       case SDL_WINDOWEVENT_EXPOSED:
         if (device_) device_->RepaintNextPresent();
         out->type = InputType::kWindowExposed;
@@ -375,7 +409,8 @@ class SdlWindow : public Window {
         *out = resize;
         return true;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
 

@@ -27,9 +27,9 @@ namespace gfx {
 struct WindowOptions {
   std::string title = "Cuepad";
   std::string window_class = "CuepadClass";  // X11 WM_CLASS
-  int width = 0, height = 0;  // 0: half the screen in each direction
+  int width = 0, height = 0;                 // 0: half the screen in each direction
   bool fullscreen = false;
-  bool hidden = false;        // never shown (screenshots, benchmarks)
+  bool hidden = false;  // never shown (screenshots, benchmarks)
   bool vsync = true;
   // A change of the window's size resizes the back buffer; off, the back
   // buffer keeps width × height and is shown stretched.

@@ -41,9 +41,15 @@ class CDXUTComboBox : public CDXUTButton {
   int FindItem(std::u16string_view strText, unsigned iStart = 0) const;
   std::intptr_t GetItemData(std::u16string_view strText) const;
   std::intptr_t GetItemData(int nIndex) const;
-  void SetDropHeight(int nHeight) { m_nDropHeight = nHeight; UpdateRects(); }
+  void SetDropHeight(int nHeight) {
+    m_nDropHeight = nHeight;
+    UpdateRects();
+  }
   int GetScrollBarWidth() const { return m_nSBWidth; }
-  void SetScrollBarWidth(int nWidth) { m_nSBWidth = nWidth; UpdateRects(); }
+  void SetScrollBarWidth(int nWidth) {
+    m_nSBWidth = nWidth;
+    UpdateRects();
+  }
 
   // -1 when nothing is selected.
   int GetSelectedIndex() const { return m_iSelected; }

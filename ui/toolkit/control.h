@@ -26,9 +26,16 @@ class CDXUTControl {
   virtual void RenderOverlay(float fElapsedTime) { (void)fElapsedTime; }
 
   // Keys, text and composition for the focused control. True when used.
-  virtual bool HandleKeyboard(const gfx::InputEvent& e) { (void)e; return false; }
+  virtual bool HandleKeyboard(const gfx::InputEvent& e) {
+    (void)e;
+    return false;
+  }
   // Mouse input with pt in dialog coordinates. True when used.
-  virtual bool HandleMouse(const gfx::InputEvent& e, gfx::Point pt) { (void)e; (void)pt; return false; }
+  virtual bool HandleMouse(const gfx::InputEvent& e, gfx::Point pt) {
+    (void)e;
+    (void)pt;
+    return false;
+  }
 
   virtual bool CanHaveFocus() { return false; }
   virtual void OnFocusIn() { m_bHasFocus = true; }
@@ -46,8 +53,16 @@ class CDXUTControl {
   unsigned GetType() const { return m_Type; }
   int GetID() const { return m_ID; }
   void SetID(int ID) { m_ID = ID; }
-  void SetLocation(int x, int y) { m_x = x; m_y = y; UpdateRects(); }
-  void SetSize(int width, int height) { m_width = width; m_height = height; UpdateRects(); }
+  void SetLocation(int x, int y) {
+    m_x = x;
+    m_y = y;
+    UpdateRects();
+  }
+  void SetSize(int width, int height) {
+    m_width = width;
+    m_height = height;
+    UpdateRects();
+  }
   gfx::Rect GetRect() const { return gfx::MakeRect(m_x, m_y, m_width, m_height); }
   void SetHotkey(int nHotkey) { m_nHotkey = nHotkey; }
   int GetHotkey() const { return m_nHotkey; }

@@ -60,8 +60,8 @@ void InitDefaultElements(CDXUTDialog* d) {
 
   e = Element(kFaceStates, kTextStates, left);
   d->SetDefaultElement(DXUT_CONTROL_COMBOBOX, 0, &e);
-  e = Element({kBlue, kLightBlue, kLightBlue, 0xFFFFFFFF, 0x80606060},
-              {kText, kText, kText, 0xFF202838, kTextDisabled}, centred);
+  e = Element({kBlue, kLightBlue, kLightBlue, 0xFFFFFFFF, 0x80606060}, {kText, kText, kText, 0xFF202838, kTextDisabled},
+              centred);
   d->SetDefaultElement(DXUT_CONTROL_COMBOBOX, 1, &e);
   e = Element({0xF0182030, 0xF0182030, 0xF0182030, 0xF0182030, 0xF0182030}, kTextStates, left);
   d->SetDefaultElement(DXUT_CONTROL_COMBOBOX, 2, &e);

@@ -175,8 +175,8 @@ T* Place(std::unique_ptr<T>& c, int ID, int x, int y, int w, int h, bool bIsDefa
 }
 }  // namespace
 
-bool CDXUTDialog::AddStatic(int ID, std::u16string_view strText, int x, int y, int width, int height,
-                            bool bIsDefault, CDXUTStatic** ppCreated) {
+bool CDXUTDialog::AddStatic(int ID, std::u16string_view strText, int x, int y, int width, int height, bool bIsDefault,
+                            CDXUTStatic** ppCreated) {
   auto c = std::make_unique<CDXUTStatic>(this);
   CDXUTStatic* p = Place(c, ID, x, y, width, height, bIsDefault);
   p->SetText(strText);
@@ -194,8 +194,8 @@ bool CDXUTDialog::AddButton(int ID, std::u16string_view strText, int x, int y, i
   return AddControl(std::move(c));
 }
 
-bool CDXUTDialog::AddCheckBox(int ID, std::u16string_view strText, int x, int y, int width, int height,
-                              bool bChecked, int nHotkey, bool bIsDefault, CDXUTCheckBox** ppCreated) {
+bool CDXUTDialog::AddCheckBox(int ID, std::u16string_view strText, int x, int y, int width, int height, bool bChecked,
+                              int nHotkey, bool bIsDefault, CDXUTCheckBox** ppCreated) {
   auto c = std::make_unique<CDXUTCheckBox>(this);
   CDXUTCheckBox* p = Place(c, ID, x, y, width, height, bIsDefault);
   p->SetText(strText);
@@ -205,8 +205,8 @@ bool CDXUTDialog::AddCheckBox(int ID, std::u16string_view strText, int x, int y,
   return AddControl(std::move(c));
 }
 
-bool CDXUTDialog::AddRadioButton(int ID, unsigned nButtonGroup, std::u16string_view strText, int x, int y,
-                                 int width, int height, bool bChecked, int nHotkey, bool bIsDefault,
+bool CDXUTDialog::AddRadioButton(int ID, unsigned nButtonGroup, std::u16string_view strText, int x, int y, int width,
+                                 int height, bool bChecked, int nHotkey, bool bIsDefault,
                                  CDXUTRadioButton** ppCreated) {
   auto c = std::make_unique<CDXUTRadioButton>(this);
   CDXUTRadioButton* p = Place(c, ID, x, y, width, height, bIsDefault);
@@ -229,8 +229,8 @@ bool CDXUTDialog::AddComboBox(int ID, int x, int y, int width, int height, int n
   return AddControl(std::move(c));
 }
 
-bool CDXUTDialog::AddSlider(int ID, int x, int y, int width, int height, int min, int max, int value,
-                            bool bIsDefault, CDXUTSlider** ppCreated) {
+bool CDXUTDialog::AddSlider(int ID, int x, int y, int width, int height, int min, int max, int value, bool bIsDefault,
+                            CDXUTSlider** ppCreated) {
   auto c = std::make_unique<CDXUTSlider>(this);
   CDXUTSlider* p = Place(c, ID, x, y, width, height, bIsDefault);
   p->SetRange(min, max);
@@ -239,8 +239,8 @@ bool CDXUTDialog::AddSlider(int ID, int x, int y, int width, int height, int min
   return AddControl(std::move(c));
 }
 
-bool CDXUTDialog::AddEditBox(int ID, std::u16string_view strText, int x, int y, int width, int height,
-                             bool bIsDefault, CDXUTEditBox** ppCreated) {
+bool CDXUTDialog::AddEditBox(int ID, std::u16string_view strText, int x, int y, int width, int height, bool bIsDefault,
+                             CDXUTEditBox** ppCreated) {
   auto c = std::make_unique<CDXUTEditBox>(this);
   CDXUTEditBox* p = Place(c, ID, x, y, width, height, bIsDefault);
   if (ppCreated) *ppCreated = p;

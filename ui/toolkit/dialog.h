@@ -54,8 +54,8 @@ class CDXUTDialog {
                  bool bIsDefault = false, CDXUTButton** ppCreated = nullptr);
   bool AddCheckBox(int ID, std::u16string_view strText, int x, int y, int width, int height, bool bChecked = false,
                    int nHotkey = 0, bool bIsDefault = false, CDXUTCheckBox** ppCreated = nullptr);
-  bool AddRadioButton(int ID, unsigned nButtonGroup, std::u16string_view strText, int x, int y, int width,
-                      int height, bool bChecked = false, int nHotkey = 0, bool bIsDefault = false,
+  bool AddRadioButton(int ID, unsigned nButtonGroup, std::u16string_view strText, int x, int y, int width, int height,
+                      bool bChecked = false, int nHotkey = 0, bool bIsDefault = false,
                       CDXUTRadioButton** ppCreated = nullptr);
   bool AddComboBox(int ID, int x, int y, int width, int height, int nHotKey = 0, bool bIsDefault = false,
                    CDXUTComboBox** ppCreated = nullptr);
@@ -63,8 +63,8 @@ class CDXUTDialog {
                  bool bIsDefault = false, CDXUTSlider** ppCreated = nullptr);
   bool AddEditBox(int ID, std::u16string_view strText, int x, int y, int width, int height, bool bIsDefault = false,
                   CDXUTEditBox** ppCreated = nullptr);
-  bool AddIMEEditBox(int ID, std::u16string_view strText, int x, int y, int width, int height,
-                     bool bIsDefault = false, CDXUTIMEEditBox** ppCreated = nullptr);
+  bool AddIMEEditBox(int ID, std::u16string_view strText, int x, int y, int width, int height, bool bIsDefault = false,
+                     CDXUTIMEEditBox** ppCreated = nullptr);
   bool AddScrollBar(int ID, int x, int y, int width, int height, CDXUTScrollBar** ppCreated = nullptr);
   // stateWidth: the width of one of the four state images in the strip.
   bool AddImageButton(int ID, std::u16string_view strText, int x, int y, int width, int height, int stateWidth,
@@ -118,9 +118,18 @@ class CDXUTDialog {
   static bool SendTextToFocus(std::u16string_view text);
 
   // --- place and look
-  void SetLocation(int x, int y) { m_x = x; m_y = y; }
-  void GetLocation(int* x, int* y) const { *x = m_x; *y = m_y; }
-  void SetSize(int width, int height) { m_width = width; m_height = height; }
+  void SetLocation(int x, int y) {
+    m_x = x;
+    m_y = y;
+  }
+  void GetLocation(int* x, int* y) const {
+    *x = m_x;
+    *y = m_y;
+  }
+  void SetSize(int width, int height) {
+    m_width = width;
+    m_height = height;
+  }
   int GetWidth() const { return m_width; }
   int GetHeight() const { return m_height; }
   void SetBackgroundColors(gfx::Color colorAllCorners) {
@@ -144,8 +153,7 @@ class CDXUTDialog {
   bool DrawRect(const gfx::Rect& rc, gfx::Color color);
   // Draws the element's texture part, or a flat fill when it has none.
   bool DrawSprite(CDXUTElement* pElement, const gfx::Rect* prcDest);
-  bool DrawText(std::u16string_view strText, CDXUTElement* pElement, const gfx::Rect* prcDest,
-                bool bShadow = false);
+  bool DrawText(std::u16string_view strText, CDXUTElement* pElement, const gfx::Rect* prcDest, bool bShadow = false);
   // The rectangle the element's font takes for the text laid out in *prcDest.
   bool CalcTextRect(std::u16string_view strText, CDXUTElement* pElement, gfx::Rect* prcDest);
   gfx::Font* GetElementFont(const CDXUTElement* pElement) const;

@@ -44,9 +44,7 @@ void CDXUTEditBox::OnFocusOut() {
   gfx::RequestTextInput(false, {});
 }
 
-std::u16string CDXUTEditBox::Shown() const {
-  return m_bPassword ? std::u16string(m_Buffer.size(), u'*') : m_Buffer;
-}
+std::u16string CDXUTEditBox::Shown() const { return m_bPassword ? std::u16string(m_Buffer.size(), u'*') : m_Buffer; }
 
 void CDXUTEditBox::SetText(std::u16string_view strText, bool bSelected) {
   m_Buffer = strText;
@@ -147,7 +145,7 @@ bool CDXUTEditBox::HandleKeyboard(const gfx::InputEvent& e) {
     case gfx::VK_RIGHT:
     case gfx::VK_HOME:
     case gfx::VK_END: {
-      int target = e.key == gfx::VK_HOME ? 0
+      int target = e.key == gfx::VK_HOME  ? 0
                    : e.key == gfx::VK_END ? GetTextLength()
                    : !shift && m_nCaret != m_nSelStart
                        ? (e.key == gfx::VK_LEFT ? std::min(m_nCaret, m_nSelStart) : std::max(m_nCaret, m_nSelStart))
@@ -232,8 +230,8 @@ void CDXUTEditBox::Render(float fElapsedTime) {
   const std::u16string shown = Shown();
   const std::u16string_view visible = std::u16string_view(shown).substr(std::size_t(m_nFirstVisible));
   auto x_of = [&](int cp) {
-    return m_rcText.left + gfx::MeasureRun(*font, shown, std::size_t(m_nFirstVisible),
-                                           std::size_t(std::max(cp, m_nFirstVisible)));
+    return m_rcText.left +
+           gfx::MeasureRun(*font, shown, std::size_t(m_nFirstVisible), std::size_t(std::max(cp, m_nFirstVisible)));
   };
   // Selection behind the text.
   if (m_nCaret != m_nSelStart && m_bHasFocus) {

@@ -40,8 +40,14 @@ class CDXUTEditBox : public CDXUTControl {
   void SetSelectedTextColor(gfx::Color color) { m_SelTextColor = color; }
   void SetSelectedBackColor(gfx::Color color) { m_SelBkColor = color; }
   void SetCaretColor(gfx::Color color) { m_CaretColor = color; }
-  void SetBorderWidth(int nBorder) { m_nBorder = nBorder; UpdateRects(); }
-  void SetSpacing(int nSpacing) { m_nSpacing = nSpacing; UpdateRects(); }
+  void SetBorderWidth(int nBorder) {
+    m_nBorder = nBorder;
+    UpdateRects();
+  }
+  void SetSpacing(int nSpacing) {
+    m_nSpacing = nSpacing;
+    UpdateRects();
+  }
   // Shows every character as '*' (the text itself is kept as typed).
   void SetPasswordMode(bool bOn) { m_bPassword = bOn; }
 

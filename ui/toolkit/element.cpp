@@ -27,10 +27,9 @@ void DXUTBlendColor::Blend(int state, float elapsedTime, float rate) {
     Current = target;
     return;
   }
-  Current = gfx::MakeArgb(Lerp(gfx::AlphaOf(Current), gfx::AlphaOf(target), t),
-                          Lerp(gfx::RedOf(Current), gfx::RedOf(target), t),
-                          Lerp(gfx::GreenOf(Current), gfx::GreenOf(target), t),
-                          Lerp(gfx::BlueOf(Current), gfx::BlueOf(target), t));
+  Current = gfx::MakeArgb(
+      Lerp(gfx::AlphaOf(Current), gfx::AlphaOf(target), t), Lerp(gfx::RedOf(Current), gfx::RedOf(target), t),
+      Lerp(gfx::GreenOf(Current), gfx::GreenOf(target), t), Lerp(gfx::BlueOf(Current), gfx::BlueOf(target), t));
 }
 
 void CDXUTElement::SetTexture(int texture, const gfx::Rect* rc, gfx::Color defaultTextureColor) {

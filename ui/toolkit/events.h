@@ -4,7 +4,6 @@
 // compares against.
 #pragma once
 
-
 enum DXUT_CONTROL_TYPE {
   DXUT_CONTROL_BUTTON,
   DXUT_CONTROL_STATIC,
@@ -34,8 +33,8 @@ inline constexpr unsigned EVENT_COMBOBOX_SELECTION_CHANGED = 0x0201;
 inline constexpr unsigned EVENT_RADIOBUTTON_CHANGED = 0x0301;
 inline constexpr unsigned EVENT_CHECKBOX_CHANGED = 0x0401;
 inline constexpr unsigned EVENT_SLIDER_VALUE_CHANGED = 0x0501;
-inline constexpr unsigned EVENT_EDITBOX_STRING = 0x0601;   // Enter pressed in an edit box
-inline constexpr unsigned EVENT_EDITBOX_CHANGE = 0x0602;   // the text of an edit box changed
+inline constexpr unsigned EVENT_EDITBOX_STRING = 0x0601;     // Enter pressed in an edit box
+inline constexpr unsigned EVENT_EDITBOX_CHANGE = 0x0602;     // the text of an edit box changed
 inline constexpr unsigned EVENT_SCROLLBAR_CHANGED = 0x0801;  // a scroll bar's position moved
 
 class CDXUTControl;

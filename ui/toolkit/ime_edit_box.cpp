@@ -53,8 +53,8 @@ void CDXUTIMEEditBox::Render(float fElapsedTime) {
   gfx::Font* font = m_pDialog->GetElementFont(&m_Elements[0]);
   if (font == nullptr) return;
   const std::u16string shown = Shown();
-  int x = m_rcText.left + gfx::MeasureRun(*font, shown, std::size_t(m_nFirstVisible),
-                                          std::size_t(std::max(m_nCaret, m_nFirstVisible)));
+  int x = m_rcText.left +
+          gfx::MeasureRun(*font, shown, std::size_t(m_nFirstVisible), std::size_t(std::max(m_nCaret, m_nFirstVisible)));
   int w = gfx::MeasureRun(*font, s_CompString, 0, s_CompString.size());
   int h = font->LineHeight();
   int top = m_rcText.top + (m_rcText.Height() - h) / 2;

@@ -2,9 +2,7 @@
 
 #include "ui/toolkit/dialog.h"
 
-CDXUTRadioButton::CDXUTRadioButton(CDXUTDialog* pDialog) : CDXUTCheckBox(pDialog) {
-  m_Type = DXUT_CONTROL_RADIOBUTTON;
-}
+CDXUTRadioButton::CDXUTRadioButton(CDXUTDialog* pDialog) : CDXUTCheckBox(pDialog) { m_Type = DXUT_CONTROL_RADIOBUTTON; }
 
 void CDXUTRadioButton::OnClick() {
   if (m_bChecked) return;

@@ -91,9 +91,7 @@ void CDXUTDialogResourceManager::UnregisterDialog(CDXUTDialog* dialog) {
   m_Dialogs.erase(std::remove(m_Dialogs.begin(), m_Dialogs.end(), dialog), m_Dialogs.end());
 }
 
-void CDXUTDialogResourceManager::CreateFont(DXUTFontNode* node) {
-  node->pFont = m_pDevice->CreateFont(node->desc);
-}
+void CDXUTDialogResourceManager::CreateFont(DXUTFontNode* node) { node->pFont = m_pDevice->CreateFont(node->desc); }
 
 void CDXUTDialogResourceManager::CreateTexture(DXUTTextureNode* node) {
   node->pTexture = m_pDevice->LoadTexture(node->strFilename, node->bUseKey, node->colorKey);

@@ -99,11 +99,20 @@ void CDXUTScrollBar::ShowItem(int nIndex) {
 bool CDXUTScrollBar::HandleKeyboard(const gfx::InputEvent& e) {
   if (e.type != gfx::InputType::kKeyDown) return false;
   switch (e.key) {
-    case gfx::VK_UP: MoveBy(-1, true); return true;
-    case gfx::VK_DOWN: MoveBy(1, true); return true;
-    case gfx::VK_PRIOR: MoveBy(-m_nPageSize, true); return true;
-    case gfx::VK_NEXT: MoveBy(m_nPageSize, true); return true;
-    default: return false;
+    case gfx::VK_UP:
+      MoveBy(-1, true);
+      return true;
+    case gfx::VK_DOWN:
+      MoveBy(1, true);
+      return true;
+    case gfx::VK_PRIOR:
+      MoveBy(-m_nPageSize, true);
+      return true;
+    case gfx::VK_NEXT:
+      MoveBy(m_nPageSize, true);
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -49,15 +49,28 @@ bool CDXUTSlider::HandleKeyboard(const gfx::InputEvent& e) {
   if (!m_bEnabled || !m_bVisible || e.type != gfx::InputType::kKeyDown) return false;
   const int page = std::max(1, (m_nMax - m_nMin) / 10);
   switch (e.key) {
-    case gfx::VK_HOME: SetValueInternal(m_nMin, true); return true;
-    case gfx::VK_END: SetValueInternal(m_nMax, true); return true;
+    case gfx::VK_HOME:
+      SetValueInternal(m_nMin, true);
+      return true;
+    case gfx::VK_END:
+      SetValueInternal(m_nMax, true);
+      return true;
     case gfx::VK_LEFT:
-    case gfx::VK_DOWN: SetValueInternal(m_nValue - 1, true); return true;
+    case gfx::VK_DOWN:
+      SetValueInternal(m_nValue - 1, true);
+      return true;
     case gfx::VK_RIGHT:
-    case gfx::VK_UP: SetValueInternal(m_nValue + 1, true); return true;
-    case gfx::VK_NEXT: SetValueInternal(m_nValue - page, true); return true;
-    case gfx::VK_PRIOR: SetValueInternal(m_nValue + page, true); return true;
-    default: return false;
+    case gfx::VK_UP:
+      SetValueInternal(m_nValue + 1, true);
+      return true;
+    case gfx::VK_NEXT:
+      SetValueInternal(m_nValue - page, true);
+      return true;
+    case gfx::VK_PRIOR:
+      SetValueInternal(m_nValue + page, true);
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -21,7 +21,10 @@ class CDXUTSlider : public CDXUTControl {
 
   void SetValue(int nValue) { SetValueInternal(nValue, false); }
   int GetValue() const { return m_nValue; }
-  void GetRange(int* nMin, int* nMax) const { *nMin = m_nMin; *nMax = m_nMax; }
+  void GetRange(int* nMin, int* nMax) const {
+    *nMin = m_nMin;
+    *nMax = m_nMax;
+  }
   void SetRange(int nMin, int nMax);
   // Ends a drag in progress; the value stays as it is.
   void ReleaseDrag() { m_bPressed = false; }
