@@ -138,7 +138,7 @@ void ShowFavouritesMessage(CSonglistView& view, int mode) {
 bool MixerTabUsable(CSonglistView& view) {
   CServerLink* link = view.frame()->link();
   const bool mixer = link != nullptr && link->state().mixer.kind != 0;
-  return mixer || view.frame()->MixerDialog() != nullptr || view.m_recorderCount > 0;
+  return mixer || view.frame()->MixerDialog() != nullptr || view.parts().recorder->RecorderCount() > 0;
 }
 
 void ArrangePageControls(CSonglistView& view) {

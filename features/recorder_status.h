@@ -81,6 +81,7 @@ class CRecorderStatus : public IViewRecorder {
   // IViewRecorder: each queues its run of the tool for the worker.
   void CloseTray() override;
   void ListRecorders() override;
+  std::size_t RecorderCount() const override { return m_listed ? m_recorders.size() : 0; }
 
   // True once the list arrived (an empty one too).
   bool Listed() const { return m_listed; }

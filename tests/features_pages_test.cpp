@@ -451,7 +451,12 @@ TEST_F(PagesTest, ArrangementFollowsThePageAndTheSwitches) {
 
   // Tab 22: no mixer, no web dialog, no recorder: off; a recorder: on.
   EXPECT_FALSE(view->m_screen.tabBar.GetButton(IDC_TAB_MIXER)->GetEnabled());
-  view->m_recorderCount = 1;
+  struct OneRecorder : IViewRecorder {
+    void CloseTray() override {}
+    void ListRecorders() override {}
+    std::size_t RecorderCount() const override { return 1; }
+  };
+  view->parts().recorder = std::make_unique<OneRecorder>();
   ArrangePageControls(*view);
   EXPECT_TRUE(view->m_screen.tabBar.GetButton(IDC_TAB_MIXER)->GetEnabled());
 }

@@ -233,8 +233,6 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   bool m_readingAnnotation = false;
   // The language the favourites page filters by (0 all, k the k-th).
   int m_favouritesLanguage = 0;
-  // Disc recorders found; the write page stays reachable while there are any.
-  int m_recorderCount = 0;
   // The rows the favourites and mixer pages show, copied from the link's.
   StringLineList m_favouriteRows;
   // The level text of a mixer row (format, level, row); unset: the level as

@@ -146,6 +146,8 @@ class IViewRecorder {
   virtual ~IViewRecorder() = default;
   virtual void CloseTray() = 0;
   virtual void ListRecorders() = 0;
+  // The disc recorders listed so far (0 before the list came).
+  virtual std::size_t RecorderCount() const { return 0; }
 };
 
 class IViewEventHandler {
