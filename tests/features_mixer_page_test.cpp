@@ -241,12 +241,23 @@ class MixerPageScreenTest : public ::testing::Test {
     return false;
   }
   // A shot once the screen settled, kept as a PNG to look at.
-  double Shot(const std::string& name) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    gfx::Picture p;
-    EXPECT_TRUE(ShootScreen(&p)) << name;
-    EXPECT_TRUE(gfx::WritePng(kOutput + "/" + name + ".png", p)) << name;
-    return PageShare(p);
+  // The share of the screen in the page's colour once it shows (want_page)
+  // or is gone; the helper maps and unmaps its window a moment after the
+  // client asks, so the screen is looked at until it agrees or 5 s passed.
+  double Shot(const std::string& name, bool want_page) {
+    double share = want_page ? 0 : 1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      gfx::Picture p;
+      if (!ShootScreen(&p)) continue;
+      share = PageShare(p);
+      if ((want_page && share > 0.9) || (!want_page && share < 0.01)) {
+        EXPECT_TRUE(gfx::WritePng(kOutput + "/" + name + ".png", p)) << name;
+        break;
+      }
+    } while (std::chrono::steady_clock::now() < deadline);
+    return share;
   }
   int HelperPid() {
     std::vector<platform::ProcessInfo> processes;
@@ -294,11 +305,11 @@ TEST_F(MixerPageScreenTest, TabsShowAndHideThePageOverTheClientAndItsDeathLeaves
   if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
   ASSERT_TRUE(display.ok()) << display.error();
   const std::string script = std::string(kReady) +
-                             "tap tab-bar 22\nwait 2500\n"  // shown
-                             "tap tab-bar 22\nwait 2500\n"  // hidden
+                             "tap tab-bar 22\nwait 7000\n"  // shown
+                             "tap tab-bar 22\nwait 7000\n"  // hidden
                              "tap tab-bar 22\nwait 500\n"
-                             "tap tab-bar 24\nwait 2500\n"  // Favorite: still shown
-                             "tap tab-bar 4\nwait 2500\n"   // Home: hidden
+                             "tap tab-bar 24\nwait 7000\n"  // Favorite: still shown
+                             "tap tab-bar 4\nwait 7000\n"   // Home: hidden
                              "tap tab-bar 22\n"
                              "wait-log \"Mixer page: the helper ended\" 20000\n"
                              "wait 500\ntap tab-bar 22\nwait 1000\n";
@@ -307,16 +318,16 @@ TEST_F(MixerPageScreenTest, TabsShowAndHideThePageOverTheClientAndItsDeathLeaves
   ASSERT_TRUE(WaitForLog("Mixer page: loaded", 1, 60000)) << Log();
   if (Log().find("built without WebKitGTK") != std::string::npos) GTEST_SKIP() << "helper without WebKitGTK";
   ASSERT_TRUE(WaitForLog("Automation: line 3", 1, 10000));
-  EXPECT_LT(Shot("start-hidden"), 0.01);
+  EXPECT_LT(Shot("start-hidden", false), 0.01);
   ASSERT_TRUE(WaitForLog("Mixer page: shown", 1, 10000));
-  EXPECT_GT(Shot("shown"), 0.9);
+  EXPECT_GT(Shot("shown", true), 0.9);
   ASSERT_TRUE(WaitForLog("Mixer page: hidden", 1, 10000));
-  EXPECT_LT(Shot("hidden"), 0.01);
+  EXPECT_LT(Shot("hidden", false), 0.01);
   ASSERT_TRUE(WaitForLog("Mixer page: shown", 2, 10000));
   ASSERT_TRUE(WaitForLog("tab-bar 24", 1, 10000));
-  EXPECT_GT(Shot("favorite-leaves-it"), 0.9);
+  EXPECT_GT(Shot("favorite-leaves-it", true), 0.9);
   ASSERT_TRUE(WaitForLog("Mixer page: hidden", 2, 10000));
-  EXPECT_LT(Shot("home-hides-it"), 0.01);
+  EXPECT_LT(Shot("home-hides-it", false), 0.01);
   ASSERT_TRUE(WaitForLog("Mixer page: shown", 3, 10000));
   const int pid = HelperPid();
   ASSERT_GT(pid, 0);
@@ -345,7 +356,7 @@ TEST_F(MixerPageScreenTest, PlayersOwnMixerTakesTheTab) {
                             std::string(kReady) + "tap tab-bar 22\nwait 2500\n");
   ASSERT_NE(client, nullptr);
   ASSERT_TRUE(WaitForLog("Mixer tab: the player reports a mixer (kind 1)", 1, 60000)) << Log();
-  EXPECT_LT(Shot("player-mixer"), 0.01);
+  EXPECT_LT(Shot("player-mixer", false), 0.01);
   EXPECT_EQ(Finish(client.get()), 0) << Log();
   EXPECT_EQ(Log().find("Mixer page: shown"), std::string::npos);
 }
