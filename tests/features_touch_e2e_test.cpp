@@ -59,14 +59,14 @@ class TouchE2eTest : public ::testing::Test {
   }
   std::string Dump(const std::string& name) { return Read(dir.Join(name + ".json")); }
 
-  bool Play(const std::string& script, const std::string& size, std::string* why) {
+  std::vector<std::string> ClientArgs(const std::string& script, const std::string& size) {
     const std::string path = dir.Join("script.txt");
     platform::DefaultEnv()->WriteFileAtomic(path, script);
-    std::string output;
-    const int code = test_support::RunCuepadClient(
-        dir.path(),
-        {"--headless", "--size", size, "--automation", path, "-iFreshen", "-IP:127.0.0.1", "--answer", "no"}, {},
-        120000, &output);
+    return {"--headless", "--size", size, "--automation", path, "-iFreshen", "-IP:127.0.0.1", "--answer", "no"};
+  }
+  // Fills why with the client's exit code, output and log ("no screen" when
+  // it was built without one); true when it ended with 0.
+  bool Ended(int code, const std::string& output, std::string* why) {
     if (output.find("built without the screen") != std::string::npos) {
       *why = "no screen";
       return false;
@@ -74,11 +74,17 @@ class TouchE2eTest : public ::testing::Test {
     *why = "exit " + std::to_string(code) + "\n" + output + Read(dir.Join("data/cuepad.log"));
     return code == 0;
   }
+  bool Play(const std::string& script, const std::string& size, std::string* why) {
+    std::string output;
+    const int code = test_support::RunCuepadClient(dir.path(), ClientArgs(script, size), {}, 120000, &output);
+    return Ended(code, output, why);
+  }
 
-  // The record's lines of one request.
-  std::vector<std::string> Requests(const std::string& name) {
+  // The record's lines of one request (in the first player's record unless
+  // another is named).
+  std::vector<std::string> Requests(const std::string& name, const std::string& record_path = "") {
     std::vector<std::string> out;
-    const std::string record = Read(Record());
+    const std::string record = Read(record_path.empty() ? Record() : record_path);
     for (std::size_t at = 0; at < record.size();) {
       const std::size_t end = std::min(record.find('\n', at), record.size());
       const std::string line = record.substr(at, end - at);
@@ -186,6 +192,69 @@ TEST_F(TouchE2eTest, AGuestSearchesReservesEditsTheQueueKeepsAListAndPlays) {
   std::vector<long long> commands;
   for (const std::string& line : Requests("PKT_PLAYER_CMD")) commands.push_back(Field(line, "command"));
   EXPECT_EQ(commands, (std::vector<long long>{0x101, 0x10b, 0x103}));
+}
+
+TEST_F(TouchE2eTest, TheSettingsPopupRelinksToAnotherPlayerOnTheSamePorts) {
+  const int tcp_port = sim.tcp_port(), http_port = sim.http_port();
+  // Linked to the first player; once it is gone (a reconnect refused) the
+  // popup opens, which holds the client's own reconnects: only its O.k may
+  // reach the second player.
+  const std::string kPopupOpen = "wait 2500";
+  const std::string script = std::string(kReady) +
+                             "wait-log \"Async connect failed\" 30000\n"
+                             "tap tab-bar 23\n" +
+                             kPopupOpen +
+                             "\n"
+                             "tap settings-popup 165\nkey Ctrl+A\nkey Backspace\ntype 127.0.0.1\nwait 300\n"
+                             // The screen keyboard's Enter puts it away: it covers O.k.
+                             "tap keyboard 230\nwait 500\n"
+                             "dump " +
+                             dir.Join("typed.json") +
+                             "\n"
+                             "tap settings-popup 35\n"
+                             "wait 4000\n"
+                             "dump " +
+                             dir.Join("relinked.json") + "\n";
+  auto client = platform::DefaultProcessRunner()->Start(
+      test_support::CuepadClientArgv(dir.path(), ClientArgs(script, "1920x1080")));
+  ASSERT_TRUE(client);
+  std::string output, why;
+  // The view's own line (after the time's tab), not the script's line that
+  // quotes it.
+  const bool linked = test_support::WaitForClientLog(dir.path(), "\tView: queue requested (sent)", 30000);
+  if (!linked) {
+    if (!Ended(test_support::FinishChild(client.get(), &output, 30000), output, &why) && why == "no screen") {
+      GTEST_SKIP() << "no screen library";
+    }
+    FAIL() << why;
+  }
+  EXPECT_EQ(sim.Stop(), 0);
+  ASSERT_TRUE(test_support::WaitForClientLog(dir.path(), "Automation: line 5: " + kPopupOpen, 30000))
+      << test_support::ClientLog(dir.path());
+  const std::string before = test_support::ClientLog(dir.path());
+
+  const std::string second_record = dir.Join("second-record.jsonl");
+  test_support::PlayerSimProcess second;
+  ASSERT_TRUE(second.Start({"--catalogue", Catalogue(), "--record", second_record, "--port", std::to_string(tcp_port),
+                            "--http-port", std::to_string(http_port)}));
+  ASSERT_EQ(second.tcp_port(), tcp_port);
+  ASSERT_EQ(second.http_port(), http_port);
+  ASSERT_TRUE(Ended(test_support::FinishChild(client.get(), &output, 120000), output, &why)) << why;
+
+  // The box held the address and was cleared before the new one went in.
+  EXPECT_NE(ControlOf(Dump("typed"), "settings-popup", IDC_SETTINGS_ADDRESS).find("\"value\":\"127.0.0.1\""),
+            std::string::npos)
+      << ControlOf(Dump("typed"), "settings-popup", IDC_SETTINGS_ADDRESS);
+  EXPECT_FALSE(VisibleIn(DialogOf(Dump("relinked"), "settings-popup")));
+  const std::string ini = Read(dir.Join("config/Orvane Multimedia Inc./Cuepad.ini"));
+  EXPECT_NE(ini.find("Address=127.0.0.1"), std::string::npos) << ini;
+  // O.k connected again, and the second player heard the client start over.
+  const std::string log = test_support::ClientLog(dir.path());
+  ASSERT_GE(log.size(), before.size());
+  EXPECT_NE(log.find("KelServerConnect 127.0.0.1", before.size()), std::string::npos) << log.substr(before.size());
+  for (const char* request : {"PKT_LIST_INFO", "PKT_STATUS", "PKT_QUEUE"}) {
+    EXPECT_FALSE(Requests(request, second_record).empty()) << request << "\n" << Read(second_record);
+  }
 }
 
 TEST_F(TouchE2eTest, PopupsInEachLanguageAtBothSizes) {

@@ -24,8 +24,10 @@ class PlayerSimProcess {
   PlayerSimProcess(const PlayerSimProcess&) = delete;
   PlayerSimProcess& operator=(const PlayerSimProcess&) = delete;
 
-  // Starts the player with args plus "--port 0 --http-port 0" and waits for
-  // its "listening" line. False when it does not start or does not say so.
+  // Starts the player with "--port 0 --http-port 0" plus args and waits for
+  // its "listening" line. A "--port N" or "--http-port N" in args wins (the
+  // player takes an option's last value): a second player on a first one's
+  // ports. False when it does not start or does not say so.
   bool Start(const std::vector<std::string>& args);
 
   // Sends one control command and waits for its answer line.
