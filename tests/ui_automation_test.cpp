@@ -139,7 +139,7 @@ TEST(AutomationRunnerTest, InputSettlesWaitsTakeTheirTimeAndFailuresGoOn) {
   EXPECT_TRUE(runner.Advance(now + 150 + 1000));
   EXPECT_EQ(target.events.size(), held);  // still held
   // The release ends the last step and the script.
-  EXPECT_FALSE(runner.Advance(now + 150 + 1100));
+  EXPECT_FALSE(runner.Advance(now + 150 + gfx::PressHoldDetector::kHoldMs + kHoldExtraMs));
   EXPECT_EQ(target.events.back().type, gfx::InputType::kMouseUp);
   EXPECT_TRUE(runner.Finished());
 }

@@ -61,8 +61,10 @@ inline constexpr std::uint32_t kWaitLogDefaultMs = 10000;
 // Frames a step that gave input leaves before the next one, so the input is
 // routed and drawn before a dump or screenshot looks.
 inline constexpr int kInputSettleFrames = 2;
-// How much longer than the press-and-hold time a hold is kept.
-inline constexpr std::uint32_t kHoldExtraMs = 100;
+// How much longer than the press-and-hold time a hold is kept: the view takes
+// the press at its next turn, which on a loaded machine can come a good while
+// after the script gave it, and must still see the full hold.
+inline constexpr std::uint32_t kHoldExtraMs = 500;
 
 // False with *error ("line N: ...") at the first malformed line.
 bool ParseAutomationScript(std::string_view script, std::vector<AutomationStep>* steps, std::string* error);
