@@ -150,15 +150,6 @@ std::u16string MixerLevelText(bool thirty_one_level, int format, int level) {
         std::snprintf(text, sizeof text, "L %d%c", 5 * level - 100, '%');
       }
       return Ascii(text);
-    case 3:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-      return level == -51 ? u"Mute" : Decibels(level);
-    case 5:
-      return level == -41 ? u"Mute" : Decibels(level);
     case 14:
     case 15:
     case 16:
@@ -175,11 +166,19 @@ std::u16string MixerLevelText(bool thirty_one_level, int format, int level) {
       return {};
     case 0:
     case 2:
+    case 3:
     case 4:
+    case 5:
     case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
     case 12:
     case 13:
-      return level == -61 ? u"Mute" : Decibels(level);
+      // Volumes and microphones: their mute level reads "Mute".
+      return level == MuteLevel(false, format) ? u"Mute" : Decibels(level);
     default:
       return {};
   }
