@@ -473,15 +473,7 @@ bool CStdioFileEx::ReadWideLine(std::u16string& line) {
       m_lineEndSeen = true;
     }
   }
-  if (acc.overflowed()) {
-    ++m_longLinesSkipped;
-    return false;  // the over-long line ran to the end of the file
-  }
-  if (failed) {
-    m_readStopped = true;
-    return false;
-  }
-  if (!any) return false;
+  if (!LineReadEnds(acc.overflowed(), failed, any)) return false;
   try {
     line.assign(acc.data(), acc.size());
   } catch (const std::bad_alloc&) {
@@ -519,15 +511,7 @@ bool CStdioFileEx::ReadNarrowLine(std::u16string& line) {
       m_lineEndSeen = true;
     }
   }
-  if (acc.overflowed()) {
-    ++m_longLinesSkipped;
-    return false;  // the over-long line ran to the end of the file
-  }
-  if (failed) {
-    m_readStopped = true;
-    return false;
-  }
-  if (!any) return false;
+  if (!LineReadEnds(acc.overflowed(), failed, any)) return false;
 
   const int code_page = EffectiveCodePage();
   const char* bytes = acc.data();

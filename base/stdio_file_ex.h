@@ -138,4 +138,18 @@ class CStdioFileEx {
     ++m_longLinesSkipped;
     return true;
   }
+  // How a line read that left its loop ends: false (no line) when the line
+  // being skipped ran to the end of the file, when the read failed (reading
+  // then stops) or when nothing was read; true when a line is there.
+  bool LineReadEnds(bool overflowed, bool failed, bool any) {
+    if (overflowed) {
+      ++m_longLinesSkipped;
+      return false;  // the over-long line ran to the end of the file
+    }
+    if (failed) {
+      m_readStopped = true;
+      return false;
+    }
+    return any;
+  }
 };
