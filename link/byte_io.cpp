@@ -110,18 +110,31 @@ std::string EncodeFixedText(std::u16string_view text, std::size_t units) {
 
 std::u16string DecodeUtf16Be(std::string_view bytes) {
   std::u16string text;
-  text.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    text.push_back(static_cast<char16_t>((ByteAt(bytes, i) << 8) | ByteAt(bytes, i + 1)));
-  }
+  AppendUtf16Be(&text, bytes);
   return text;
 }
 
 std::u16string DecodeFixedText(std::string_view bytes) {
-  std::u16string text = DecodeUtf16Be(bytes);
-  const std::size_t end = text.find(u'\0');
-  if (end != std::u16string::npos) text.resize(end);
+  std::u16string text;
+  AppendUtf16Be(&text, bytes.substr(0, 2 * FixedTextUnits(bytes)));
   return text;
+}
+
+void AppendUtf16Be(std::u16string* out, std::string_view bytes) {
+  const std::size_t units = bytes.size() / 2;
+  const std::size_t at = out->size();
+  out->resize(at + units);
+  char16_t* to = out->data() + at;
+  const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (std::size_t i = 0; i < units; ++i) to[i] = static_cast<char16_t>((from[2 * i] << 8) | from[2 * i + 1]);
+}
+
+std::size_t FixedTextUnits(std::string_view bytes) {
+  const std::size_t units = bytes.size() / 2;
+  for (std::size_t i = 0; i < units; ++i) {
+    if (bytes[2 * i] == '\0' && bytes[2 * i + 1] == '\0') return i;
+  }
+  return units;
 }
 
 bool PutFixedText(std::string* data, std::size_t offset, std::u16string_view text, std::size_t units) {
