@@ -24,6 +24,8 @@
 // flushed to disk). So the link's runs also show the transfer alone (first
 // part-1 request sent to the last part-2 reply applied) and what came before
 // and after it, and the transfer is set against the floor beside the link.
+// A bare blocking client then takes the same transfer from the same player
+// (no lines, no window loop): what the player and the loopback cost alone.
 // Exit code 0 when every run completed and checked out, 1 otherwise. Nothing
 // here asserts a time.
 #include <arpa/inet.h>
@@ -48,6 +50,7 @@
 #include "base/folders.h"
 #include "bench/support/run_stats.h"
 #include "catalogue/playlist.h"
+#include "link/packet_builder.h"
 #include "link/packet_header.h"
 #include "link/server_link.h"
 #include "platform/env.h"
@@ -186,6 +189,49 @@ Loopback MeasureLoopback(std::size_t reply_size) {
   echo.join();
   ::close(listener);
   return out;
+}
+
+// The same transfer by a bare client against the same player: a blocking
+// socket that asks for part 1 and then part 2 from index 0 and only reads each
+// answer's header for the next index (no lines, no window loop). What the
+// player and the loopback alone cost; the client's share is the rest. Seconds,
+// or a negative number when it failed.
+double BareTransfer(std::uint16_t port, std::uint32_t total, std::uint32_t* replies) {
+  *replies = 0;
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  std::string payload;
+  bool ok = true;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (const bool part1 : {true, false}) {
+    std::uint32_t next = 0;
+    while (ok && next < total) {
+      std::string request = part1 ? BuildListPart1(next, total) : BuildListPart2(next, total);
+      char head[kPacketHeaderSize];
+      PacketHeader header;
+      ok = FullIo(fd, request.data(), request.size(), true) && FullIo(fd, head, sizeof head, false) &&
+           ReadPacketHeader(std::string_view(head, sizeof head), &header) &&
+           header.length <= CStreamReassembler::kMaxPacketLength;
+      if (!ok) break;
+      payload.resize(header.length);
+      ok = FullIo(fd, payload.data(), payload.size(), false);
+      ++*replies;
+      if (header.parameter == 0 || header.parameter == kListRecordCountNone) break;
+      next += header.parameter;
+    }
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  ::close(fd);
+  return ok ? seconds : -1;
 }
 
 RunResult Fail(RunResult r, std::string error) {
@@ -329,6 +375,7 @@ int main(int argc, char** argv) {
   std::vector<double> transfers;
   std::vector<double> reply_trips;
   std::uint32_t link_replies = 0;
+  std::vector<double> bares;
   std::uint64_t link_bytes = 0;
   bool all_ok = true;
   std::int64_t file_bytes[2] = {0, 0};
@@ -350,6 +397,13 @@ int main(int argc, char** argv) {
         transfers.push_back(res.transfer_seconds);
         std::printf("           transfer %8.3f s  (before it %.3f s: list info, HTTP look; after it %.3f s: save)\n",
                     res.transfer_seconds, res.before_seconds, res.after_seconds);
+        std::uint32_t bare_replies = 0;
+        const double bare = BareTransfer(link_player.tcp_port(), static_cast<std::uint32_t>(songs), &bare_replies);
+        if (bare >= 0) {
+          bares.push_back(bare);
+          std::printf("           bare client %5.3f s  (%u replies from the same player, no lines)\n", bare,
+                      bare_replies);
+        }
         const Loopback lo = MeasureLoopback(res.replies == 0 ? 1 : res.reply_bytes / res.replies);
         link_replies = res.replies;
         link_bytes = res.reply_bytes;
@@ -391,6 +445,12 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(link_bytes));
     std::printf("transfer / round-trip floor: %.2f (median %.3f s against %.3f s)   (goal <= 1.5)\n",
                 transfer_median / floor_median, transfer_median, floor_median);
+    if (!bares.empty()) {
+      const double bare_median = bench_support::Median(bares);
+      std::printf("bare client / round-trip floor: %.2f (median %.3f s: the player and the loopback alone)\n",
+                  bare_median / floor_median, bare_median);
+      std::printf("transfer / bare client: %.2f (the client's own share)\n", transfer_median / bare_median);
+    }
     if (!reply_trips.empty()) {
       std::printf("transfer / reply-sized round trips: %.2f (against %.3f s; not the floor)\n",
                   transfer_median / bench_support::Median(reply_trips), bench_support::Median(reply_trips));
