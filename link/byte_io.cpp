@@ -1,5 +1,8 @@
 #include "link/byte_io.h"
 
+#include <bit>
+#include <cstring>
+
 namespace byte_io {
 namespace {
 
@@ -125,8 +128,20 @@ void AppendUtf16Be(std::u16string* out, std::string_view bytes) {
   const std::size_t at = out->size();
   out->resize(at + units);
   char16_t* to = out->data() + at;
-  const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
-  for (std::size_t i = 0; i < units; ++i) to[i] = static_cast<char16_t>((from[2 * i] << 8) | from[2 * i + 1]);
+  // Copied whole, then swapped to the machine's order in place, four units
+  // at a time.
+  std::memcpy(to, bytes.data(), units * sizeof(char16_t));
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kLow = 0x00FF00FF00FF00FFull;
+    std::size_t i = 0;
+    for (; i + 4 <= units; i += 4) {
+      std::uint64_t four;
+      std::memcpy(&four, to + i, sizeof four);
+      four = ((four & kLow) << 8) | ((four >> 8) & kLow);
+      std::memcpy(to + i, &four, sizeof four);
+    }
+    for (; i < units; ++i) to[i] = static_cast<char16_t>(__builtin_bswap16(to[i]));
+  }
 }
 
 std::size_t FixedTextUnits(std::string_view bytes) {
