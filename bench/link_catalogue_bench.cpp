@@ -18,6 +18,14 @@
 // times the loopback round trip, plus its bytes over the loopback bandwidth,
 // both measured in the same run (a 16-byte ping-pong and a 64 MB stream
 // between two threads over 127.0.0.1, TCP_NODELAY, as the player sets it).
+// The link time holds more than the transfer the floor is about: before it
+// the list info and the client's look for a catalogue file on the player's
+// HTTP service (curl runs), after it the save of serverlist.txt (30 MB,
+// flushed to disk). So the link's runs also show the transfer alone (first
+// part-1 request sent to the last part-2 reply applied) and what came before
+// and after it, and the transfer is set against the floor beside the link.
+// A bare blocking client then takes the same transfer from the same player
+// (no lines, no window loop): what the player and the loopback cost alone.
 // Exit code 0 when every run completed and checked out, 1 otherwise. Nothing
 // here asserts a time.
 #include <arpa/inet.h>
@@ -42,6 +50,8 @@
 #include "base/folders.h"
 #include "bench/support/run_stats.h"
 #include "catalogue/playlist.h"
+#include "link/packet_builder.h"
+#include "link/packet_header.h"
 #include "link/server_link.h"
 #include "platform/env.h"
 #include "platform/window_loop.h"
@@ -68,6 +78,9 @@ struct RunResult {
   std::int64_t file_bytes = 0;
   std::uint32_t replies = 0;
   std::uint64_t reply_bytes = 0;
+  double transfer_seconds = 0;    // link only: the transfer alone
+  double before_seconds = 0;      // Connect to the first part-1 request
+  double after_seconds = 0;       // last part-2 reply to the build's start
   double client_cpu_seconds = 0;  // this process (the client's side) during the run
   std::string error;
 };
@@ -83,6 +96,9 @@ struct Loopback {
   bool ok = false;
   double round_trip_s = 0;
   double bytes_per_s = 0;
+  // Not part of the floor: a round trip of a list request (24 bytes) and an
+  // answer of the transfer's mean reply size, for where the time goes.
+  double reply_round_trip_s = 0;
 };
 
 bool FullIo(int fd, char* data, std::size_t size, bool write) {
@@ -96,9 +112,11 @@ bool FullIo(int fd, char* data, std::size_t size, bool write) {
   return true;
 }
 
-Loopback MeasureLoopback() {
+Loopback MeasureLoopback(std::size_t reply_size) {
   constexpr int kPings = 3000;
   constexpr std::size_t kPing = 16;
+  constexpr std::size_t kRequest = kPacketHeaderSize + kListPartLength;
+  reply_size = std::max<std::size_t>(reply_size, 1);
   constexpr std::size_t kStream = 64u << 20;
   Loopback out;
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -112,13 +130,17 @@ Loopback MeasureLoopback() {
     return out;
   }
   const int one = 1;
-  std::thread echo([listener, one] {
+  std::thread echo([listener, one, reply_size] {
     const int fd = ::accept(listener, nullptr, nullptr);
     if (fd < 0) return;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     char buf[kPing];
     for (int i = 0; i < kPings; ++i) {
       if (!FullIo(fd, buf, kPing, false) || !FullIo(fd, buf, kPing, true)) break;
+    }
+    std::vector<char> request(kRequest), reply(reply_size, 'r');
+    for (int i = 0; i < kPings; ++i) {
+      if (!FullIo(fd, request.data(), kRequest, false) || !FullIo(fd, reply.data(), reply.size(), true)) break;
     }
     std::vector<char> sink(1 << 16);
     std::size_t got = 0;
@@ -141,6 +163,13 @@ Loopback MeasureLoopback() {
       ok = FullIo(fd, buf, kPing, true) && FullIo(fd, buf, kPing, false);
       trips.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
+    std::vector<char> request(kRequest, 'q'), reply(reply_size);
+    std::vector<double> reply_trips;
+    for (int i = 0; i < kPings && ok; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      ok = FullIo(fd, request.data(), kRequest, true) && FullIo(fd, reply.data(), reply.size(), false);
+      reply_trips.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
     std::vector<char> chunk(1 << 16, 'x');
     const auto t0 = std::chrono::steady_clock::now();
     for (std::size_t sent = 0; ok && sent < kStream; sent += chunk.size())
@@ -150,6 +179,8 @@ Loopback MeasureLoopback() {
     if (ok) {
       std::sort(trips.begin(), trips.end());
       out.round_trip_s = trips[trips.size() / 2];
+      std::sort(reply_trips.begin(), reply_trips.end());
+      out.reply_round_trip_s = reply_trips[reply_trips.size() / 2];
       out.bytes_per_s = double(kStream) / stream_s;
       out.ok = true;
     }
@@ -158,6 +189,49 @@ Loopback MeasureLoopback() {
   echo.join();
   ::close(listener);
   return out;
+}
+
+// The same transfer by a bare client against the same player: a blocking
+// socket that asks for part 1 and then part 2 from index 0 and only reads each
+// answer's header for the next index (no lines, no window loop). What the
+// player and the loopback alone cost; the client's share is the rest. Seconds,
+// or a negative number when it failed.
+double BareTransfer(std::uint16_t port, std::uint32_t total, std::uint32_t* replies) {
+  *replies = 0;
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  std::string payload;
+  bool ok = true;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (const bool part1 : {true, false}) {
+    std::uint32_t next = 0;
+    while (ok && next < total) {
+      std::string request = part1 ? BuildListPart1(next, total) : BuildListPart2(next, total);
+      char head[kPacketHeaderSize];
+      PacketHeader header;
+      ok = FullIo(fd, request.data(), request.size(), true) && FullIo(fd, head, sizeof head, false) &&
+           ReadPacketHeader(std::string_view(head, sizeof head), &header) &&
+           header.length <= CStreamReassembler::kMaxPacketLength;
+      if (!ok) break;
+      payload.resize(header.length);
+      ok = FullIo(fd, payload.data(), payload.size(), false);
+      ++*replies;
+      if (header.parameter == 0 || header.parameter == kListRecordCountNone) break;
+      next += header.parameter;
+    }
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  ::close(fd);
+  return ok ? seconds : -1;
 }
 
 RunResult Fail(RunResult r, std::string error) {
@@ -231,6 +305,13 @@ RunResult RefreshOnce(Path path, const test_support::PlayerSim& sim, std::size_t
   const std::uint32_t part2 = link.state().part2_received;
   result.replies = link.state().list_replies;
   result.reply_bytes = link.state().list_reply_bytes;
+  const auto started = link.state().transfer_started;
+  const auto ended = link.state().transfer_ended;
+  if (path == Path::kLink && started != decltype(started){} && ended >= started) {
+    result.transfer_seconds = std::chrono::duration<double>(ended - started).count();
+    result.before_seconds = std::chrono::duration<double>(started - start).count();
+    result.after_seconds = std::chrono::duration<double>(end - ended).count();
+  }
   router.link = nullptr;
   link.OnDestroy();
   if (!done) return Fail(result, "no complete catalogue within the time limit");
@@ -291,7 +372,10 @@ int main(int argc, char** argv) {
               runs, std::thread::hardware_concurrency());
   std::vector<double> times[2];
   std::vector<double> floors;
+  std::vector<double> transfers;
+  std::vector<double> reply_trips;
   std::uint32_t link_replies = 0;
+  std::vector<double> bares;
   std::uint64_t link_bytes = 0;
   bool all_ok = true;
   std::int64_t file_bytes[2] = {0, 0};
@@ -310,7 +394,17 @@ int main(int argc, char** argv) {
       file_bytes[at] = res.file_bytes;
       times[at].push_back(res.seconds);
       if (path == Path::kLink) {
-        const Loopback lo = MeasureLoopback();
+        transfers.push_back(res.transfer_seconds);
+        std::printf("           transfer %8.3f s  (before it %.3f s: list info, HTTP look; after it %.3f s: save)\n",
+                    res.transfer_seconds, res.before_seconds, res.after_seconds);
+        std::uint32_t bare_replies = 0;
+        const double bare = BareTransfer(link_player.tcp_port(), static_cast<std::uint32_t>(songs), &bare_replies);
+        if (bare >= 0) {
+          bares.push_back(bare);
+          std::printf("           bare client %5.3f s  (%u replies from the same player, no lines)\n", bare,
+                      bare_replies);
+        }
+        const Loopback lo = MeasureLoopback(res.replies == 0 ? 1 : res.reply_bytes / res.replies);
         link_replies = res.replies;
         link_bytes = res.reply_bytes;
         if (lo.ok) {
@@ -318,6 +412,11 @@ int main(int argc, char** argv) {
           std::printf("           floor %8.3f s  (%u replies x %.1f us + %llu bytes at %.0f MB/s)\n", floors.back(),
                       res.replies, lo.round_trip_s * 1e6, static_cast<unsigned long long>(res.reply_bytes),
                       lo.bytes_per_s / 1e6);
+          reply_trips.push_back(res.replies * lo.reply_round_trip_s);
+          std::printf(
+              "           (not the floor: a request and a %llu-byte answer take %.1f us, x %u replies = %.3f s)\n",
+              static_cast<unsigned long long>(res.reply_bytes / std::max<std::uint32_t>(res.replies, 1)),
+              lo.reply_round_trip_s * 1e6, res.replies, reply_trips.back());
         }
       }
     }
@@ -340,11 +439,22 @@ int main(int argc, char** argv) {
   std::printf("(ratio = link / http; above 1 means the link is slower)\n");
   if (!floors.empty()) {
     const double floor_median = bench_support::Median(floors);
-    std::printf(
-        "link / round-trip floor: %.2f (median %.3f s against %.3f s; %u replies, %llu bytes)"
-        "   (goal <= 1.5)\n",
-        link_median / floor_median, link_median, floor_median, link_replies,
-        static_cast<unsigned long long>(link_bytes));
+    const double transfer_median = bench_support::Median(transfers);
+    std::printf("link / round-trip floor: %.2f (median %.3f s against %.3f s; %u replies, %llu bytes)\n",
+                link_median / floor_median, link_median, floor_median, link_replies,
+                static_cast<unsigned long long>(link_bytes));
+    std::printf("transfer / round-trip floor: %.2f (median %.3f s against %.3f s)   (goal <= 1.5)\n",
+                transfer_median / floor_median, transfer_median, floor_median);
+    if (!bares.empty()) {
+      const double bare_median = bench_support::Median(bares);
+      std::printf("bare client / round-trip floor: %.2f (median %.3f s: the player and the loopback alone)\n",
+                  bare_median / floor_median, bare_median);
+      std::printf("transfer / bare client: %.2f (the client's own share)\n", transfer_median / bare_median);
+    }
+    if (!reply_trips.empty()) {
+      std::printf("transfer / reply-sized round trips: %.2f (against %.3f s; not the floor)\n",
+                  transfer_median / bench_support::Median(reply_trips), bench_support::Median(reply_trips));
+    }
   }
   return all_ok ? 0 : 1;
 }

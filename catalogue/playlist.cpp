@@ -1,6 +1,8 @@
 #include "catalogue/playlist.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <type_traits>
 
 #include "base/log.h"
@@ -82,11 +84,20 @@ void ApplySectionLanguage(std::u16string* rest, std::u16string_view lang) {
   rest->append(lang);
 }
 
-void AppendUtf16Le(std::string* bytes, std::u16string_view text) {
-  for (char16_t c : text) {
-    bytes->push_back(static_cast<char>(c & 0xFF));
-    bytes->push_back(static_cast<char>(c >> 8));
+// The units of text as UTF-16LE at *at, which moves past them: the file's
+// bytes are sized once and filled in place (a byte at a time would cost more
+// than the rest of the save).
+void PutUtf16Le(char** at, std::u16string_view text) {
+  char* out = *at;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, text.data(), text.size() * sizeof(char16_t));
+  } else {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      out[2 * i] = static_cast<char>(text[i] & 0xFF);
+      out[2 * i + 1] = static_cast<char>(text[i] >> 8);
+    }
   }
+  *at = out + text.size() * sizeof(char16_t);
 }
 
 }  // namespace
@@ -171,22 +182,22 @@ bool WritePlaylistRecords(const std::string& path, Records& records, bool releas
   static constexpr std::u16string_view kLineEnd = u"\r\n";
   std::size_t units = 1 + kPlaylistHeaderLine.size() + kPlaylistHeaderLine2.size() + 4;
   for (const std::u16string& record : records) units += record.size() + 2;
-  std::string bytes;
-  bytes.reserve(units * 2);
-  bytes.append("\xFF\xFE", 2);
-  AppendUtf16Le(&bytes, kPlaylistHeaderLine);
-  AppendUtf16Le(&bytes, kLineEnd);
-  AppendUtf16Le(&bytes, kPlaylistHeaderLine2);
-  AppendUtf16Le(&bytes, kLineEnd);
+  std::string bytes(units * 2, '\0');
+  char* at = bytes.data();
+  bytes[0] = '\xFF';
+  bytes[1] = '\xFE';
+  at += 2;
+  PutUtf16Le(&at, kPlaylistHeaderLine);
+  PutUtf16Le(&at, kLineEnd);
+  PutUtf16Le(&at, kPlaylistHeaderLine2);
+  PutUtf16Le(&at, kLineEnd);
   for (auto& record : records) {
-    AppendUtf16Le(&bytes, record);
-    AppendUtf16Le(&bytes, kLineEnd);
+    PutUtf16Le(&at, record);
+    PutUtf16Le(&at, kLineEnd);
     if constexpr (!std::is_const_v<std::remove_reference_t<decltype(record)>>) {
       if (release) std::u16string().swap(record);
     }
   }
-  // The platform's atomic writer: temporary file beside path, flushed to disk,
-  // renamed over it.
   return platform::CurrentEnv()->WriteFileAtomic(path, bytes);
 }
 

@@ -1,5 +1,8 @@
 #include "link/byte_io.h"
 
+#include <bit>
+#include <cstring>
+
 namespace byte_io {
 namespace {
 
@@ -110,18 +113,43 @@ std::string EncodeFixedText(std::u16string_view text, std::size_t units) {
 
 std::u16string DecodeUtf16Be(std::string_view bytes) {
   std::u16string text;
-  text.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    text.push_back(static_cast<char16_t>((ByteAt(bytes, i) << 8) | ByteAt(bytes, i + 1)));
-  }
+  AppendUtf16Be(&text, bytes);
   return text;
 }
 
 std::u16string DecodeFixedText(std::string_view bytes) {
-  std::u16string text = DecodeUtf16Be(bytes);
-  const std::size_t end = text.find(u'\0');
-  if (end != std::u16string::npos) text.resize(end);
+  std::u16string text;
+  AppendUtf16Be(&text, bytes.substr(0, 2 * FixedTextUnits(bytes)));
   return text;
+}
+
+void AppendUtf16Be(std::u16string* out, std::string_view bytes) {
+  const std::size_t units = bytes.size() / 2;
+  const std::size_t at = out->size();
+  out->resize(at + units);
+  char16_t* to = out->data() + at;
+  // Copied whole, then swapped to the machine's order in place, four units
+  // at a time.
+  std::memcpy(to, bytes.data(), units * sizeof(char16_t));
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kLow = 0x00FF00FF00FF00FFull;
+    std::size_t i = 0;
+    for (; i + 4 <= units; i += 4) {
+      std::uint64_t four;
+      std::memcpy(&four, to + i, sizeof four);
+      four = ((four & kLow) << 8) | ((four >> 8) & kLow);
+      std::memcpy(to + i, &four, sizeof four);
+    }
+    for (; i < units; ++i) to[i] = static_cast<char16_t>(__builtin_bswap16(to[i]));
+  }
+}
+
+std::size_t FixedTextUnits(std::string_view bytes) {
+  const std::size_t units = bytes.size() / 2;
+  for (std::size_t i = 0; i < units; ++i) {
+    if (bytes[2 * i] == '\0' && bytes[2 * i + 1] == '\0') return i;
+  }
+  return units;
 }
 
 bool PutFixedText(std::string* data, std::size_t offset, std::u16string_view text, std::size_t units) {

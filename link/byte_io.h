@@ -47,6 +47,12 @@ std::u16string DecodeUtf16Be(std::string_view bytes);
 // field is full.
 std::u16string DecodeFixedText(std::string_view bytes);
 
+// The same decodings appended to *out, for a caller that assembles its own
+// text without a string per field.
+void AppendUtf16Be(std::u16string* out, std::string_view bytes);
+// Units of a fixed field that DecodeFixedText keeps (up to the first zero).
+std::size_t FixedTextUnits(std::string_view bytes);
+
 // Writes a fixed text field of `units` units at offset (see EncodeFixedText).
 bool PutFixedText(std::string* data, std::size_t offset, std::u16string_view text, std::size_t units);
 

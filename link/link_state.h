@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +47,11 @@ struct LinkState {
   // payload): what the transfer took, against what the wire allows.
   std::uint32_t list_replies = 0;
   std::uint64_t list_reply_bytes = 0;
+  // When the first part-1 request went out and the last part-2 reply was
+  // applied: the transfer itself, without what comes before it (the list
+  // info, the HTTP look for a catalogue file) or after it (the save).
+  std::chrono::steady_clock::time_point transfer_started{};
+  std::chrono::steady_clock::time_point transfer_ended{};
   std::uint32_t list_timestamp = 0;  // low 32 bits
   std::uint32_t last_traffic = 0;
   std::array<std::uint8_t, kListOptionCount> list_options{};
@@ -66,6 +72,8 @@ struct LinkState {
     part2_received = 0;
     list_replies = 0;
     list_reply_bytes = 0;
+    transfer_started = {};
+    transfer_ended = {};
     list_timestamp = 0;
     song_list_lines.clear();
   }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "link/packet_header.h"
@@ -64,6 +65,25 @@ struct ListPart2Reply {
   std::uint32_t first_index = 0;
   std::vector<Part2Record> records;
 };
+
+// The same two replies with every field left as the span of its UTF-16BE
+// bytes in the packet (lang: its 3 units as sent, zeros included), for a
+// receiver that decodes straight into its own storage. Valid as long as the
+// packet they were parsed from.
+struct Part1RecordBytes {
+  std::string_view index, title, album, artist, lang;
+};
+struct Part2RecordBytes {
+  std::string_view g0, g1, control, info, g4;
+};
+template <typename Record>
+struct ListReplyBytes {
+  bool none = false;
+  std::uint32_t first_index = 0;
+  std::vector<Record> records;
+};
+using ListPart1ReplyBytes = ListReplyBytes<Part1RecordBytes>;
+using ListPart2ReplyBytes = ListReplyBytes<Part2RecordBytes>;
 
 // PKT_FAV_LOAD_REPLY (128 songs) and PKT_FAV_LOAD_LONG_REPLY (1000 songs).
 // result 0 means found; songs holds the numbers carried (empty when a

@@ -17,56 +17,63 @@ std::string_view Payload(const Packet& packet) {
   return payload.substr(0, std::min<std::size_t>(payload.size(), packet.header.length));
 }
 
-bool ReadPart1Record(byte_io::ByteReader* reader, Part1Record* record) {
+bool ReadRecord(byte_io::ByteReader* reader, Part1RecordBytes* record) {
   std::uint8_t counts[kPart1FieldCount];
   for (std::uint8_t& count : counts) {
     if (!reader->ReadU8(&count)) return false;
   }
-  return reader->ReadFixedText(kLangUnits, &record->lang) && reader->ReadCountedText(counts[0], &record->index) &&
-         reader->ReadCountedText(counts[1], &record->title) && reader->ReadCountedText(counts[2], &record->album) &&
-         reader->ReadCountedText(counts[3], &record->artist);
+  return reader->ReadBytes(2 * kLangUnits, &record->lang) &&
+         reader->ReadBytes(2 * std::size_t{counts[0]}, &record->index) &&
+         reader->ReadBytes(2 * std::size_t{counts[1]}, &record->title) &&
+         reader->ReadBytes(2 * std::size_t{counts[2]}, &record->album) &&
+         reader->ReadBytes(2 * std::size_t{counts[3]}, &record->artist);
 }
 
-bool ReadPart2Record(byte_io::ByteReader* reader, Part2Record* record) {
+bool ReadRecord(byte_io::ByteReader* reader, Part2RecordBytes* record) {
   std::uint8_t counts[kPart2FieldCount];
   for (std::uint8_t& count : counts) {
     if (!reader->ReadU8(&count)) return false;
   }
-  return reader->ReadCountedText(counts[0], &record->g0) && reader->ReadCountedText(counts[1], &record->g1) &&
-         reader->ReadCountedText(counts[2], &record->control) && reader->ReadCountedText(counts[3], &record->info) &&
-         reader->ReadCountedText(counts[4], &record->g4);
+  return reader->ReadBytes(2 * std::size_t{counts[0]}, &record->g0) &&
+         reader->ReadBytes(2 * std::size_t{counts[1]}, &record->g1) &&
+         reader->ReadBytes(2 * std::size_t{counts[2]}, &record->control) &&
+         reader->ReadBytes(2 * std::size_t{counts[3]}, &record->info) &&
+         reader->ReadBytes(2 * std::size_t{counts[4]}, &record->g4);
 }
 
 // Shared shape of the two list replies: parameter = record count (or none),
 // +16 first index, then the records packed one after another.
-template <typename Reply, typename Record, typename ReadRecord>
-ParseResult ParseListReply(const Packet& packet, std::uint32_t code, std::size_t min_record_size, Reply* out,
-                           ReadRecord read_record) {
+template <typename Record>
+ParseResult ParseListReplyBytes(const Packet& packet, std::uint32_t code, std::size_t min_record_size,
+                                ListReplyBytes<Record>* out) {
   if (packet.header.code != code) return ParseResult::kWrongCode;
   const std::string_view payload = Payload(packet);
   const std::uint32_t count = packet.header.parameter;
-  Reply reply;
+  out->none = false;
+  out->first_index = 0;
+  out->records.clear();
   if (count == kListRecordCountNone) {
     // No records; the index is not needed, so a reply without one is fine.
-    reply.none = true;
-    byte_io::GetU32(payload, At(16), &reply.first_index);
-    *out = std::move(reply);
+    out->none = true;
+    byte_io::GetU32(payload, At(16), &out->first_index);
     return ParseResult::kOk;
   }
   byte_io::ByteReader reader(payload);
-  if (!reader.ReadU32(&reply.first_index)) return ParseResult::kMalformed;
+  if (!reader.ReadU32(&out->first_index)) return ParseResult::kMalformed;
   // The count comes from the wire: it can promise more records than the bytes
   // could hold. Fail early and never reserve more than the bytes allow.
   if (count > reader.remaining() / min_record_size) return ParseResult::kMalformed;
-  reply.records.reserve(count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    Record record;
-    if (!read_record(&reader, &record)) return ParseResult::kMalformed;
-    reply.records.push_back(std::move(record));
+  out->records.resize(count);
+  for (Record& record : out->records) {
+    if (!ReadRecord(&reader, &record)) {
+      out->records.clear();
+      return ParseResult::kMalformed;
+    }
   }
-  *out = std::move(reply);
   return ParseResult::kOk;
 }
+
+std::u16string Text(std::string_view bytes) { return byte_io::DecodeUtf16Be(bytes); }
 
 bool ReadLevels(std::string_view payload, std::size_t offset, std::size_t count, std::vector<std::int8_t>* levels) {
   levels->assign(count, 0);
@@ -92,14 +99,43 @@ ParseResult ParseListInfoReply(const Packet& packet, ListInfoReply* out) {
   return ParseResult::kOk;
 }
 
+ParseResult ParseListPart1ReplyBytes(const Packet& packet, ListPart1ReplyBytes* out) {
+  return ParseListReplyBytes(packet, PKT_LIST_PART1_REPLY, kPart1RecordFixedSize, out);
+}
+
+ParseResult ParseListPart2ReplyBytes(const Packet& packet, ListPart2ReplyBytes* out) {
+  return ParseListReplyBytes(packet, PKT_LIST_PART2_REPLY, kPart2RecordFixedSize, out);
+}
+
 ParseResult ParseListPart1Reply(const Packet& packet, ListPart1Reply* out) {
-  return ParseListReply<ListPart1Reply, Part1Record>(packet, PKT_LIST_PART1_REPLY, kPart1RecordFixedSize, out,
-                                                     ReadPart1Record);
+  ListPart1ReplyBytes bytes;
+  const ParseResult result = ParseListPart1ReplyBytes(packet, &bytes);
+  if (result != ParseResult::kOk) return result;
+  ListPart1Reply reply;
+  reply.none = bytes.none;
+  reply.first_index = bytes.first_index;
+  reply.records.reserve(bytes.records.size());
+  for (const Part1RecordBytes& r : bytes.records) {
+    reply.records.push_back(
+        Part1Record{Text(r.index), Text(r.title), Text(r.album), Text(r.artist), byte_io::DecodeFixedText(r.lang)});
+  }
+  *out = std::move(reply);
+  return ParseResult::kOk;
 }
 
 ParseResult ParseListPart2Reply(const Packet& packet, ListPart2Reply* out) {
-  return ParseListReply<ListPart2Reply, Part2Record>(packet, PKT_LIST_PART2_REPLY, kPart2RecordFixedSize, out,
-                                                     ReadPart2Record);
+  ListPart2ReplyBytes bytes;
+  const ParseResult result = ParseListPart2ReplyBytes(packet, &bytes);
+  if (result != ParseResult::kOk) return result;
+  ListPart2Reply reply;
+  reply.none = bytes.none;
+  reply.first_index = bytes.first_index;
+  reply.records.reserve(bytes.records.size());
+  for (const Part2RecordBytes& r : bytes.records) {
+    reply.records.push_back(Part2Record{Text(r.g0), Text(r.g1), Text(r.control), Text(r.info), Text(r.g4)});
+  }
+  *out = std::move(reply);
+  return ParseResult::kOk;
 }
 
 ParseResult ParseFavLoadReply(const Packet& packet, FavLoadReply* out) {

@@ -16,6 +16,9 @@
 ParseResult ParseListInfoReply(const Packet& packet, ListInfoReply* out);
 ParseResult ParseListPart1Reply(const Packet& packet, ListPart1Reply* out);
 ParseResult ParseListPart2Reply(const Packet& packet, ListPart2Reply* out);
+// The same checks, the fields left as byte spans of the packet.
+ParseResult ParseListPart1ReplyBytes(const Packet& packet, ListPart1ReplyBytes* out);
+ParseResult ParseListPart2ReplyBytes(const Packet& packet, ListPart2ReplyBytes* out);
 
 // PKT_FAV_LOAD_REPLY (128 numbers) and PKT_FAV_LOAD_LONG_REPLY (1000
 // numbers). A found reply (result 0) must carry all its numbers; a not-found

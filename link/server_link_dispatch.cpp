@@ -8,6 +8,7 @@
 #include "catalogue/line_list.h"
 #include "link/packet_parser.h"
 #include "link/server_link.h"
+#include "link/song_list_line.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
 
@@ -167,32 +168,14 @@ void CServerLink::OnListInfoReply(const Packet& packet) {
 }
 
 void CServerLink::OnPart1Reply(const Packet& packet) {
-  ListPart1Reply reply;
-  if (ParseListPart1Reply(packet, &reply) != ParseResult::kOk) return;
+  ListPart1ReplyBytes reply;
+  if (ParseListPart1ReplyBytes(packet, &reply) != ParseResult::kOk) return;
   ++m_state.list_replies;
   m_state.list_reply_bytes += kPacketHeaderSize + packet.payload.size();
-  if (!reply.none) {
-    const std::uint64_t s = reply.first_index;
-    std::vector<std::u16string>& lines = m_state.song_list_lines;
-    std::size_t beyond = 0;
-    for (std::size_t i = 0; i < reply.records.size(); ++i) {
-      const std::uint64_t at = s + i;
-      // Outside the announced list, or past the lines received so far (a gap
-      // would be filled by nothing that arrived): skipped.
-      if (at >= m_state.list_total || at > lines.size()) {
-        ++beyond;
-        continue;
-      }
-      const Part1Record& r = reply.records[i];
-      std::u16string line = r.index + u"|" + r.title + u"|" + r.artist + u"|" + r.lang + u"||" + r.album;
-      if (at == lines.size())
-        lines.push_back(std::move(line));
-      else
-        lines[at] = std::move(line);
-    }
-    if (beyond != 0) Log("Link: %zu list records outside the received list skipped\n", beyond);
-    m_state.part1_received = static_cast<std::uint32_t>(s + reply.records.size());
-  }
+  const std::uint64_t s = reply.first_index;
+  if (!reply.none) m_state.part1_received = static_cast<std::uint32_t>(s + reply.records.size());
+  // The next request goes out before the records become lines: the player
+  // makes its answer while they do.
   if (m_state.part1_received < m_state.list_total) {
     RequestListPart1();
   } else {
@@ -200,6 +183,21 @@ void CServerLink::OnPart1Reply(const Packet& packet) {
     m_state.part2_wait = true;
     m_state.part2_deadline = Now() + kPart2WaitMs;
   }
+  if (reply.none) return;
+  std::vector<std::u16string>& lines = m_state.song_list_lines;
+  std::size_t beyond = 0;
+  for (std::size_t i = 0; i < reply.records.size(); ++i) {
+    const std::uint64_t at = s + i;
+    // Outside the announced list, or past the lines received so far (a gap
+    // would be filled by nothing that arrived): skipped.
+    if (at >= m_state.list_total || at > lines.size()) {
+      ++beyond;
+      continue;
+    }
+    if (at == lines.size()) lines.emplace_back();
+    MakePart1Line(reply.records[i], &lines[at]);
+  }
+  if (beyond != 0) Log("Link: %zu list records outside the received list skipped\n", beyond);
 }
 
 void CServerLink::OnPart2Reply(const Packet& packet) {
@@ -207,23 +205,20 @@ void CServerLink::OnPart2Reply(const Packet& packet) {
   if (m_state.part1_received < m_state.list_total) return;
   ++m_state.list_replies;
   m_state.list_reply_bytes += kPacketHeaderSize + packet.payload.size();
-  ListPart2Reply reply;
-  if (ParseListPart2Reply(packet, &reply) != ParseResult::kOk || reply.none) return;
+  ListPart2ReplyBytes reply;
+  if (ParseListPart2ReplyBytes(packet, &reply) != ParseResult::kOk || reply.none) return;
   const std::uint64_t s = reply.first_index;
+  m_state.part2_received = static_cast<std::uint32_t>(s + reply.records.size());
+  // As in part 1: the next request first, then the fields.
+  const bool more = m_state.part2_received < m_state.list_total;
+  if (more) RequestListPart2();
   for (std::size_t i = 0; i < reply.records.size(); ++i) {
     const std::uint64_t at = s + i;
     if (at >= m_state.song_list_lines.size()) continue;
-    std::u16string& line = m_state.song_list_lines[at];
-    const std::u16string lang(LineField(line, 3));
-    const Part2Record& r = reply.records[i];
-    const std::u16string ctrl = (!r.control.empty() && r.control[0] == u'[') ? r.control : u"[](" + r.control + u")";
-    line += u"|" + ctrl + u"|" + r.info;
-    if (lang.size() == 3) line += u"|lang=" + lang;
+    AppendPart2Fields(reply.records[i], &m_state.song_list_lines[at]);
   }
-  m_state.part2_received = static_cast<std::uint32_t>(s + reply.records.size());
-  if (m_state.part2_received < m_state.list_total) {
-    RequestListPart2();
-  } else {
+  if (!more) {
+    m_state.transfer_ended = std::chrono::steady_clock::now();
     PostMessage(WM_LINK_STEP, 0, m_state.link_up);
   }
 }

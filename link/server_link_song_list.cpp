@@ -138,6 +138,7 @@ void CServerLink::OnFetched(std::uintptr_t fetch_number) {
     PostMessage(WM_LINK_STEP, 0, m_state.link_up);
     return;
   }
+  m_state.transfer_started = std::chrono::steady_clock::now();
   RequestListPart1();
   m_state.link_stage = 2;
 }

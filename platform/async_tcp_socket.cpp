@@ -3,7 +3,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <array>
 #include <asio/buffer.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -12,11 +11,14 @@
 #include <cerrno>
 #include <chrono>
 #include <deque>
+#include <vector>
 
 namespace platform {
 
 namespace {
-constexpr std::size_t kReadBufferSize = 8192;
+// One read takes whatever the kernel holds, up to this: a burst of replies
+// arrives in few reads.
+constexpr std::size_t kReadBufferSize = 64 * 1024;
 }  // namespace
 
 struct AsyncTcpSocket::State : std::enable_shared_from_this<AsyncTcpSocket::State> {
@@ -32,7 +34,7 @@ struct AsyncTcpSocket::State : std::enable_shared_from_this<AsyncTcpSocket::Stat
   bool close_reported = false;
   std::string peer_address;
   std::uint16_t peer_port = 0;
-  std::array<char, kReadBufferSize> buffer{};
+  std::vector<char> buffer = std::vector<char>(kReadBufferSize);
   std::deque<std::string> out;
   bool writing = false;
 
@@ -61,6 +63,9 @@ struct AsyncTcpSocket::State : std::enable_shared_from_this<AsyncTcpSocket::Stat
         connected = true;
         peer_address = peer.address().to_string(ec);
         peer_port = peer.port();
+        // Requests are small and each waits for its answer: they go out at
+        // once instead of waiting for the acknowledgement of the last one.
+        socket.set_option(asio::ip::tcp::no_delay(true), ec);
       }
     }
     if (error != 0) {

@@ -13,8 +13,8 @@
 // successful connect the socket reads continuously; each read's bytes go to
 // OnReceive. OnClose comes once, when the peer ends the stream or the link
 // fails; a Close of our own reports nothing. Send queues the bytes and writes
-// them in order. Host names are looked up (blocking; "localhost" is answered
-// from the hosts file), IPv4 only.
+// them in order, each at once (no Nagle delay: TCP_NODELAY). Host names are looked up (blocking; "localhost" is
+// answered from the hosts file), IPv4 only.
 //
 // Loop thread only; nothing throws.
 #pragma once

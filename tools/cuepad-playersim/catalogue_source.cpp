@@ -9,6 +9,8 @@
 #include "catalogue/playlist.h"
 #include "catalogue/sample_catalogue.h"
 #include "catalogue/song_record.h"
+#include "link/packet_header.h"
+#include "link/player_packet_builder.h"
 
 namespace playersim {
 namespace {
@@ -37,6 +39,7 @@ bool CatalogueSource::LoadFile(const std::string& path, std::string* error) {
   }
   file_bytes_ = bytes.str();
   records_ = std::move(contents.records);
+  EncodeRecords();
   return true;
 }
 
@@ -51,6 +54,25 @@ void CatalogueSource::Generate(std::size_t songs, std::uint64_t seed) {
     PlaylistLine parsed = ParsePlaylistLine(line, lang);
     if (parsed.kind == PlaylistLineKind::kSection) lang = parsed.text;
     if (parsed.kind == PlaylistLineKind::kRecord) records_.push_back(std::move(parsed.text));
+  }
+  EncodeRecords();
+}
+
+void CatalogueSource::EncodeRecords() {
+  // Each record through the reply builder itself, so the bytes are the ones
+  // a reply of that record alone would carry after its head.
+  constexpr std::size_t kHead = kPacketHeaderSize + 4;  // header, first index
+  part1_wire_.Clear();
+  part2_wire_.Clear();
+  ListPart1Reply one1;
+  ListPart2Reply one2;
+  one1.records.resize(1);
+  one2.records.resize(1);
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    one1.records[0] = Part1(i);
+    one2.records[0] = Part2(i);
+    part1_wire_.Add(std::string_view(BuildListPart1Reply(one1)).substr(kHead));
+    part2_wire_.Add(std::string_view(BuildListPart2Reply(one2)).substr(kHead));
   }
 }
 

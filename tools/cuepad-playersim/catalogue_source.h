@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "link/packet_messages.h"
+#include "tools/cuepad-playersim/encoded_records.h"
 
 namespace playersim {
 
@@ -37,8 +38,15 @@ class CatalogueSource {
   // language; and file, path, ctrl, info and the phonetic field.
   Part1Record Part1(std::size_t i) const;
   Part2Record Part2(std::size_t i) const;
+  // The same records as the list replies carry them (made once, at load).
+  const EncodedRecords& Part1Wire() const { return part1_wire_; }
+  const EncodedRecords& Part2Wire() const { return part2_wire_; }
 
  private:
+  void EncodeRecords();
+
+  EncodedRecords part1_wire_;
+  EncodedRecords part2_wire_;
   std::vector<std::u16string> records_;
   std::string file_bytes_;
 };

@@ -261,8 +261,12 @@ void LinkServer::Run(const std::atomic<bool>* stop) {
     for (std::size_t i = 0; i < polled_links; ++i, ++at) {
       Link* link = links_[i].get();
       if (link->dead) continue;
-      if (fds[at].revents & (POLLIN | POLLHUP | POLLERR)) ReadLink(link);
-      if (!link->dead && (fds[at].revents & POLLOUT)) WriteLink(link);
+      const bool read = (fds[at].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+      if (read) ReadLink(link);
+      // An answer to what was just read goes out in this turn (the socket
+      // takes it unless full; then the next turn polls for room), so a
+      // request costs the client one round trip and no extra turn here.
+      if (!link->dead && (read || (fds[at].revents & POLLOUT))) WriteLink(link);
     }
     for (std::size_t i = 0; i < polled_controls; ++i, ++at) {
       ControlConnection* connection = controls_[i].get();

@@ -23,7 +23,7 @@
 
 namespace playersim {
 
-// Bytes read from a link at a time, as a client reads them.
+// Bytes read from a link at a time (a request is a few dozen bytes).
 inline constexpr std::size_t kReadSize = 8192;
 
 class LinkServer : public LinkControl {

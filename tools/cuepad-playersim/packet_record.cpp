@@ -83,6 +83,7 @@ bool PacketRecord::Open(const std::string& path) {
 }
 
 void PacketRecord::Packet(int conn, const ::Packet& packet, const JsonLine& fields) {
+  if (file_ == nullptr) return;  // nothing is recorded: nothing to format
   static const char kHex[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(packet.payload.size() * 2);
@@ -103,6 +104,7 @@ void PacketRecord::Packet(int conn, const ::Packet& packet, const JsonLine& fiel
 }
 
 void PacketRecord::Event(int conn, std::string_view event, const JsonLine& fields) {
+  if (file_ == nullptr) return;
   std::string line =
       "{\"seq\":" + std::to_string(++seq_) + ",\"conn\":" + std::to_string(conn) + ",\"event\":" + JsonQuote(event);
   std::string extra = fields.Finish();

@@ -1,5 +1,6 @@
 #include "tools/cuepad-playersim/player_session.h"
 
+#include "link/byte_io.h"
 #include "link/client_packet_parser.h"
 #include "link/player_packet_builder.h"
 
@@ -11,32 +12,20 @@ constexpr std::size_t kListReplyHead = 4;
 
 }  // namespace
 
-std::string PlayerSession::ListPart1(std::uint32_t first) const {
-  ListPart1Reply reply;
-  reply.first_index = first;
+std::string PlayerSession::ListReply(std::uint32_t code, const EncodedRecords& wire, std::uint32_t first) const {
+  // Records from `first` while they fit the reply size; one always goes.
   std::size_t bytes = kListReplyHead;
-  for (std::size_t i = first; i < world_->catalogue.size(); ++i) {
-    Part1Record record = world_->catalogue.Part1(i);
-    std::size_t size = Part1RecordSize(record);
-    if (!reply.records.empty() && bytes + size > world_->reply_bytes) break;
+  std::size_t end = first;
+  for (; end < wire.size(); ++end) {
+    const std::size_t size = wire.RecordSize(end);
+    if (end > first && bytes + size > world_->reply_bytes) break;
     bytes += size;
-    reply.records.push_back(std::move(record));
   }
-  return BuildListPart1Reply(reply);
-}
-
-std::string PlayerSession::ListPart2(std::uint32_t first) const {
-  ListPart2Reply reply;
-  reply.first_index = first;
-  std::size_t bytes = kListReplyHead;
-  for (std::size_t i = first; i < world_->catalogue.size(); ++i) {
-    Part2Record record = world_->catalogue.Part2(i);
-    std::size_t size = Part2RecordSize(record);
-    if (!reply.records.empty() && bytes + size > world_->reply_bytes) break;
-    bytes += size;
-    reply.records.push_back(std::move(record));
-  }
-  return BuildListPart2Reply(reply);
+  std::string payload(kListReplyHead, '\0');
+  payload.reserve(bytes);
+  byte_io::PutU32(&payload, 0, first);
+  payload.append(wire.Range(first, end));
+  return EncodePacket(code, static_cast<std::uint32_t>(end > first ? end - first : 0), payload);
 }
 
 std::vector<std::string> PlayerSession::Handle(const Packet& packet, JsonLine* fields) {
@@ -65,9 +54,9 @@ std::vector<std::string> PlayerSession::Handle(const Packet& packet, JsonLine* f
       fields->Add("next_index", static_cast<long long>(request.next_index));
       fields->Add("list_total", static_cast<long long>(request.list_total));
       if (part1) {
-        out.push_back(ListPart1(request.next_index));
+        out.push_back(ListReply(PKT_LIST_PART1_REPLY, w.catalogue.Part1Wire(), request.next_index));
       } else if (!w.faults.no_part2) {
-        out.push_back(ListPart2(request.next_index));
+        out.push_back(ListReply(PKT_LIST_PART2_REPLY, w.catalogue.Part2Wire(), request.next_index));
       }
       return out;
     }

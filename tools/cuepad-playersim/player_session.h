@@ -42,8 +42,8 @@ class PlayerSession {
   std::vector<std::string> Handle(const Packet& packet, JsonLine* fields);
 
  private:
-  std::string ListPart1(std::uint32_t first) const;
-  std::string ListPart2(std::uint32_t first) const;
+  // A part-1 or part-2 reply from the asked index.
+  std::string ListReply(std::uint32_t code, const EncodedRecords& wire, std::uint32_t first) const;
 
   PlayerWorld* world_;
 };

@@ -16,7 +16,7 @@
 
 namespace playersim {
 
-// Default payload bytes of one song-list reply: well within one 8 KB read of
+// Default payload bytes of one song-list reply: well within one read (64 KB) of
 // the client.
 inline constexpr std::size_t kDefaultReplyBytes = 4096;
 
