@@ -49,6 +49,7 @@ class GlTexture : public Texture {
     if (locked_ || out == nullptr) return false;
     Rect r = rect ? *rect : Rect{0, 0, width_, height_};
     if (r.left < 0 || r.top < 0 || r.right > width_ || r.bottom > height_ || r.Empty()) return false;
+    if (pixels_.empty()) RestoreCopy();
     locked_ = true;
     lock_rect_ = r;
     out->pitch = width_ * bpp_;
@@ -98,11 +99,28 @@ class GlTexture : public Texture {
       glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
       if (filter_ == TextureFilter::kAnisotropic) glGenerateMipmap(GL_TEXTURE_2D);
       dirty_ = Rect{};
+      // A picture (files, the shared stills) is written once and then only
+      // drawn: the driver's copy is enough until the next Lock reads it back.
+      // Glyph pages take a glyph at a time and keep theirs.
+      if (format_ != TextureFormat::kA8) std::vector<std::uint8_t>().swap(pixels_);
     }
     return name_;
   }
 
  private:
+  // The copy Lock hands out, read back from the driver's.
+  void RestoreCopy() {
+    pixels_.resize(std::size_t(width_) * std::size_t(height_) * std::size_t(bpp_));
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (format_ == TextureFormat::kA8) {
+      glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, pixels_.data());
+    } else {
+      glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels_.data());
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  }
+
   void ApplyFilter() {
     GLint mag = filter_ == TextureFilter::kPoint ? GL_NEAREST : GL_LINEAR;
     GLint min = mag;
