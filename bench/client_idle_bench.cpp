@@ -4,7 +4,10 @@
 //   - idle processor time: CPU-seconds per second of the client (all its
 //     threads), measured over --seconds once the catalogue is built and the
 //     queue asked for, after a short settling time;
-//   - peak resident memory (VmHWM) at the end of that time.
+//   - peak resident memory (VmHWM) at the end of that time, and what is
+//     resident then: anonymous memory (the heap, the driver's buffers), mapped
+//     files (libraries, among them the GL driver's compiler, fonts) and shared
+//     memory (the window's picture shared with the X server).
 // Both clients talk to one cuepad-playersim on 127.0.0.1 with a generated
 // catalogue of --songs songs, each from an empty data folder (download, build).
 //
@@ -44,6 +47,7 @@ struct Figures {
   bool ok = false;
   double cpu_per_second = 0;
   double peak_mb = 0;
+  double anon_mb = 0, file_mb = 0, shmem_mb = 0;
 };
 
 // utime + stime of the process in seconds.
@@ -61,11 +65,13 @@ double ProcessCpuSeconds(int pid) {
   return double(ticks) / double(::sysconf(_SC_CLK_TCK));
 }
 
-double PeakMegabytes(int pid) {
+// A "Name:   N kB" field of /proc/PID/status in megabytes; -1 when missing.
+double StatusMegabytes(int pid, const std::string& name) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
+  const std::string key = name + ":";
   while (std::getline(in, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + key.size()) / 1024.0;
   }
   return -1;
 }
@@ -97,7 +103,10 @@ Figures Measure(const test_support::PlayerSimProcess& sim, bool windowed, int se
     const double before = ProcessCpuSeconds(child->pid());
     env->SleepMs(seconds * 1000);
     const double after = ProcessCpuSeconds(child->pid());
-    out.peak_mb = PeakMegabytes(child->pid());
+    out.peak_mb = StatusMegabytes(child->pid(), "VmHWM");
+    out.anon_mb = StatusMegabytes(child->pid(), "RssAnon");
+    out.file_mb = StatusMegabytes(child->pid(), "RssFile");
+    out.shmem_mb = StatusMegabytes(child->pid(), "RssShmem");
     out.cpu_per_second = (after - before) / seconds;
     out.ok = before >= 0 && after >= 0 && out.peak_mb > 0;
   }
@@ -138,14 +147,16 @@ int main(int argc, char** argv) {
   const Figures headless = Measure(sim, false, seconds, cuepad);
   const Figures windowed = Measure(sim, true, seconds, cuepad);
   std::printf("client at rest on its home page, %d songs, %d s measured\n", songs, seconds);
-  std::printf("%-10s %16s %14s\n", "", "idle CPU-s/s", "peak RSS MB");
-  std::printf("%-10s %16.3f %14.1f\n", "windowed", windowed.cpu_per_second, windowed.peak_mb);
-  std::printf("%-10s %16.3f %14.1f\n", "headless", headless.cpu_per_second, headless.peak_mb);
+  std::printf("%-10s %16s %14s %11s %11s %11s\n", "", "idle CPU-s/s", "peak RSS MB", "anon MB", "file MB", "shmem MB");
+  for (const auto& [name, f] : {std::pair<const char*, const Figures&>{"windowed", windowed}, {"headless", headless}}) {
+    std::printf("%-10s %16.3f %14.1f %11.1f %11.1f %11.1f\n", name, f.cpu_per_second, f.peak_mb, f.anon_mb, f.file_mb,
+                f.shmem_mb);
+  }
   if (headless.ok && windowed.ok) {
     std::printf("%-10s %16.2f %14.2f\n", "ratio",
                 headless.cpu_per_second > 0 ? windowed.cpu_per_second / headless.cpu_per_second : 0.0,
                 windowed.peak_mb / headless.peak_mb);
   }
-  std::printf("(ratio = windowed / headless)\n");
+  std::printf("(ratio = windowed / headless; anon, file and shmem: resident at the end)\n");
   return headless.ok && windowed.ok ? 0 : 1;
 }

@@ -426,3 +426,70 @@ TEST_F(GlTest, AlphaTexturesDrawAsWhiteOfTheirAlpha) {
   EXPECT_EQ(Pixel(5, 5), 0xFFFF8000u);
   EXPECT_EQ(Pixel(15, 5), 0xFF000000u);
 }
+
+// A picture's pixels live in the driver once drawn; a later lock of part of it
+// changes that part only.
+TEST_F(GlTest, APictureLockedAgainAfterItIsDrawnKeepsWhatIsNotWritten) {
+  auto tex = device_->CreateTexture(2, 1, gfx::TextureFormat::kA8R8G8B8);
+  ASSERT_NE(tex, nullptr);
+  tex->SetFilter(gfx::TextureFilter::kPoint);
+  gfx::LockedRect lr;
+  ASSERT_TRUE(tex->Lock(&lr));
+  reinterpret_cast<Color*>(lr.bits)[0] = 0xFFFF0000;
+  reinterpret_cast<Color*>(lr.bits)[1] = 0xFF00FF00;
+  tex->Unlock();
+  auto sprite = device_->CreateSprite();
+  sprite->Begin(gfx::SPRITE_ALPHABLEND);
+  sprite->DrawStretched(tex.get(), nullptr, {0, 0, 20, 10}, 0xFFFFFFFF);
+  sprite->End();
+  ASSERT_EQ(Pixel(15, 5), 0xFF00FF00u);
+
+  const gfx::Rect right{1, 0, 2, 1};
+  ASSERT_TRUE(tex->Lock(&lr, &right));
+  EXPECT_EQ(reinterpret_cast<Color*>(lr.bits)[0], 0xFF00FF00u);
+  reinterpret_cast<Color*>(lr.bits)[0] = 0xFF0000FF;
+  tex->Unlock();
+  sprite->Begin(gfx::SPRITE_ALPHABLEND);
+  sprite->DrawStretched(tex.get(), nullptr, {0, 20, 20, 30}, 0xFFFFFFFF);
+  sprite->End();
+  EXPECT_EQ(Pixel(5, 25), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(15, 25), 0xFF0000FFu);
+}
+
+// A font's glyphs start on a small page and move to a full one when it fills:
+// glyphs drawn before, during and after the move look the same.
+TEST_F(GlTest, AFontThatOutgrowsItsFirstGlyphPageDrawsItsGlyphsTheSame) {
+  auto font = device_->CreateFont({u"Arial", 0, 40, 400});
+  ASSERT_NE(font, nullptr);
+  auto sprite = device_->CreateSprite();
+  const gfx::Rect area = gfx::MakeRect(0, 0, 320, 60);
+  auto draw = [&](std::u16string_view text, gfx::Rect r) { font->DrawText(sprite.get(), text, &r, 0, 0xFFFFFFFF); };
+  auto shot = [&] {
+    std::vector<Color> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(device_->ReadBackBuffer(&px, &w, &h));
+    return std::vector<Color>(px.begin(), px.begin() + std::ptrdiff_t(w) * area.bottom);
+  };
+  sprite->Begin(gfx::SPRITE_ALPHABLEND);
+  draw(u"Ag@", area);
+  sprite->End();
+  const std::vector<Color> first = shot();
+  ASSERT_GT(CountInside(area, 0xFFFFFFFF), 30);
+
+  // Hundreds of letters (more than the first page has rows for) drawn below,
+  // in the same batch as the first glyphs.
+  std::u16string many;
+  for (char16_t c = 0x21; c < 0x17F; ++c) many += c;
+  device_->Clear(0xFF000000, 1.0f);
+  sprite->Begin(gfx::SPRITE_ALPHABLEND);
+  draw(u"Ag@", area);
+  draw(many, gfx::MakeRect(0, 100, 320, 60));
+  sprite->End();
+  EXPECT_EQ(shot(), first);
+
+  device_->Clear(0xFF000000, 1.0f);
+  sprite->Begin(gfx::SPRITE_ALPHABLEND);
+  draw(u"Ag@", area);
+  sprite->End();
+  EXPECT_EQ(shot(), first);
+}

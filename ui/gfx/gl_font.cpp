@@ -18,6 +18,11 @@ namespace {
 
 constexpr int kAtlasSize = 1024;
 constexpr int kAtlasPadding = 1;
+// A font's first glyph page is a strip this many rows high (of kAtlasSize
+// columns): most fonts draw a few dozen glyphs, and a page costs its size twice
+// (the copy Lock hands out and the driver's). A font that needs more rows
+// moves on to pages of the full height.
+constexpr int kFirstPageRows = 128;
 // Faces tried, in order, for characters the chosen face lacks.
 const char* const kFallbackFaces[] = {"Noto Sans CJK SC", "DejaVu Sans"};
 constexpr int kDpi = 72;
@@ -209,13 +214,14 @@ class GlFont : public Font {
         shelf_h_ = 0;
       }
       if (pages_.empty() || shelf_y_ + h + kAtlasPadding > kAtlasSize) {
-        auto page = device_->CreateTexture(kAtlasSize, kAtlasSize, TextureFormat::kA8);
+        const int rows = pages_.empty() && h + kAtlasPadding <= kFirstPageRows ? kFirstPageRows : kAtlasSize;
+        auto page = device_->CreateTexture(kAtlasSize, rows, TextureFormat::kA8);
         if (page) {
           pages_.push_back(std::move(page));
           shelf_x_ = shelf_y_ = shelf_h_ = 0;
         }
       }
-      if (!pages_.empty() && shelf_y_ + h + kAtlasPadding <= kAtlasSize) {
+      if (!pages_.empty() && shelf_y_ + h + kAtlasPadding <= kAtlasSize && MakeRoomFor(shelf_y_ + h + kAtlasPadding)) {
         Texture* page = pages_.back().get();
         Rect dst = MakeRect(shelf_x_, shelf_y_, w, h);
         LockedRect lr;
@@ -242,6 +248,31 @@ class GlFont : public Font {
     SDL_FreeSurface(argb);
   }
 
+  // Makes the last page at least `rows` high: a strip that is full is copied
+  // onto a page of the full height, which takes its place. The strip is kept
+  // while the font lives, as glyphs already queued for drawing refer to it.
+  bool MakeRoomFor(int rows) {
+    Texture* strip = pages_.back().get();
+    if (strip->Height() >= rows) return true;
+    auto page = device_->CreateTexture(kAtlasSize, kAtlasSize, TextureFormat::kA8);
+    if (!page) return false;
+    LockedRect from, to;
+    if (!strip->Lock(&from)) return false;
+    if (page->Lock(&to)) {
+      for (int row = 0; row < strip->Height(); ++row) {
+        std::memcpy(to.bits + row * to.pitch, from.bits + row * from.pitch, std::size_t(kAtlasSize));
+      }
+      page->Unlock();
+    } else {
+      page.reset();
+    }
+    strip->Unlock();
+    if (!page) return false;
+    strips_.push_back(std::move(pages_.back()));
+    pages_.back() = std::move(page);
+    return true;
+  }
+
   Device* device_;
   std::vector<TtfPtr> faces_;
   std::string primary_file_;
@@ -251,6 +282,7 @@ class GlFont : public Font {
   int ascent_ = 0, line_height_ = 1;
   std::unordered_map<char32_t, Glyph> glyphs_;
   std::vector<std::unique_ptr<Texture>> pages_;
+  std::vector<std::unique_ptr<Texture>> strips_;  // first pages outgrown
   int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
   std::unique_ptr<Sprite> own_sprite_;
 };

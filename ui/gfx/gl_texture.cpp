@@ -1,7 +1,9 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "ui/gfx/gl_internal.h"
 
@@ -11,22 +13,22 @@ namespace {
 class GlTexture : public Texture {
  public:
   GlTexture(int width, int height, TextureFormat format)
-      : width_(width),
-        height_(height),
-        format_(format),
-        bpp_(BytesPerPixel(format)),
-        pixels_(std::size_t(width) * std::size_t(height) * std::size_t(bpp_), 0) {
+      : width_(width), height_(height), format_(format), bpp_(BytesPerPixel(format)) {
+    // The driver's copy starts cleared; the one Lock hands out is made at the
+    // first Lock, so a texture nobody writes to costs no pixels of its own.
+    // (calloc's large blocks are fresh pages: reading them touches nothing.)
+    std::unique_ptr<void, decltype(&std::free)> zeros(std::calloc(std::max<std::size_t>(1, Bytes()), 1), &std::free);
     glGenTextures(1, &name_);
     glBindTexture(GL_TEXTURE_2D, name_);
     if (format == TextureFormat::kA8) {
       // White of the byte's alpha, as the glyphs' ARGB pictures were.
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels_.data());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, zeros.get());
       glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
       const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
       glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     } else {
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels_.data());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, zeros.get());
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -49,6 +51,7 @@ class GlTexture : public Texture {
     if (locked_ || out == nullptr) return false;
     Rect r = rect ? *rect : Rect{0, 0, width_, height_};
     if (r.left < 0 || r.top < 0 || r.right > width_ || r.bottom > height_ || r.Empty()) return false;
+    if (pixels_.empty()) RestoreCopy();
     locked_ = true;
     lock_rect_ = r;
     out->pitch = width_ * bpp_;
@@ -98,11 +101,36 @@ class GlTexture : public Texture {
       glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
       if (filter_ == TextureFilter::kAnisotropic) glGenerateMipmap(GL_TEXTURE_2D);
       dirty_ = Rect{};
+      blank_ = false;
+      // A picture (files, the shared stills) is written once and then only
+      // drawn: the driver's copy is enough until the next Lock reads it back.
+      // Glyph pages take a glyph at a time and keep theirs.
+      if (format_ != TextureFormat::kA8) std::vector<std::uint8_t>().swap(pixels_);
     }
     return name_;
   }
 
  private:
+  std::size_t Bytes() const { return std::size_t(width_) * std::size_t(height_) * std::size_t(bpp_); }
+
+  // The copy Lock hands out: cleared while nothing was sent, else read back
+  // from the driver's.
+  void RestoreCopy() {
+    if (blank_) {
+      pixels_.assign(Bytes(), 0);
+      return;
+    }
+    pixels_.resize(Bytes());
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (format_ == TextureFormat::kA8) {
+      glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, pixels_.data());
+    } else {
+      glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels_.data());
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  }
+
   void ApplyFilter() {
     GLint mag = filter_ == TextureFilter::kPoint ? GL_NEAREST : GL_LINEAR;
     GLint min = mag;
@@ -125,6 +153,7 @@ class GlTexture : public Texture {
   TextureFilter filter_ = TextureFilter::kLinear;
   GLuint name_ = 0;
   bool locked_ = false;
+  bool blank_ = true;  // nothing sent to the driver since it was made
   Rect lock_rect_, dirty_;
   std::vector<std::uint8_t> pixels_;
 };
