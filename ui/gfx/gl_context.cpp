@@ -154,7 +154,14 @@ void Context::DrawTriangles(const Vertex2D* vertices, std::size_t count, unsigne
   ops_.push_back(op);
 }
 
+void Context::BindTarget() {
+  if (bound_) return;
+  bound_ = true;
+  if (bind_target) bind_target();
+}
+
 void Context::Send() {
+  BindTarget();
   if (ops_.empty()) return;
   sent_ = true;
   bool uploaded = false, state_set = false, blend = false;
@@ -246,13 +253,13 @@ void Context::EndFrame() {
   vertices_.clear();
   last_valid_ = whole;
   last_texture_changes_ = g_texture_changes;
-  sent_ = direct_ = false;
+  sent_ = direct_ = bound_ = false;
 }
 
 void Context::DropFrame() {
   ops_.clear();
   vertices_.clear();
-  sent_ = direct_ = false;
+  sent_ = direct_ = bound_ = false;
 }
 
 }  // namespace gfx::gl

@@ -40,6 +40,11 @@ class Context {
 
   bool Init();
   int width = 0, height = 0;
+  // Called before a frame's first GL drawing (queued or direct): binds the
+  // framebuffer the frame draws into.
+  std::function<void()> bind_target;
+  // The next GL drawing binds the target again (the targets were made anew).
+  void Rebind() { bound_ = false; }
 
   // Queues a clear of the whole back buffer.
   void Clear(Color color, float depth);
@@ -79,7 +84,9 @@ class Context {
   int screen_uniform_ = -1, texture_uniform_ = -1, fill_screen_uniform_ = -1;
   std::vector<Op> ops_, last_ops_;
   std::vector<Vertex2D> vertices_, last_vertices_;
+  void BindTarget();
   bool sent_ = false;    // part of this frame went to GL already
+  bool bound_ = false;   // this frame's target is bound
   bool direct_ = false;  // this frame drew outside the queue
   bool last_valid_ = false;
   unsigned last_texture_changes_ = 0;
