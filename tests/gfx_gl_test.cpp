@@ -426,3 +426,38 @@ TEST_F(GlTest, AlphaTexturesDrawAsWhiteOfTheirAlpha) {
   EXPECT_EQ(Pixel(5, 5), 0xFFFF8000u);
   EXPECT_EQ(Pixel(15, 5), 0xFF000000u);
 }
+
+// A frame that turns the depth test on goes on off-screen with what it drew
+// so far, and the frames after it start there until one draws without the
+// depth test: wherever a frame draws, its pixels are the same.
+TEST_F(GlTest, AFrameKeepsItsPixelsWhereverItDraws) {
+  auto sprite = device_->CreateSprite();
+  auto frame = [&](bool depth) {
+    device_->Clear(0xFF102030, 1.0f);
+    sprite->Begin(gfx::SPRITE_ALPHABLEND);
+    sprite->FillRect(gfx::MakeRect(0, 0, 32, 48), 0x80FF0000);
+    sprite->End();
+    if (depth) {
+      device_->SetDepthTest(true);
+      device_->SetDepthTest(false);
+    }
+    sprite->Begin(gfx::SPRITE_ALPHABLEND);
+    sprite->FillRect(gfx::MakeRect(16, 0, 32, 48), 0x8000FF00);
+    sprite->End();
+    std::vector<Color> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(device_->ReadBackBuffer(&px, &w, &h));
+    device_->Present();
+    return px;
+  };
+  device_->Present();  // the set-up's clear
+  const std::vector<Color> plain = frame(false);
+  ASSERT_EQ(plain.size(), 320u * 200u);
+  EXPECT_NE(plain[10 * 320 + 8], 0xFF102030u);
+  EXPECT_NE(plain[10 * 320 + 24], plain[10 * 320 + 8]);
+  EXPECT_EQ(plain[10 * 320 + 60], 0xFF102030u);
+  const char* const kinds[] = {"turning to depth mid-frame", "depth from the start", "off-screen without depth",
+                               "back in the window"};
+  const bool depth[] = {true, true, false, false};
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(frame(depth[i]) == plain) << kinds[i];
+}

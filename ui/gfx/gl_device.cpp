@@ -19,8 +19,8 @@ class GlDevice : public Device {
   ~GlDevice() override { ReleaseTargets(); }
 
   // A frame draws straight into the window's back buffer when nothing needs
-  // another: the window's drawable has the device's size and no depth test
-  // was asked for (the window has no depth buffer). Otherwise it draws into
+  // another: the window's drawable has the device's size and the frame before
+  // did not test depth (the window has no depth buffer). Otherwise it draws into
   // an off-screen back buffer of the device's own size, which Present copies
   // to the window: the size then does not depend on what the window manager
   // grants. The copy of a whole screen per frame is what the software
@@ -43,6 +43,8 @@ class GlDevice : public Device {
   // A frame that draws what the screen already shows is neither sent nor
   // shown again.
   void Present() override {
+    depth_last_ = depth_frame_;
+    depth_frame_ = false;
     if (context_.FrameUnchanged()) {
       context_.DropFrame();
       ++unchanged_presents_;
@@ -70,17 +72,16 @@ class GlDevice : public Device {
   void SetDepthTest(bool on) override {
     context_.DrawDirect();
     if (on) {
-      if (!depth_wanted_) {
-        // From now on frames draw off-screen, where the depth buffer is;
-        // what this frame drew so far goes along.
-        depth_wanted_ = true;
-        if (offscreen_) {
-          MakeDepth();
-        } else {
-          SwitchTarget(true);
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+      // The frame goes on off-screen, where the depth buffer is, with what
+      // it drew so far; so do the frames after it until one draws without
+      // the depth test.
+      depth_frame_ = true;
+      if (!offscreen_) {
+        SwitchTarget(true);
+      } else if (depth_ == 0) {
+        MakeDepth();
       }
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(GL_LEQUAL);
     } else {
@@ -192,7 +193,7 @@ class GlDevice : public Device {
     return gl_size_known_ && gl_width_ == context_.width && gl_height_ == context_.height;
   }
   bool DrawsDirect(int w, int h) const {
-    return swap_ && !depth_wanted_ && WindowHoldsFrame() && w == context_.width && h == context_.height;
+    return swap_ && !depth_last_ && WindowHoldsFrame() && w == context_.width && h == context_.height;
   }
 
   // Before a frame's first drawing: the window's back buffer or the
@@ -228,8 +229,9 @@ class GlDevice : public Device {
                       GL_NEAREST);
   }
 
-  // The depth buffer comes with the first depth test (the room's): a screen
-  // of dialogs alone does without its back-buffer-sized memory.
+  // The depth buffer comes with a depth test (the room's) and goes with the
+  // off-screen buffer: a screen of dialogs alone does without their
+  // back-buffer-sized memory.
   bool MakeTargets() {
     glGenFramebuffers(1, &fbo_);
     glGenRenderbuffers(1, &color_);
@@ -238,14 +240,13 @@ class GlDevice : public Device {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
     glViewport(0, 0, context_.width, context_.height);
-    if (depth_wanted_) MakeDepth();
+    if (depth_frame_ || depth_last_) MakeDepth();
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
 
   // Made in the middle of a frame, it starts cleared as the frame's clear
   // left it.
   void MakeDepth() {
-    depth_wanted_ = true;
     glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, context_.width, context_.height);
@@ -265,7 +266,8 @@ class GlDevice : public Device {
   }
 
   GLuint window_fbo_ = 0, fbo_ = 0, color_ = 0, depth_ = 0;
-  bool depth_wanted_ = false;
+  bool depth_frame_ = false;          // this frame tests depth
+  bool depth_last_ = false;           // the last presented frame did
   bool offscreen_ = true;             // frames draw into fbo_, not the window
   int gl_width_ = 0, gl_height_ = 0;  // the window's back buffer as GL has it
   bool gl_size_known_ = true;
