@@ -1,15 +1,21 @@
 // cuepad-frame-bench [--frames N] [--size WxH] [--screenshot PNG]
 //
-// Times whole frames of the dialog framework on the real device: 150 controls
-// (buttons, sliders, check boxes, edit boxes, statics) and 40 text labels at
-// 1920×1080 by default, each frame cleared, drawn and read back (the read
-// waits until the rasteriser has finished the frame; the read itself is part
-// of the time). Prints the median and the 99th percentile in milliseconds, the
-// processor time per frame (all threads), and beside them, in the same run,
-// the empty frame (cleared and read back, nothing drawn: the floor of any
-// frame) and the ratios frame / 60 Hz budget and frame / empty frame. Run it
-// under the software rasteriser (LIBGL_ALWAYS_SOFTWARE=1, e.g. in Xvfb) to
-// compare machines.
+// Times whole frames of the dialog framework on the real device in a shown
+// window: 150 controls (buttons, sliders, check boxes, edit boxes, statics)
+// and 40 text labels at 1920×1080 by default. A frame is what the window
+// thread spends on it: cleared, drawn and presented (the swap waits until the
+// rasteriser has finished the frame and the picture went to the X server),
+// each frame shown even though it draws what the last one drew. Beside it, as
+// the older measure, the frame cleared, drawn and read back with glReadPixels
+// (the read waits for the rasteriser too; the read and its conversion are
+// part of the time, which a shown frame does not pay). Prints the median and
+// the 99th percentile in milliseconds, the processor time per frame (all
+// threads of this process; the X server's is not counted), and, in the same
+// run, the empty frames (cleared, nothing drawn: the floor of any frame) and
+// the ratios frame / 60 Hz budget and frame / empty frame. --screenshot
+// writes the frame as read back after it was presented. Run it under the
+// software rasteriser (LIBGL_ALWAYS_SOFTWARE=1, e.g. in Xvfb) to compare
+// machines.
 #include <sys/resource.h>
 
 #include <algorithm>
