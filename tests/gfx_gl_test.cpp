@@ -492,4 +492,66 @@ TEST_F(GlTest, AFontThatOutgrowsItsFirstGlyphPageDrawsItsGlyphsTheSame) {
   draw(u"Ag@", area);
   sprite->End();
   EXPECT_EQ(shot(), first);
+
+// A frame that turns the depth test on goes on off-screen with what it drew
+// so far, and the frames after it start there until one draws without the
+// depth test: wherever a frame draws, its pixels are the same.
+TEST_F(GlTest, AFrameKeepsItsPixelsWhereverItDraws) {
+  auto sprite = device_->CreateSprite();
+  auto frame = [&](bool depth) {
+    device_->Clear(0xFF102030, 1.0f);
+    sprite->Begin(gfx::SPRITE_ALPHABLEND);
+    sprite->FillRect(gfx::MakeRect(0, 0, 32, 48), 0x80FF0000);
+    sprite->End();
+    if (depth) {
+      device_->SetDepthTest(true);
+      device_->SetDepthTest(false);
+    }
+    sprite->Begin(gfx::SPRITE_ALPHABLEND);
+    sprite->FillRect(gfx::MakeRect(16, 0, 32, 48), 0x8000FF00);
+    sprite->End();
+    std::vector<Color> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(device_->ReadBackBuffer(&px, &w, &h));
+    device_->Present();
+    return px;
+  };
+  device_->Present();  // the set-up's clear
+  const std::vector<Color> plain = frame(false);
+  ASSERT_EQ(plain.size(), 320u * 200u);
+  EXPECT_NE(plain[10 * 320 + 8], 0xFF102030u);
+  EXPECT_NE(plain[10 * 320 + 24], plain[10 * 320 + 8]);
+  EXPECT_EQ(plain[10 * 320 + 60], 0xFF102030u);
+  const char* const kinds[] = {"turning to depth mid-frame", "depth from the start", "off-screen without depth",
+                               "back in the window"};
+  const bool depth[] = {true, true, false, false};
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(frame(depth[i]) == plain) << kinds[i];
+}
+
+// A background of one colour over the whole cleared back buffer becomes part
+// of the clear once it was drawn: the pixels stay what the rasteriser made of
+// it, and what is drawn over it still lands.
+TEST_F(GlTest, AFullScreenBackgroundJoinsTheClearWithTheSamePixels) {
+  auto sprite = device_->CreateSprite();
+  auto frame = [&](Color clear, Color background) {
+    device_->Clear(clear, 1.0f);
+    sprite->Begin(gfx::SPRITE_ALPHABLEND);
+    sprite->FillGradient({0, 0, 320, 200}, background, background, background, background);
+    sprite->FillRect(gfx::MakeRect(10, 10, 20, 20), 0x80FFFFFF);
+    sprite->End();
+    std::vector<Color> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(device_->ReadBackBuffer(&px, &w, &h));
+    device_->Present();
+    return px;
+  };
+  for (Color background : {0x50628ACEu, 0xFF628ACEu}) {
+    const std::vector<Color> drawn = frame(0xFF2D32AA, background);
+    ASSERT_EQ(drawn.size(), 320u * 200u);
+    EXPECT_NE(drawn[0], 0xFF2D32AAu);
+    EXPECT_EQ(drawn[199 * 320 + 319], drawn[0]);
+    EXPECT_NE(drawn[15 * 320 + 15], drawn[0]);
+    EXPECT_TRUE(frame(0xFF2D32AA, background) == drawn) << std::hex << background;
+    EXPECT_TRUE(frame(0xFF2D32AA, background) == drawn) << std::hex << background;
+  }
 }

@@ -32,7 +32,7 @@ std::string FindProgram(const char* name) {
 
 }  // namespace
 
-XvfbDisplay::XvfbDisplay() {
+XvfbDisplay::XvfbDisplay(const std::string& screen_size) {
   std::string program = FindProgram("Xvfb");
   if (program.empty()) {
     error_ = "not installed";
@@ -48,7 +48,8 @@ XvfbDisplay::XvfbDisplay() {
   // The server picks a free display number and writes it to the pipe, so
   // tests running side by side never race for one.
   std::string fd_text = std::to_string(fds[1]);
-  std::vector<std::string> args = {program, "-displayfd", fd_text, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+  std::vector<std::string> args = {program, "-displayfd",        fd_text,     "-screen",
+                                   "0",     screen_size + "x24", "-nolisten", "tcp"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -1,5 +1,5 @@
 // A private X server for tests that draw: starts Xvfb with a 1920×1080 screen
-// on a display number it picks itself, points DISPLAY at it and asks Mesa for
+// (or the size given, "WxH") on a display number it picks itself, points DISPLAY at it and asks Mesa for
 // its software rasteriser. The server is stopped when the object goes.
 #pragma once
 
@@ -11,7 +11,7 @@ namespace test_support {
 
 class XvfbDisplay {
  public:
-  XvfbDisplay();
+  explicit XvfbDisplay(const std::string& screen_size = "1920x1080");
   ~XvfbDisplay();
   XvfbDisplay(const XvfbDisplay&) = delete;
   XvfbDisplay& operator=(const XvfbDisplay&) = delete;

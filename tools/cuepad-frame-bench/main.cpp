@@ -1,15 +1,21 @@
-// cuepad-frame-bench [--frames N] [--size WxH]
+// cuepad-frame-bench [--frames N] [--size WxH] [--screenshot PNG]
 //
-// Times whole frames of the dialog framework on the real device: 150 controls
-// (buttons, sliders, check boxes, edit boxes, statics) and 40 text labels at
-// 1920×1080 by default, each frame cleared, drawn and read back (the read
-// waits until the rasteriser has finished the frame; the read itself is part
-// of the time). Prints the median and the 99th percentile in milliseconds, the
-// processor time per frame (all threads), and beside them, in the same run,
-// the empty frame (cleared and read back, nothing drawn: the floor of any
-// frame) and the ratios frame / 60 Hz budget and frame / empty frame. Run it
-// under the software rasteriser (LIBGL_ALWAYS_SOFTWARE=1, e.g. in Xvfb) to
-// compare machines.
+// Times whole frames of the dialog framework on the real device in a shown
+// window: 150 controls (buttons, sliders, check boxes, edit boxes, statics)
+// and 40 text labels at 1920×1080 by default. A frame is what the window
+// thread spends on it: cleared, drawn and presented (the swap waits until the
+// rasteriser has finished the frame and the picture went to the X server),
+// each frame shown even though it draws what the last one drew. Beside it, as
+// the older measure, the frame cleared, drawn and read back with glReadPixels
+// (the read waits for the rasteriser too; the read and its conversion are
+// part of the time, which a shown frame does not pay). Prints the median and
+// the 99th percentile in milliseconds, the processor time per frame (all
+// threads of this process; the X server's is not counted), and, in the same
+// run, the empty frames (cleared, nothing drawn: the floor of any frame) and
+// the ratios frame / 60 Hz budget and frame / empty frame. --screenshot
+// writes the frame as read back after it was presented. Run it under the
+// software rasteriser (LIBGL_ALWAYS_SOFTWARE=1, e.g. in Xvfb) to compare
+// machines.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -35,21 +41,24 @@ constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 
 int main(int argc, char** argv) {
   int frames = 300, width = 1920, height = 1080;
+  std::string screenshot;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--frames" && i + 1 < argc) {
       frames = std::max(10, std::atoi(argv[++i]));
     } else if (a == "--size" && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2) return 2;
+    } else if (a == "--screenshot" && i + 1 < argc) {
+      screenshot = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: cuepad-frame-bench [--frames N] [--size WxH]\n");
+      std::fprintf(stderr, "usage: cuepad-frame-bench [--frames N] [--size WxH] [--screenshot PNG]\n");
       return 2;
     }
   }
   gfx::WindowOptions o;
   o.width = width;
   o.height = height;
-  o.hidden = true;
+  o.hidden = false;  // shown: presenting copies to the screen
   o.vsync = false;
   o.follow_window_size = false;
   std::string error;
@@ -110,13 +119,30 @@ int main(int argc, char** argv) {
 
   std::vector<gfx::Color> pixels;
   int rw = 0, rh2 = 0;
-  auto frame = [&] {
+  // A presented frame: what the window thread spends to draw a frame that
+  // changed and show it (the device would skip an unchanged one).
+  auto presented = [&] {
+    device->Clear(kClearColor, 1.0f);
+    dialog.OnRender(1.0f / 60);
+    device->RepaintNextPresent();
+    device->Present();
+  };
+  auto read_back = [&] {
     device->Clear(kClearColor, 1.0f);
     dialog.OnRender(1.0f / 60);
     // Reading the frame back waits until the rasteriser has finished it.
     device->ReadBackBuffer(&pixels, &rw, &rh2);
   };
-  for (int i = 0; i < 5; ++i) frame();  // glyphs cached, buffers sized
+  for (int i = 0; i < 5; ++i) {  // glyphs cached, buffers sized
+    presented();
+    read_back();
+  }
+  // The frame as the screen shows it, read after it was presented.
+  presented();
+  if (!screenshot.empty() && !device->SaveBackBufferPng(screenshot)) {
+    std::fprintf(stderr, "cuepad-frame-bench: cannot write %s\n", screenshot.c_str());
+    return 1;
+  }
 
   // Processor time of the whole process (the rasteriser's threads too): on a
   // busy machine it says more than the wall clock.
@@ -146,17 +172,29 @@ int main(int argc, char** argv) {
     t.p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
     return t;
   };
-  const Timing full = time_frames(frame);
+  const Timing full = time_frames(presented);
   const Timing empty = time_frames([&] {
+    device->Clear(kClearColor, 1.0f);
+    device->RepaintNextPresent();
+    device->Present();
+  });
+  const Timing read = time_frames(read_back);
+  const Timing read_empty = time_frames([&] {
     device->Clear(kClearColor, 1.0f);
     device->ReadBackBuffer(&pixels, &rw, &rh2);
   });
-  std::printf("frame of %d controls and %d labels at %dx%d, %d frames: median %.2f ms, p99 %.2f ms, cpu %.2f ms\n",
-              kControls, kLabels, width, height, frames, full.median, full.p99, full.cpu);
-  std::printf("empty frame (cleared, read back): median %.2f ms, p99 %.2f ms, cpu %.2f ms\n", empty.median, empty.p99,
-              empty.cpu);
+  auto print = [&](const char* what, const Timing& t) {
+    std::printf("  %-38s median %6.2f ms, p99 %6.2f ms, cpu %6.2f ms\n", what, t.median, t.p99, t.cpu);
+  };
+  std::printf("%d controls and %d labels at %dx%d, %d frames:\n", kControls, kLabels, width, height, frames);
+  print("frame (drawn, presented)", full);
+  print("empty frame (cleared, presented)", empty);
+  print("frame (drawn, read back)", read);
+  print("empty frame (cleared, read back)", read_empty);
   std::printf("ratio frame / %.1f ms budget: median %.2f, p99 %.2f; frame / empty frame: median %.2f\n", kFrameBudgetMs,
               full.median / kFrameBudgetMs, full.p99 / kFrameBudgetMs, full.median / empty.median);
+  std::printf("ratio read-back frame / %.1f ms budget: median %.2f, p99 %.2f; frame / empty frame: median %.2f\n",
+              kFrameBudgetMs, read.median / kFrameBudgetMs, read.p99 / kFrameBudgetMs, read.median / read_empty.median);
   device->Shutdown();
   return 0;
 }

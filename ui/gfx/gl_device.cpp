@@ -18,12 +18,21 @@ class GlDevice : public Device {
 
   ~GlDevice() override { ReleaseTargets(); }
 
-  // Drawing goes to an off-screen back buffer of the device's own size, which
-  // Present copies to the window: the size does not depend on what the window
-  // manager grants, and a hidden window still renders (screenshots).
+  // A frame draws straight into the window's back buffer when nothing needs
+  // another: the window's drawable has the device's size and the frame before
+  // did not test depth (the window has no depth buffer). Otherwise it draws into
+  // an off-screen back buffer of the device's own size, which Present copies
+  // to the window: the size then does not depend on what the window manager
+  // grants. The copy of a whole screen per frame is what the software
+  // rasteriser pays most for, so it is made only when needed.
   bool Init(unsigned window_fbo) {
     window_fbo_ = window_fbo;
-    return epoxy_gl_version() >= 33 && context_.Init() && MakeTargets();
+    if (epoxy_gl_version() < 33 || !context_.Init()) return false;
+    context_.bind_target = [this] { BindFrameTarget(); };
+    // Made current, GL took the window's size.
+    DrawableSize(&gl_width_, &gl_height_);
+    offscreen_ = !DrawsDirect(gl_width_, gl_height_);
+    return !offscreen_ || MakeTargets();
   }
 
   int BackBufferWidth() const override { return context_.width; }
@@ -34,6 +43,8 @@ class GlDevice : public Device {
   // A frame that draws what the screen already shows is neither sent nor
   // shown again.
   void Present() override {
+    depth_last_ = depth_frame_;
+    depth_frame_ = false;
     if (context_.FrameUnchanged()) {
       context_.DropFrame();
       ++unchanged_presents_;
@@ -41,13 +52,15 @@ class GlDevice : public Device {
     }
     context_.EndFrame();
     if (swap_) {
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window_fbo_);
-      GLint vp[4] = {0, 0, context_.width, context_.height};
-      if (window_size_) window_size_(&vp[2], &vp[3]);
-      glBlitFramebuffer(0, 0, context_.width, context_.height, 0, 0, vp[2], vp[3], GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      if (offscreen_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window_fbo_);
+        GLint vp[4] = {0, 0, context_.width, context_.height};
+        if (window_size_) window_size_(&vp[2], &vp[3]);
+        glBlitFramebuffer(0, 0, context_.width, context_.height, 0, 0, vp[2], vp[3], GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      }
       swap_();
-      glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+      swapped_ = true;
     }
   }
 
@@ -59,7 +72,17 @@ class GlDevice : public Device {
   void SetDepthTest(bool on) override {
     context_.DrawDirect();
     if (on) {
-      if (depth_ == 0) MakeDepth();
+      // The frame goes on off-screen, where the depth buffer is, with what
+      // it drew so far; so do the frames after it until one draws without
+      // the depth test.
+      depth_frame_ = true;
+      if (!offscreen_) {
+        SwitchTarget(true);
+      } else if (depth_ == 0) {
+        MakeDepth();
+      }
+      context_.target = fbo_;
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(GL_LEQUAL);
     } else {
@@ -110,8 +133,10 @@ class GlDevice : public Device {
     // Read in the back buffer's own byte order (no conversion in the driver),
     // into a buffer kept from the last read.
     read_.resize(std::size_t(w) * std::size_t(h));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    // After a present the window's back buffer still holds the frame: the
+    // software rasteriser's swap copies it to the window.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, offscreen_ ? fbo_ : window_fbo_);
+    glReadBuffer(offscreen_ || window_fbo_ != 0 ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, read_.data());
     pixels->resize(read_.size());
@@ -138,12 +163,77 @@ class GlDevice : public Device {
     context_.width = width;
     context_.height = height;
     ReleaseTargets();
-    MakeTargets();
+    if (offscreen_) MakeTargets();
+    context_.Rebind();  // the next frame chooses its target again
   }
 
  private:
-  // The depth buffer comes with the first depth test (the room's): a screen
-  // of dialogs alone does without its back-buffer-sized memory.
+  void DrawableSize(int* w, int* h) const {
+    *w = *h = 0;
+    if (window_size_) window_size_(w, h);
+  }
+
+  // GL gives the window's back buffer the window's size when it first draws
+  // into it after a swap, not when the window is resized: until a swap, a
+  // resized window's back buffer keeps its old size. Told the window's size
+  // at each frame's start, this keeps what GL has.
+  void TrackDrawable(int w, int h) {
+    if (swapped_) {
+      gl_width_ = w;
+      gl_height_ = h;
+      gl_size_known_ = true;
+      swapped_ = false;
+    } else if (w != gl_width_ || h != gl_height_) {
+      gl_size_known_ = false;
+    }
+  }
+
+  // The window's back buffer is the device's: of its size for sure, and no
+  // depth test wanted.
+  bool WindowHoldsFrame() const {
+    return gl_size_known_ && gl_width_ == context_.width && gl_height_ == context_.height;
+  }
+  bool DrawsDirect(int w, int h) const {
+    return swap_ && !depth_last_ && WindowHoldsFrame() && w == context_.width && h == context_.height;
+  }
+
+  // Before a frame's first drawing: the window's back buffer or the
+  // off-screen one, whichever the frame needs.
+  void BindFrameTarget() {
+    int w = 0, h = 0;
+    DrawableSize(&w, &h);
+    TrackDrawable(w, h);
+    const bool offscreen = !DrawsDirect(w, h);
+    if (offscreen != offscreen_) SwitchTarget(offscreen);
+    context_.target = offscreen_ ? fbo_ : window_fbo_;
+    glBindFramebuffer(GL_FRAMEBUFFER, context_.target);
+    glViewport(0, 0, context_.width, context_.height);
+  }
+
+  // Moves drawing to the other target, with what the current one holds when
+  // both have the device's size (a frame that does not clear first goes on
+  // from the last one; a frame half drawn goes on where it is).
+  void SwitchTarget(bool offscreen) {
+    if (offscreen) {
+      if (fbo_ == 0) MakeTargets();
+      if (WindowHoldsFrame()) Copy(window_fbo_, fbo_);
+    } else {
+      Copy(fbo_, window_fbo_);
+      ReleaseTargets();
+    }
+    offscreen_ = offscreen;
+  }
+
+  void Copy(unsigned from, unsigned to) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(0, 0, context_.width, context_.height, 0, 0, context_.width, context_.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+  }
+
+  // The depth buffer comes with a depth test (the room's) and goes with the
+  // off-screen buffer: a screen of dialogs alone does without their
+  // back-buffer-sized memory.
   bool MakeTargets() {
     glGenFramebuffers(1, &fbo_);
     glGenRenderbuffers(1, &color_);
@@ -152,14 +242,13 @@ class GlDevice : public Device {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
     glViewport(0, 0, context_.width, context_.height);
-    if (depth_wanted_) MakeDepth();
+    if (depth_frame_ || depth_last_) MakeDepth();
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
 
   // Made in the middle of a frame, it starts cleared as the frame's clear
   // left it.
   void MakeDepth() {
-    depth_wanted_ = true;
     glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, context_.width, context_.height);
@@ -179,7 +268,12 @@ class GlDevice : public Device {
   }
 
   GLuint window_fbo_ = 0, fbo_ = 0, color_ = 0, depth_ = 0;
-  bool depth_wanted_ = false;
+  bool depth_frame_ = false;          // this frame tests depth
+  bool depth_last_ = false;           // the last presented frame did
+  bool offscreen_ = true;             // frames draw into fbo_, not the window
+  int gl_width_ = 0, gl_height_ = 0;  // the window's back buffer as GL has it
+  bool gl_size_known_ = true;
+  bool swapped_ = false;  // a swap since the last frame's start
   std::function<void(int*, int*)> window_size_;
   std::function<void()> swap_;
   std::uint64_t unchanged_presents_ = 0;

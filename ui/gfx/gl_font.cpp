@@ -226,20 +226,34 @@ class GlFont : public Font {
         Rect dst = MakeRect(shelf_x_, shelf_y_, w, h);
         LockedRect lr;
         if (page->Lock(&lr, &dst)) {
-          // The picture is white; its alpha is all the page keeps.
+          // The picture is white; its alpha is all the page keeps. Only the
+          // part with ink is drawn: the clear rows and columns around it
+          // (a glyph's picture is a whole line high) would blend to what lies
+          // under them, and cost the rasteriser as much as the ink does.
+          Rect ink{w, h, 0, 0};
           SDL_LockSurface(argb);
           for (int row = 0; row < h; ++row) {
             const auto* in = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
                                                                     row * argb->pitch);
             std::uint8_t* out = lr.bits + row * lr.pitch;
-            for (int x = 0; x < w; ++x) out[x] = static_cast<std::uint8_t>(in[x] >> 24);
+            for (int x = 0; x < w; ++x) {
+              out[x] = static_cast<std::uint8_t>(in[x] >> 24);
+              if (out[x] != 0) {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x + 1);
+                ink.top = std::min(ink.top, row);
+                ink.bottom = std::max(ink.bottom, row + 1);
+              }
+            }
           }
           SDL_UnlockSurface(argb);
           page->Unlock();
-          g->page = static_cast<int>(pages_.size()) - 1;
-          g->src = dst;
-          g->offset_x = std::min(0, minx);
-          g->offset_y = ascent_ - TTF_FontAscent(face);
+          if (!ink.Empty()) {
+            g->page = static_cast<int>(pages_.size()) - 1;
+            g->src = MakeRect(dst.left + ink.left, dst.top + ink.top, ink.Width(), ink.Height());
+            g->offset_x = std::min(0, minx) + ink.left;
+            g->offset_y = ascent_ - TTF_FontAscent(face) + ink.top;
+          }
         }
         shelf_x_ += w + kAtlasPadding;
         shelf_h_ = std::max(shelf_h_, h);

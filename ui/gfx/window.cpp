@@ -176,10 +176,9 @@ class SdlWindow : public Window {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // Everything is drawn into the device's own back buffer (with its own
-    // depth buffer when the room needs one) and only copied to the window, so
-    // the window's surface needs no depth: a screen-sized depth buffer the
-    // driver would otherwise keep for nothing.
+    // No depth buffer in the window: dialogs draw straight into it, and the
+    // room, which tests depth, draws off-screen where its depth buffer is.
+    // A depth buffer here would be cleared every frame for nothing.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
