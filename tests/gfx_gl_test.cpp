@@ -527,31 +527,3 @@ TEST_F(GlTest, AFrameKeepsItsPixelsWhereverItDraws) {
   const bool depth[] = {true, true, false, false};
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(frame(depth[i]) == plain) << kinds[i];
 }
-
-// A background of one colour over the whole cleared back buffer becomes part
-// of the clear once it was drawn: the pixels stay what the rasteriser made of
-// it, and what is drawn over it still lands.
-TEST_F(GlTest, AFullScreenBackgroundJoinsTheClearWithTheSamePixels) {
-  auto sprite = device_->CreateSprite();
-  auto frame = [&](Color clear, Color background) {
-    device_->Clear(clear, 1.0f);
-    sprite->Begin(gfx::SPRITE_ALPHABLEND);
-    sprite->FillGradient({0, 0, 320, 200}, background, background, background, background);
-    sprite->FillRect(gfx::MakeRect(10, 10, 20, 20), 0x80FFFFFF);
-    sprite->End();
-    std::vector<Color> px;
-    int w = 0, h = 0;
-    EXPECT_TRUE(device_->ReadBackBuffer(&px, &w, &h));
-    device_->Present();
-    return px;
-  };
-  for (Color background : {0x50628ACEu, 0xFF628ACEu}) {
-    const std::vector<Color> drawn = frame(0xFF2D32AA, background);
-    ASSERT_EQ(drawn.size(), 320u * 200u);
-    EXPECT_NE(drawn[0], 0xFF2D32AAu);
-    EXPECT_EQ(drawn[199 * 320 + 319], drawn[0]);
-    EXPECT_NE(drawn[15 * 320 + 15], drawn[0]);
-    EXPECT_TRUE(frame(0xFF2D32AA, background) == drawn) << std::hex << background;
-    EXPECT_TRUE(frame(0xFF2D32AA, background) == drawn) << std::hex << background;
-  }
-}

@@ -1,6 +1,5 @@
 #include <epoxy/gl.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "ui/gfx/gl_internal.h"
@@ -161,76 +160,17 @@ void Context::BindTarget() {
   if (bind_target) bind_target();
 }
 
-bool Context::FillsTarget(const Op& op) const {
-  if (op.count < 6 || op.texture != 0) return false;
-  const Vertex2D* v = vertices_.data() + op.first;
-  auto same = [](const Vertex2D& a, const Vertex2D& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-  for (int i = 1; i < 6; ++i) {
-    if (std::memcmp(v[i].rgba, v[0].rgba, 4) != 0) return false;
-  }
-  // The two triangles of a sprite's quad: top-left, top-right, bottom-left,
-  // then top-right, bottom-right, bottom-left.
-  return same(v[3], v[1]) && same(v[5], v[2]) && v[1].y == v[0].y && v[2].x == v[0].x && v[4].x == v[1].x &&
-         v[4].y == v[2].y && v[0].x <= 0 && v[0].y <= 0 && v[1].x >= float(width) && v[2].y >= float(height);
-}
-
-Context::Fold* Context::FindFold(Color clear, const Op& fill) {
-  Fold key;
-  key.target = target;
-  key.clear = clear;
-  key.blend = fill.blend;
-  std::memcpy(key.fill, vertices_[fill.first].rgba, 4);
-  for (Fold& f : folds_) {
-    if (f.target == key.target && f.clear == key.clear && f.blend == key.blend &&
-        std::memcmp(f.fill, key.fill, 4) == 0) {
-      return &f;
-    }
-  }
-  // A handful of backgrounds over a handful of clears; a screen that keeps
-  // making new ones starts the list again.
-  if (folds_.size() >= 32) folds_.clear();
-  key.measured = false;
-  folds_.push_back(key);
-  return &folds_.back();
-}
-
-void Context::Measure(Fold* fold) {
-  std::vector<std::uint32_t> px(std::size_t(width) * std::size_t(height));
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-  fold->measured = true;
-  fold->uniform = !px.empty() && std::all_of(px.begin(), px.end(), [&](std::uint32_t p) { return p == px[0]; });
-  if (!px.empty()) std::memcpy(fold->result, px.data(), 4);
-}
-
 void Context::Send() {
   BindTarget();
   if (ops_.empty()) return;
   sent_ = true;
   bool uploaded = false, state_set = false, blend = false;
   unsigned program = 0, texture = 0;
-  // A clear followed at once by a plain fill of one colour over the whole
-  // back buffer (a full-screen background) leaves every pixel in one colour:
-  // the clear gives it, and the fill is not drawn. The colour is what the
-  // rasteriser made of that fill over that clear the first time it was drawn,
-  // read back then, so the pixels are the same to the bit.
-  std::size_t folded = ops_.size(), measure = ops_.size();
-  Fold* fold = nullptr;
-  for (std::size_t k = 0; k < ops_.size(); ++k) {
-    const Op& op = ops_[k];
+  for (const Op& op : ops_) {
     if (op.count == 0) {
-      unsigned char rgba[4];
-      PackColor(op.clear_color, rgba);
-      if (k + 1 < ops_.size() && FillsTarget(ops_[k + 1])) {
-        fold = FindFold(op.clear_color, ops_[k + 1]);
-        if (!fold->measured) {
-          measure = k + 1;
-        } else if (fold->uniform) {
-          folded = k + 1;
-          std::memcpy(rgba, fold->result, 4);
-        }
-      }
       glViewport(0, 0, width, height);
-      glClearColor(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f);
+      glClearColor(RedOf(op.clear_color) / 255.0f, GreenOf(op.clear_color) / 255.0f, BlueOf(op.clear_color) / 255.0f,
+                   AlphaOf(op.clear_color) / 255.0f);
       glClearDepth(op.clear_depth);
       last_clear_depth_ = op.clear_depth;
       glDepthMask(GL_TRUE);
@@ -270,17 +210,7 @@ void Context::Send() {
       texture = op.texture;
       glBindTexture(GL_TEXTURE_2D, texture);
     }
-    GLint first = GLint(op.first);
-    GLsizei count = GLsizei(op.count);
-    if (k == folded || k == measure) {
-      if (k == measure) {
-        glDrawArrays(GL_TRIANGLES, first, 6);
-        Measure(fold);
-      }
-      first += 6;
-      count -= 6;
-    }
-    if (count > 0) glDrawArrays(GL_TRIANGLES, first, count);
+    glDrawArrays(GL_TRIANGLES, GLint(op.first), GLsizei(op.count));
   }
   if (uploaded) glBindVertexArray(0);
 }

@@ -81,7 +81,6 @@ class GlDevice : public Device {
       } else if (depth_ == 0) {
         MakeDepth();
       }
-      context_.target = fbo_;
       glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(GL_LEQUAL);
@@ -205,8 +204,7 @@ class GlDevice : public Device {
     TrackDrawable(w, h);
     const bool offscreen = !DrawsDirect(w, h);
     if (offscreen != offscreen_) SwitchTarget(offscreen);
-    context_.target = offscreen_ ? fbo_ : window_fbo_;
-    glBindFramebuffer(GL_FRAMEBUFFER, context_.target);
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? fbo_ : window_fbo_);
     glViewport(0, 0, context_.width, context_.height);
   }
 

@@ -43,8 +43,6 @@ class Context {
   // Called before a frame's first GL drawing (queued or direct): binds the
   // framebuffer the frame draws into.
   std::function<void()> bind_target;
-  // The framebuffer the frame draws into (set by bind_target).
-  unsigned target = 0;
   // The next GL drawing binds the target again (the targets were made anew).
   void Rebind() { bound_ = false; }
 
@@ -81,21 +79,7 @@ class Context {
     float clear_depth = 0;
     bool operator==(const Op&) const = default;
   };
-  // What a plain fill of one colour over a whole cleared back buffer leaves
-  // there, as read back the first time it was drawn.
-  struct Fold {
-    unsigned target = 0;
-    Color clear = 0;
-    unsigned char fill[4] = {};
-    bool blend = false;
-    bool measured = false, uniform = false;
-    unsigned char result[4] = {};
-  };
-  bool FillsTarget(const Op& op) const;
-  Fold* FindFold(Color clear, const Op& fill);
-  void Measure(Fold* fold);
   void Send();
-  std::vector<Fold> folds_;
   unsigned program_ = 0, fill_program_ = 0, vao_ = 0, vbo_ = 0;
   int screen_uniform_ = -1, texture_uniform_ = -1, fill_screen_uniform_ = -1;
   std::vector<Op> ops_, last_ops_;
