@@ -492,6 +492,7 @@ TEST_F(GlTest, AFontThatOutgrowsItsFirstGlyphPageDrawsItsGlyphsTheSame) {
   draw(u"Ag@", area);
   sprite->End();
   EXPECT_EQ(shot(), first);
+}
 
 // A frame that turns the depth test on goes on off-screen with what it drew
 // so far, and the frames after it start there until one draws without the
