@@ -87,7 +87,29 @@ struct Run {
   bool ok = false;
   double seconds = 0;
   std::string error;
+  // The fast path's steps as the client logs them (ms; -1 when not logged):
+  // the download, the unpack after it, the load of the "all" set.
+  long download_ms = -1, unpack_ms = -1, load_ms = -1;
 };
+
+// The number after the first occurrence of text in the log, or -1.
+long NumberAfter(const std::string& log, std::string_view text) {
+  const std::size_t at = log.find(text);
+  if (at == std::string::npos) return -1;
+  return std::atol(log.c_str() + at + text.size());
+}
+
+// The number before the first occurrence of text on the line holding mark.
+long NumberBefore(const std::string& log, std::string_view mark, std::string_view text) {
+  const std::size_t line = log.find(mark);
+  if (line == std::string::npos) return -1;
+  const std::size_t end = log.find('\n', line);
+  const std::size_t at = log.find(text, line);
+  if (at == std::string::npos || (end != std::string::npos && at > end)) return -1;
+  std::size_t start = at;
+  while (start > line && log[start - 1] >= '0' && log[start - 1] <= '9') --start;
+  return start == at ? -1 : std::atol(log.c_str() + start);
+}
 
 Run TimeOne(const Player& sim, long songs, const std::string& client) {
   Run run;
@@ -123,6 +145,12 @@ Run TimeOne(const Player& sim, long songs, const std::string& client) {
   }
   run.seconds = (to - from) / 1000.0;
   run.ok = true;
+  run.download_ms = NumberAfter(log, "bytes downloaded in ");
+  // "unpacked in N ms" (the unpack after the download) or "unpacked N ms
+  // later" (the unpack during it: what is left after the download).
+  run.unpack_ms = NumberBefore(log, "bytes downloaded in ", " ms later");
+  if (run.unpack_ms < 0) run.unpack_ms = NumberAfter(log, "unpacked in ");
+  run.load_ms = NumberAfter(log, "\tload ");
   return run;
 }
 
@@ -159,8 +187,13 @@ int main(int argc, char** argv) {
   for (long r = 0; r < runs; ++r) {
     for (int path = 0; path < 2; ++path) {
       const Run res = TimeOne(path == 0 ? fast_player : http_player, songs, client);
-      std::printf("  run %ld %-4s %8.3f s  %s\n", r + 1, path == 0 ? "fast" : "http", res.seconds,
+      std::printf("  run %ld %-4s %8.3f s  %s", r + 1, path == 0 ? "fast" : "http", res.seconds,
                   res.ok ? "ok" : ("FAILED: " + res.error).c_str());
+      if (path == 0 && res.ok) {
+        std::printf("  (download %ld ms, unpack after it %ld ms, load %ld ms)", res.download_ms, res.unpack_ms,
+                    res.load_ms);
+      }
+      std::printf("\n");
       std::fflush(stdout);
       if (!res.ok) {
         all_ok = false;

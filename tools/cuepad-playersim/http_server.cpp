@@ -6,7 +6,6 @@
 #include <chrono>
 #include <exception>
 #include <fstream>
-#include <sstream>
 
 namespace playersim {
 namespace {
@@ -14,13 +13,16 @@ namespace {
 constexpr int kStartWaitSteps = 500;
 constexpr int kStartWaitStepMs = 10;
 
+// The whole file in one read into a string of its size, so that a large
+// file (sortable.zip) starts going out as soon as a generated one does.
 bool ReadFile(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  *out = bytes.str();
-  return true;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  in.seekg(0);
+  out->resize(static_cast<std::size_t>(size));
+  return static_cast<bool>(in.read(out->data(), size));
 }
 
 std::string TypeOf(const std::string& name) {
@@ -94,7 +96,9 @@ bool HttpServer::Start(const std::string& host, int port, std::string* error) {
     server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
       Reply reply = Answer(request.path);
       response.status = reply.status;
-      response.set_content(reply.body, reply.type.c_str());
+      // The body is handed over, not copied once more.
+      response.body = std::move(reply.body);
+      response.set_header("Content-Type", reply.type);
     });
     if (port == 0) {
       port_ = server_->bind_to_any_port(host);
