@@ -13,8 +13,10 @@
 //   fast_path_bench [--songs N] [--runs N] [--client PATH]
 //
 // (defaults 200 000 songs, 3 runs, the built cuepad; --client times another
-// build of the client, for a before/after table.) Prints every run, the
-// medians and the ratio fast / http. Exit code 0 when every run completed.
+// build of the client, for a before/after table.) Prints every run (a fast
+// run with the steps its log gives: the download, what was left of the
+// unpack after it, the load of the "all" set), the medians and the ratio
+// fast / http. Exit code 0 when every run completed.
 // Nothing here asserts a time.
 #include <unistd.h>
 
