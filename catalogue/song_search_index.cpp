@@ -23,6 +23,7 @@ constexpr std::size_t kMaxPieces = 64;
 // cuts the rest into this many parts per work thread.
 constexpr std::size_t kFirstPartEntries = 65536;
 constexpr std::size_t kPartsPerThread = 4;
+std::atomic<std::size_t> g_part_entries{0};
 std::atomic<std::size_t> g_piece_entries{0};
 // Between two texts of a buffer. Any unit would do: a find is always checked
 // against the bounds of the text it starts in.
@@ -469,18 +470,20 @@ struct CSongSearchIndex::ListIndex {
   void Find(const SearchKeyword& k, SearchRange range, std::size_t max, std::vector<std::size_t>* out) const {
     const std::size_t first = range.first;
     const std::size_t to = range.first + range.count;
-    const std::size_t head_end = first + std::min(range.count, kFirstPartEntries);
+    const std::size_t chosen = g_part_entries.load(std::memory_order_relaxed);
+    const std::size_t part_entries = chosen != 0 ? chosen : kFirstPartEntries;
+    const std::size_t head_end = first + std::min(range.count, part_entries);
     FindIn(k, first, head_end, max, out);
     if (out->size() >= max || head_end == to) return;
     const std::size_t threads = WorkThreadCount();
     const std::size_t rest = to - head_end;
-    if (threads <= 1 || rest < 2 * kFirstPartEntries) {
+    if (threads <= 1 || rest < 2 * part_entries) {
       std::vector<std::size_t> more;
       FindIn(k, head_end, to, max - out->size(), &more);
       out->insert(out->end(), more.begin(), more.end());
       return;
     }
-    const std::size_t parts = std::min(threads * kPartsPerThread, rest / kFirstPartEntries);
+    const std::size_t parts = std::min(threads * kPartsPerThread, rest / part_entries);
     const std::size_t wanted = max - out->size();
     std::vector<std::vector<std::size_t>> found(parts);
     std::vector<std::atomic<bool>> done(parts);
@@ -514,6 +517,8 @@ struct CSongSearchIndex::ListIndex {
 };
 
 void SetSearchIndexPieceEntries(std::size_t entries) { g_piece_entries.store(entries, std::memory_order_relaxed); }
+
+void SetSearchIndexPartEntries(std::size_t entries) { g_part_entries.store(entries, std::memory_order_relaxed); }
 
 void CSongSearchIndex::ListIndexDeleter::operator()(ListIndex* index) const { delete index; }
 
