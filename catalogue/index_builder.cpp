@@ -371,10 +371,17 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
 
   if (!lists.raw.empty()) {
     // Each record's code is found once (records stay in the store for the
-    // whole build, so the views hold).
-    const std::vector<std::u16string_view> codes = MappedLanguageCodes(lists.raw);
-    MakeLanguageListFromCodes(codes, &lists.languages);
-    line_of = LanguageLines(lists, codes);
+    // whole build, so the views hold); meanwhile another thread finds where
+    // the fields of each record lie, for the keys of the sorts.
+    ParallelFor(2, [&](std::size_t task) {
+      if (task == 1) {
+        cache->PrepareFields();
+        return;
+      }
+      const std::vector<std::u16string_view> codes = MappedLanguageCodes(lists.raw);
+      MakeLanguageListFromCodes(codes, &lists.languages);
+      line_of = LanguageLines(lists, codes);
+    });
     if (lists.languages.size() >= 2) AddPickerItems(in, out);
   }
 
