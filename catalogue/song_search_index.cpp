@@ -249,7 +249,14 @@ struct CSongSearchIndex::ListIndex {
     piece->keys.units.reserve((piece->last - piece->first) * 24);
     piece->keys.start.reserve(piece->last - piece->first + 1);
     std::u16string key, text;
+    // Entries stand in list order all over the store: the place of each
+    // one's view is fetched well ahead, its text a little ahead.
+    constexpr std::size_t kAhead = 16;
+    const RecordStore* store = l.store().get();
+    const std::vector<std::uint32_t>& list_ids = l.ids();
     for (std::size_t i = piece->first; i < piece->last; ++i) {
+      if (store != nullptr && i + 2 * kAhead < piece->last) store->PrefetchView(list_ids[i + 2 * kAhead]);
+      if (store != nullptr && i + kAhead < piece->last) __builtin_prefetch(l.at(i + kAhead).data());
       const std::u16string_view entry = l.at(i);
       const SearchScript script = SearchScriptOf(SearchLanguageOf(entry));
       scripts[i] = script;
