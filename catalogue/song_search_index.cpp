@@ -21,7 +21,7 @@ constexpr std::size_t kPieceEntries = 8192;
 constexpr std::size_t kMaxPieces = 64;
 // A search looks at this many entries on the calling thread first, then
 // cuts the rest into this many parts per work thread.
-constexpr std::size_t kFirstPartEntries = 65536;
+constexpr std::size_t kFirstPartEntries = 131072;
 constexpr std::size_t kPartsPerThread = 4;
 std::atomic<std::size_t> g_part_entries{0};
 std::atomic<std::size_t> g_piece_entries{0};
