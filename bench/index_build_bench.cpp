@@ -1,11 +1,15 @@
 // The index builder at venue scale, each figure a ratio to a baseline run
 // side by side in the same run (the raw read and the memory in fresh child
 // processes of this program):
-//   full build of a 200 000-record, six-language catalogue
+//   full build of a 200 000-record (--records N), six-language catalogue
 //       / sqlite3 importing the same records and indexing title, artist, album
 //   language switch to "all" / a raw read of the same files (in a fresh process)
 //   resident memory of the loaded catalogue / UTF-16 size of its records
 // Goals: at most 0.5, 2 and 2.
+//
+//   index_build_bench [--records N] [--threads N]
+// --threads: the work threads of the build and the switch (default: the
+// cores, at most 8).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -39,6 +43,7 @@ extern char** environ;
 namespace {
 
 constexpr std::size_t kSongs = 200000;
+std::size_t g_songs = kSongs;
 constexpr int kRuns = 3;
 constexpr int kSwitchRuns = 7;
 const char* const kSixLanguages[] = {"eng", "chi", "kor", "jpn", "fra", "spa"};
@@ -58,7 +63,7 @@ long ResidentBytes() {
 // The sample catalogue with every record in one of six languages.
 std::vector<std::u16string> SixLanguageRecords() {
   SampleCatalogueOptions options;
-  options.songs = kSongs;
+  options.songs = g_songs;
   options.seed = 42;
   std::vector<std::u16string> records;
   for (const std::u16string& line : SampleCatalogueLines(options)) {
@@ -213,8 +218,17 @@ double RunRawRead(const std::string& folder) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--load") return MeasureLoad(argv[2]);
   if (argc == 3 && std::string(argv[1]) == "--raw") return MeasureRawRead(argv[2]);
-  // --threads N: the work threads of the build and the switch (default: the cores, at most 8).
-  if (argc == 3 && std::string(argv[1]) == "--threads") SetWorkThreadLimit(static_cast<unsigned>(std::atoi(argv[2])));
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--threads" && i + 1 < argc) {
+      SetWorkThreadLimit(static_cast<unsigned>(std::atoi(argv[++i])));
+    } else if (a == "--records" && i + 1 < argc) {
+      g_songs = static_cast<std::size_t>(std::max(1000L, std::atol(argv[++i])));
+    } else {
+      std::fprintf(stderr, "usage: index_build_bench [--records N] [--threads N]\n");
+      return 2;
+    }
+  }
   platform::Env* env = platform::DefaultEnv();
   const std::string root = UserTempFolder() + "/cuepad-index-bench-" + std::to_string(getpid());
   env->CreateFolder(root);

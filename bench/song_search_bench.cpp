@@ -10,7 +10,8 @@
 //     ahead on the work threads after a hand-over (song_search_ahead.h): the
 //     time until it is ready, and the guest's first letter after it.
 //
-//   song_search_bench [--records N]      (default 200 000)
+//   song_search_bench [--records N] [--each]      (default 200 000)
+// --each also prints every keystroke's slowest time with the index.
 // The keystrokes are typed words letter by letter, Korean initials, pinyin
 // and Zhuyin keywords with the Chinese input language, and words that match
 // nothing (a full scan). Prints the figures; asserts nothing.
@@ -157,12 +158,15 @@ double MsSince(std::chrono::steady_clock::time_point start) {
 
 int main(int argc, char** argv) {
   std::size_t record_count = kRecords;
+  bool each = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--records" && i + 1 < argc) {
       record_count = static_cast<std::size_t>(std::max(1000L, std::atol(argv[++i])));
+    } else if (a == "--each") {
+      each = true;
     } else {
-      std::fprintf(stderr, "usage: song_search_bench [--records N]\n");
+      std::fprintf(stderr, "usage: song_search_bench [--records N] [--each]\n");
       return 2;
     }
   }
@@ -298,5 +302,13 @@ int main(int argc, char** argv) {
   std::printf("  results per keystroke:");
   for (std::size_t n : result_counts) std::printf(" %zu", n);
   std::printf("\n");
+  if (each) {
+    std::printf("  slowest of %d rounds with the index, per keystroke (ms):\n", kRounds);
+    for (std::size_t s = 0; s < strokes.size(); ++s) {
+      double worst = 0;
+      for (int round = 0; round < kRounds; ++round) worst = std::max(worst, indexed[round * strokes.size() + s]);
+      std::printf("    %-16s %8.3f %5zu\n", platform::Utf16ToUtf8(strokes[s].keyword).c_str(), worst, result_counts[s]);
+    }
+  }
   return 0;
 }

@@ -349,11 +349,25 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
   // Full build.
   lists.Clear();
   out->picker_items.clear();
-  if (!env->DeleteFolderTree(in.temp_folder, false)) Log("Temp folder %s not emptied\n", in.temp_folder.c_str());
-  if (!env->CreateFolder(in.temp_folder)) Log("Temp folder %s cannot be created\n", in.temp_folder.c_str());
-  ReadPlaylistRecords(
-      in.catalogue_path, [&lists](std::u16string_view record) { lists.raw.ids().push_back(lists.store->Add(record)); },
-      &lists.highestSongNumber);
+  // The last build's files are removed while the playlist is read, unless
+  // the playlist lies in the temp folder itself.
+  auto empty_temp_folder = [&] {
+    if (!env->DeleteFolderTree(in.temp_folder, false)) Log("Temp folder %s not emptied\n", in.temp_folder.c_str());
+    if (!env->CreateFolder(in.temp_folder)) Log("Temp folder %s cannot be created\n", in.temp_folder.c_str());
+  };
+  auto read_playlist = [&] {
+    ReadPlaylistRecords(
+        in.catalogue_path,
+        [&lists](std::u16string_view record) { lists.raw.ids().push_back(lists.store->Add(record)); },
+        &lists.highestSongNumber);
+  };
+  const std::string temp_prefix = NormaliseCataloguePath(in.temp_folder + "/");
+  if (NormaliseCataloguePath(in.catalogue_path).starts_with(temp_prefix)) {
+    empty_temp_folder();
+    read_playlist();
+  } else {
+    ParallelFor(2, [&](std::size_t task) { task == 0 ? empty_temp_folder() : read_playlist(); });
+  }
   FileSetWriter writer(in.temp_folder, out);
   std::vector<std::uint32_t> line_of;
   // Every sort of this build ranks its keys once (record_key_cache.h); the
@@ -371,10 +385,17 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
 
   if (!lists.raw.empty()) {
     // Each record's code is found once (records stay in the store for the
-    // whole build, so the views hold).
-    const std::vector<std::u16string_view> codes = MappedLanguageCodes(lists.raw);
-    MakeLanguageListFromCodes(codes, &lists.languages);
-    line_of = LanguageLines(lists, codes);
+    // whole build, so the views hold); meanwhile another thread finds where
+    // the fields of each record lie, for the keys of the sorts.
+    ParallelFor(2, [&](std::size_t task) {
+      if (task == 1) {
+        cache->PrepareFields();
+        return;
+      }
+      const std::vector<std::u16string_view> codes = MappedLanguageCodes(lists.raw);
+      MakeLanguageListFromCodes(codes, &lists.languages);
+      line_of = LanguageLines(lists, codes);
+    });
     if (lists.languages.size() >= 2) AddPickerItems(in, out);
   }
 

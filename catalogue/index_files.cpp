@@ -55,7 +55,8 @@ class TempFileWriter {
 };
 
 // The lines of a record list: records stand in sorted order all over the
-// store, so each is asked for a few lines ahead of its copy.
+// store, so each is asked for a few lines ahead of its copy, and the place of
+// its view twice as far ahead (else fetching the view stalls every line).
 void WriteRecordLines(const RecordRefList& list, TempFileWriter* writer) {
   constexpr std::size_t kAhead = 16;
   const RecordStore& store = *list.store();
@@ -64,6 +65,7 @@ void WriteRecordLines(const RecordRefList& list, TempFileWriter* writer) {
   std::memcpy(block.data(), kUtf16Bom, 2);
   std::size_t used = 2;
   for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i + 2 * kAhead < ids.size()) store.PrefetchView(ids[i + 2 * kAhead]);
     if (i + kAhead < ids.size()) {
       const std::u16string_view ahead = store.Get(ids[i + kAhead]);
       __builtin_prefetch(ahead.data());

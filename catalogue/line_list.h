@@ -54,6 +54,11 @@ class RecordStore {
   std::u16string_view Get(std::uint32_t id) const {
     return id < records_.size() ? records_[id] : std::u16string_view();
   }
+  // A hint for a loop over records far apart: fetch where Get(id) finds the
+  // record, ahead of the Get (then fetch the text, ahead of its use).
+  void PrefetchView(std::uint32_t id) const {
+    if (id < records_.size()) __builtin_prefetch(&records_[id]);
+  }
 
   // Copies text in; returns its id.
   std::uint32_t Add(std::u16string_view text);

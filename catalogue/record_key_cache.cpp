@@ -1,6 +1,8 @@
 #include "catalogue/record_key_cache.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -38,6 +40,9 @@ constexpr char16_t FoldUnit(char16_t c, bool fold) {
 
 bool EqualTexts(std::u16string_view a, std::u16string_view b, bool fold) {
   if (a.size() != b.size()) return false;
+  // Repeated values are mostly the very same units.
+  if (std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0) return true;
+  if (!fold) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i] != b[i] && FoldUnit(a[i], fold) != FoldUnit(b[i], fold)) return false;
   }
@@ -62,23 +67,28 @@ std::vector<std::uint32_t> EqualTextClasses(std::size_t n, TextOf&& text_of, boo
   first_of_class->clear();
   std::size_t slots = 16;
   while (slots < n * 2) slots *= 2;
-  constexpr std::uint32_t kFree = UINT32_MAX;
-  std::vector<std::uint32_t> table(slots, kFree);  // class numbers
-  std::vector<std::uint64_t> class_hash;
+  // Each slot: the hash's high 32 bits above the class number, so that a
+  // probe reads one word and compares texts only when the hashes agree.
+  constexpr std::uint64_t kFree = UINT64_MAX;
+  std::vector<std::uint64_t> table(slots, kFree);
+  std::vector<std::u16string_view> class_text;  // the first text of each class, at hand
   for (std::size_t i = 0; i < n; ++i) {
     const std::u16string_view text = text_of(i);
     const std::uint64_t h = HashText(text, fold);
+    const std::uint64_t tag = h & 0xFFFFFFFF00000000ull;
     std::size_t slot = static_cast<std::size_t>(h) & (slots - 1);
     for (;;) {
-      const std::uint32_t c = table[slot];
-      if (c == kFree) {
-        table[slot] = static_cast<std::uint32_t>(first_of_class->size());
-        class_of[i] = table[slot];
+      const std::uint64_t entry = table[slot];
+      if (entry == kFree) {
+        const auto c = static_cast<std::uint32_t>(first_of_class->size());
+        table[slot] = tag | c;
+        class_of[i] = c;
         first_of_class->push_back(static_cast<std::uint32_t>(i));
-        class_hash.push_back(h);
+        class_text.push_back(text);
         break;
       }
-      if (class_hash[c] == h && EqualTexts(text_of((*first_of_class)[c]), text, fold)) {
+      const auto c = static_cast<std::uint32_t>(entry);
+      if ((entry & 0xFFFFFFFF00000000ull) == tag && EqualTexts(class_text[c], text, fold)) {
         class_of[i] = c;
         break;
       }
@@ -111,8 +121,12 @@ void RadixSortByRank(std::vector<Item>* items, std::uint32_t max_rank) {
 
 RecordKeyCache::RecordKeyCache(std::shared_ptr<const RecordStore> store) : store_(std::move(store)) {}
 
-void RecordKeyCache::Prepare(std::span<const int> key_codes, std::span<const int> album_key_codes) {
+void RecordKeyCache::PrepareFields() {
   std::call_once(separators_once_, [this] { FindSeparators(); });
+}
+
+void RecordKeyCache::Prepare(std::span<const int> key_codes, std::span<const int> album_key_codes) {
+  PrepareFields();
   // Each once: two threads asked for the same keys would both find them.
   auto distinct = [](std::span<const int> in) {
     std::vector<int> out;
@@ -123,17 +137,23 @@ void RecordKeyCache::Prepare(std::span<const int> key_codes, std::span<const int
   };
   const std::vector<int> codes = distinct(key_codes);
   const std::vector<int> album_codes = distinct(album_key_codes);
-  ParallelFor(codes.size() + 1 + album_codes.size() + 1, [&](std::size_t i) {
-    if (i < codes.size()) {
-      KeysFor(codes[i]);
-    } else if (i == codes.size()) {
-      GroupClassesFor(GroupKind::kArtist, 0);
-    } else if (i - codes.size() - 1 < album_codes.size()) {
-      GroupClassesFor(GroupKind::kAlbum, album_codes[i - codes.size() - 1]);
-    } else {
-      TitleInitials();
-    }
-  });
+  // The longest first, so that the threads end together: titles (the most
+  // distinct values), albums, numbers, then the rest.
+  struct Task {
+    int order;
+    std::function<void()> run;
+  };
+  std::vector<Task> tasks;
+  for (int code : codes) {
+    const int field = code % kFieldCount;
+    const int order = field == song_record::kTitle ? 0 : field == song_record::kAlbum ? 1 : field == 0 ? 3 : 5;
+    tasks.push_back({order, [this, code] { KeysFor(code); }});
+  }
+  for (int code : album_codes) tasks.push_back({2, [this, code] { GroupClassesFor(GroupKind::kAlbum, code); }});
+  tasks.push_back({4, [this] { GroupClassesFor(GroupKind::kArtist, 0); }});
+  tasks.push_back({6, [this] { TitleInitials(); }});
+  std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.order < b.order; });
+  ParallelFor(tasks.size(), [&](std::size_t i) { tasks[i].run(); });
 }
 
 const RecordKeyCache::CodeKeys& RecordKeyCache::KeysFor(int key_code) {
@@ -179,6 +199,7 @@ std::unique_ptr<RecordKeyCache::CodeKeys> RecordKeyCache::MakeKeys(int key_code)
       n, [&](std::size_t id) { return sort_keys[id].text; }, fold, &first_of_class);
   struct Packed {
     std::uint64_t words[kPackedWords];
+    const RecordSortKey* key;  // the class's first
     std::uint32_t cls;
   };
   const std::size_t classes = first_of_class.size();
@@ -186,7 +207,8 @@ std::unique_ptr<RecordKeyCache::CodeKeys> RecordKeyCache::MakeKeys(int key_code)
   for (std::uint32_t c = 0; c < classes; ++c) {
     Packed& p = packed[c];
     p.cls = c;
-    const std::u16string_view text = sort_keys[first_of_class[c]].text;
+    p.key = &sort_keys[first_of_class[c]];
+    const std::u16string_view text = p.key->text;
     for (std::size_t w = 0; w < kPackedWords; ++w) {
       std::uint64_t word = 0;
       for (std::size_t u = 0; u < kUnitsPerWord; ++u) {
@@ -200,7 +222,7 @@ std::unique_ptr<RecordKeyCache::CodeKeys> RecordKeyCache::MakeKeys(int key_code)
     for (std::size_t w = 0; w < kPackedWords; ++w) {
       if (a.words[w] != b.words[w]) return a.words[w] < b.words[w];
     }
-    return CompareSortKeyTexts(sort_keys[first_of_class[a.cls]], sort_keys[first_of_class[b.cls]], key_code) < 0;
+    return CompareSortKeyTexts(*a.key, *b.key, key_code) < 0;
   });
   std::vector<std::uint32_t> class_rank(classes);
   for (std::uint32_t r = 0; r < classes; ++r) class_rank[packed[r].cls] = r;

@@ -45,6 +45,10 @@ class RecordKeyCache {
   // the keys of key_codes, the artist groups, the album groups of each of
   // album_key_codes, the title initials.
   void Prepare(std::span<const int> key_codes, std::span<const int> album_key_codes);
+  // The first step of Prepare alone (where each record's fields lie), so that
+  // a caller can have it done on another thread while it works on something
+  // else.
+  void PrepareFields();
 
   // Sorts (*ids)[first, first + count) as RecordRefList::SortRange would.
   // False, with nothing moved, when an id in the range is not a record of the

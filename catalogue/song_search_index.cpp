@@ -2,14 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "base/work_threads.h"
 #include "catalogue/phonetic_keys.h"
@@ -17,7 +12,6 @@
 
 namespace {
 
-constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 constexpr std::uint32_t kNoText = UINT32_MAX;
 // Lists kept at once: numbers, titles and the artist and album lists.
 constexpr std::size_t kMaxIndexes = 4;
@@ -25,10 +19,67 @@ constexpr std::size_t kMaxIndexes = 4;
 // threads, at most kMaxPieces of them.
 constexpr std::size_t kPieceEntries = 8192;
 constexpr std::size_t kMaxPieces = 64;
+// A search looks at this many entries on the calling thread first, then
+// cuts the rest into this many parts per work thread.
+constexpr std::size_t kFirstPartEntries = 131072;
+constexpr std::size_t kPartsPerThread = 4;
+std::atomic<std::size_t> g_part_entries{0};
 std::atomic<std::size_t> g_piece_entries{0};
 // Between two texts of a buffer. Any unit would do: a find is always checked
 // against the bounds of the text it starts in.
 constexpr char16_t kTextGap = u'|';
+
+// What a text holds, in 128 bits: a set bit for each unit (A to Z and 0 to
+// 9 one bit each, every other unit one of 28 bits by its value) and for each
+// pair of neighbouring units (one of 64 bits by their values); spaces count
+// for nothing, units beyond ASCII also for a pair (see SignatureOf). A text that holds another text holds all of its
+// bits, so an entry whose signature lacks one bit of the searched word cannot match, and only the others are compared
+// unit by unit.
+struct Signature {
+  std::uint64_t units = 0;
+  std::uint64_t pairs = 0;
+  Signature& operator|=(const Signature& o) {
+    units |= o.units;
+    pairs |= o.pairs;
+    return *this;
+  }
+  // Whether every bit of want is set here (without a branch: whether the
+  // first half has them is as good as a coin toss for common letters).
+  bool Has(const Signature& want) const {
+    return (((units & want.units) ^ want.units) | ((pairs & want.pairs) ^ want.pairs)) == 0;
+  }
+};
+constexpr unsigned kLetterUnits = 26;
+constexpr unsigned kDigitUnits = 10;
+constexpr unsigned kOtherUnitBits = 64 - kLetterUnits - kDigitUnits;
+
+constexpr std::uint64_t UnitBit(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return std::uint64_t{1} << (c - u'A');
+  if (c >= u'0' && c <= u'9') return std::uint64_t{1} << (kLetterUnits + (c - u'0'));
+  const std::uint32_t h = static_cast<std::uint32_t>(c) * 0x9E3779B1u;
+  return std::uint64_t{1} << (kLetterUnits + kDigitUnits + (h >> 16) % kOtherUnitBits);
+}
+
+constexpr std::uint64_t PairBit(char16_t a, char16_t b) {
+  const std::uint32_t h = (static_cast<std::uint32_t>(a) << 16 | b) * 0x9E3779B1u;
+  return std::uint64_t{1} << (h >> 26);
+}
+
+Signature SignatureOf(std::u16string_view text) {
+  Signature sig;
+  char16_t previous = u' ';
+  for (const char16_t c : text) {
+    if (c != u' ') {
+      sig.units |= UnitBit(c);
+      if (previous != u' ') sig.pairs |= PairBit(previous, c);
+      // A unit beyond ASCII (Chinese, Hangul) shares its unit bit with many
+      // others: it also sets the bit of the pair (0, c).
+      if (c > 0x7F) sig.pairs |= PairBit(0, c);
+    }
+    previous = c;
+  }
+  return sig;
+}
 
 // Texts one after another in one buffer, each followed by kTextGap, with the
 // start of each: the text i is [start[i], start[i + 1] - 1).
@@ -36,106 +87,123 @@ struct TextRun {
   std::u16string units;
   std::vector<std::uint32_t> start{0};
   std::vector<std::uint32_t> entry;  // the list position of text i (when not every entry has one)
+  std::vector<Signature> sig;        // of text i (for the key run: with the entry's initials)
 
   std::size_t size() const { return start.size() - 1; }
   std::u16string_view Text(std::size_t i) const {
     return std::u16string_view(units).substr(start[i], start[i + 1] - 1 - start[i]);
   }
   // False when the buffer would outgrow its 32-bit offsets.
-  bool Add(std::u16string_view text) {
+  bool Add(std::u16string_view text, Signature signature) {
     if (units.size() + text.size() + 1 >= kNoText) return false;
     units.append(text);
     units += kTextGap;
     start.push_back(static_cast<std::uint32_t>(units.size()));
+    sig.push_back(signature);
     return true;
   }
   std::size_t MemoryBytes() const {
-    return units.capacity() * sizeof(char16_t) + (start.capacity() + entry.capacity()) * sizeof(std::uint32_t);
+    return units.capacity() * sizeof(char16_t) + (start.capacity() + entry.capacity()) * sizeof(std::uint32_t) +
+           sig.capacity() * sizeof(Signature);
   }
 };
-
-// The first place at or after from where needle lies wholly before end, or
-// kNotFound. Compares the needle's first and last units eight places at a
-// time, then the rest.
-std::size_t FindUnits(const char16_t* hay, std::size_t from, std::size_t end, std::u16string_view needle) {
-  const std::size_t m = needle.size();
-  if (m == 0) return from <= end ? from : kNotFound;
-  if (end < m || from > end - m) return kNotFound;
-  const std::size_t last_start = end - m;
-  const char16_t first = needle[0];
-  const char16_t last = needle[m - 1];
-  auto rest_equal = [&](std::size_t pos) {
-    return m <= 2 || std::memcmp(hay + pos + 1, needle.data() + 1, (m - 2) * sizeof(char16_t)) == 0;
-  };
-  std::size_t i = from;
-#if defined(__SSE2__)
-  const __m128i vfirst = _mm_set1_epi16(static_cast<short>(first));
-  const __m128i vlast = _mm_set1_epi16(static_cast<short>(last));
-  for (; i + 8 <= last_start + 1; i += 8) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
-    unsigned mask =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, vfirst), _mm_cmpeq_epi16(b, vlast))));
-    while (mask != 0) {
-      const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-      const std::size_t pos = i + bit / 2;
-      if (rest_equal(pos)) return pos;
-      mask &= ~(3u << bit);
-    }
-  }
-#endif
-  for (; i <= last_start; ++i) {
-    if (hay[i] == first && hay[i + m - 1] == last && rest_equal(i)) return i;
-  }
-  return kNotFound;
-}
 
 bool Contains(std::u16string_view text, std::u16string_view part) {
   return text.find(part) != std::u16string_view::npos;
 }
 
-// The longest of the texts (the rarest, as a rule, and so the best to look
-// for first).
-std::u16string_view Longest(const std::vector<std::u16string>& texts) {
-  std::u16string_view best;
-  for (const std::u16string& t : texts) {
-    if (t.size() > best.size()) best = t;
-  }
-  return best;
+// A reading starts at the text's start and after each ' ' and ','.
+bool StartsReading(std::u16string_view text, std::size_t at) {
+  return at == 0 || text[at - 1] == u' ' || text[at - 1] == u',';
 }
 
-// Walks the texts of a run that hold needle, in order, from text `from` on.
-// Next() gives the text's number, or kNotFound at the end.
-class RunFinder {
- public:
-  RunFinder(const TextRun& run, std::size_t from, std::size_t to, std::u16string_view needle)
-      : run_(run), next_(from), to_(to), needle_(needle) {}
-  std::size_t Next() {
-    while (next_ < to_) {
-      const std::size_t end = run_.start[to_];
-      const std::size_t at = FindUnits(run_.units.data(), run_.start[next_], end, needle_);
-      if (at == kNotFound) {
-        next_ = to_;
-        return kNotFound;
-      }
-      // The text the find starts in; the find counts only when it ends inside
-      // it (no later place in the same text can, when this one does not).
-      const auto it =
-          std::upper_bound(run_.start.begin() + static_cast<std::ptrdiff_t>(next_),
-                           run_.start.begin() + static_cast<std::ptrdiff_t>(to_) + 1, static_cast<std::uint32_t>(at));
-      const std::size_t i = static_cast<std::size_t>(it - run_.start.begin()) - 1;
-      next_ = i + 1;
-      if (at + needle_.size() <= run_.start[i + 1] - 1) return i;
-    }
-    return kNotFound;
+// What a phonetic text holds for MatchSequence (phonetic_keys.h), whose
+// candidates each begin a reading: its units as SignatureOf gives them, and
+// in the second half the first unit and the first two units of each of its
+// readings.
+Signature ReadingSignatureOf(std::u16string_view text) {
+  Signature sig;
+  sig.units = SignatureOf(text).units;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (!StartsReading(text, at)) continue;
+    sig.pairs |= PairBit(0, text[at]);
+    if (at + 1 < text.size()) sig.pairs |= PairBit(text[at], text[at + 1]);
   }
+  return sig;
+}
 
- private:
-  const TextRun& run_;
-  std::size_t next_;
-  std::size_t to_;
-  std::u16string_view needle_;
-};
+// The bits of ReadingSignatureOf every text that matches the candidates
+// has. A candidate that begins with a space may also match at the space
+// after the one before it, so only its units count.
+Signature ReadingWant(const std::vector<std::u16string>& candidates) {
+  Signature want;
+  for (const std::u16string& c : candidates) {
+    want.units |= SignatureOf(c).units;
+    if (c.empty() || c[0] == u' ') continue;
+    want.pairs |= PairBit(0, c[0]);
+    if (c.size() >= 2) want.pairs |= PairBit(c[0], c[1]);
+  }
+  return want;
+}
+
+// The bits every text that holds all of texts has.
+Signature SignatureOfAll(const std::vector<std::u16string>& texts) {
+  Signature sig;
+  for (const std::u16string& t : texts) sig |= SignatureOf(t);
+  return sig;
+}
+
+// Calls check(i) for each i in [from, to) whose signature has all bits of
+// want, in order, until check returns false. The candidates go in batches:
+// touch(i, 0) for each of a batch, then touch(i, 1), then the checks, so that
+// the memory the checks read (far apart in the list) is fetched at once
+// instead of one miss after the other.
+constexpr std::size_t kCandidateBatch = 32;
+// keep(i), asked of each candidate as it is found, can turn it down early
+// (what it reads should lie near the signatures, in the same order).
+template <typename Keep, typename Touch, typename Check>
+void ForEachWithBits(const std::vector<Signature>& sig, std::size_t from, std::size_t to, Signature want, Keep&& keep,
+                     Touch&& touch, Check&& check) {
+  const Signature* s = sig.data();
+  std::size_t batch[kCandidateBatch];
+  std::size_t n = 0;
+  auto flush = [&] {
+    for (int phase = 0; phase < 2; ++phase) {
+      for (std::size_t b = 0; b < n; ++b) touch(batch[b], phase);
+    }
+    for (std::size_t b = 0; b < n; ++b) {
+      if (!check(batch[b])) return false;
+    }
+    n = 0;
+    return true;
+  };
+  std::size_t i = from;
+  // Four at a time: most entries lack a bit, and a block of four without a
+  // candidate costs one branch.
+  for (; i + 4 <= to; i += 4) {
+    if (!(s[i].Has(want) | s[i + 1].Has(want) | s[i + 2].Has(want) | s[i + 3].Has(want))) continue;
+    for (std::size_t j = i; j < i + 4; ++j) {
+      if (s[j].Has(want) && keep(j)) batch[n++] = j;
+    }
+    if (n + 4 > kCandidateBatch && !flush()) return;
+  }
+  for (; i < to; ++i) {
+    if (s[i].Has(want) && keep(i)) batch[n++] = i;
+    if (n == kCandidateBatch && !flush()) return;
+  }
+  flush();
+}
+
+inline void Prefetch(const void* p) { __builtin_prefetch(p); }
+
+// Fetches the text i of a run: its start, then its units.
+void TouchText(const TextRun& run, std::size_t i, int phase) {
+  if (phase == 0) {
+    Prefetch(&run.start[i]);
+  } else {
+    Prefetch(run.units.data() + run.start[i]);
+  }
+}
 
 // The first text of a run whose list position is at or after pos.
 std::size_t FirstTextAtOrAfter(const TextRun& run, std::size_t pos) {
@@ -181,15 +249,19 @@ struct CSongSearchIndex::ListIndex {
     piece->keys.units.reserve((piece->last - piece->first) * 24);
     piece->keys.start.reserve(piece->last - piece->first + 1);
     std::u16string key, text;
+    // Entries stand in list order all over the store: the place of each
+    // one's view is fetched well ahead, its text a little ahead.
+    constexpr std::size_t kAhead = 16;
+    const RecordStore* store = l.store().get();
+    const std::vector<std::uint32_t>& list_ids = l.ids();
     for (std::size_t i = piece->first; i < piece->last; ++i) {
+      if (store != nullptr && i + 2 * kAhead < piece->last) store->PrefetchView(list_ids[i + 2 * kAhead]);
+      if (store != nullptr && i + kAhead < piece->last) __builtin_prefetch(l.at(i + kAhead).data());
       const std::u16string_view entry = l.at(i);
       const SearchScript script = SearchScriptOf(SearchLanguageOf(entry));
       scripts[i] = script;
       key = song_record::UpperAscii(SearchKeyOf(entry, c));
-      if (!piece->keys.Add(key)) {
-        piece->ok = false;
-        return;
-      }
+      Signature key_sig = SignatureOf(key);
       TextRun* run = nullptr;
       std::u16string_view phonetic;
       switch (script) {
@@ -217,10 +289,18 @@ struct CSongSearchIndex::ListIndex {
       if (run != nullptr) {
         text_of[i] = static_cast<std::uint32_t>(run->size());  // within the piece; offset when joined
         run->entry.push_back(static_cast<std::uint32_t>(i));
-        if (!run->Add(phonetic)) {
+        // A typed text matches a Korean entry by its key or its initials.
+        const bool korean = run == &piece->initials;
+        const Signature phonetic_sig = korean ? SignatureOf(phonetic) : ReadingSignatureOf(phonetic);
+        if (korean) key_sig |= phonetic_sig;
+        if (!run->Add(phonetic, phonetic_sig)) {
           piece->ok = false;
           return;
         }
+      }
+      if (!piece->keys.Add(key, key_sig)) {
+        piece->ok = false;
+        return;
       }
     }
   }
@@ -235,6 +315,7 @@ struct CSongSearchIndex::ListIndex {
       whole->start.push_back(static_cast<std::uint32_t>(base + part.start[i]));
     }
     whole->entry.insert(whole->entry.end(), part.entry.begin(), part.entry.end());
+    whole->sig.insert(whole->sig.end(), part.sig.begin(), part.sig.end());
     return true;
   }
 
@@ -276,6 +357,7 @@ struct CSongSearchIndex::ListIndex {
     }
     keys.units.reserve(key_units);
     keys.start.reserve(n + 1);
+    keys.sig.reserve(n);
     for (const Piece& piece : pieces) {
       const auto initials_base = static_cast<std::uint32_t>(initials.size());
       const auto readings_base = static_cast<std::uint32_t>(readings.size());
@@ -308,67 +390,130 @@ struct CSongSearchIndex::ListIndex {
     return !text.empty() && MatchSequence(std::span<const std::u16string>(k.candidates), text);
   }
 
-  void Find(const SearchKeyword& k, SearchRange range, std::size_t max, std::vector<std::size_t>* out) const {
-    const std::size_t first = range.first;
-    const std::size_t to = range.first + range.count;
+  // Whether entry i's phonetic text (see PhoneticText) has the bits a text
+  // matching the candidates has (want: ReadingWant).
+  bool PhoneticBits(std::size_t i, bool typed_made, const Signature& want) const {
+    switch (scripts[i]) {
+      case SearchScript::kKorean:
+        // Initials keep the signature of a typed text: only their units say.
+        return typed_made && (initials.sig[text_of[i]].units & want.units) == want.units;
+      case SearchScript::kPinyin:
+      case SearchScript::kZhuyin:
+        return readings.sig[text_of[i]].Has(want);
+      case SearchScript::kOther:
+        break;
+    }
+    return false;
+  }
+
+  // Each entry is first looked at through the signatures of its texts (the
+  // bits of the typed words in its key's, those of the candidates in its
+  // phonetic text's), and only an entry that has them all is checked with the
+  // rules of the scan. Entries go in list order, so the first max found are
+  // the scan's. Entries [first, to).
+  void FindIn(const SearchKeyword& k, std::size_t first, std::size_t to, std::size_t max,
+              std::vector<std::size_t>* out) const {
     const bool phonetic_search = !k.phonetic.empty();
+    const Signature phonetic_want = phonetic_search ? ReadingWant(k.candidates) : Signature();
     auto add = [&](std::size_t i) {
       out->push_back(i);
       return out->size() < max;
+    };
+    // With a phonetic keyword only entries with a phonetic text that has its
+    // bits are candidates (text_of and the signatures of the texts go in
+    // list order, as the keys do).
+    auto keep_entry = [&](std::size_t i) { return !phonetic_search || PhoneticBits(i, true, phonetic_want); };
+    // An entry's key and script.
+    auto touch_entry = [&](std::size_t i, int phase) {
+      TouchText(keys, i, phase);
+      if (phase == 0) Prefetch(&scripts[i]);
     };
     if (!k.typed.empty()) {
       if (k.terms.size() >= 2) {
         // Every word in the key (which also covers the key holding the whole
         // typed text, since each word is part of it).
-        RunFinder finder(keys, first, to, Longest(k.terms));
-        for (std::size_t i = finder.Next(); i != kNotFound; i = finder.Next()) {
+        ForEachWithBits(keys.sig, first, to, SignatureOfAll(k.terms), keep_entry, touch_entry, [&](std::size_t i) {
           const std::u16string_view key = keys.Text(i);
-          bool all = true;
-          for (const std::u16string& term : k.terms) all = all && Contains(key, term);
-          if (!all || (phonetic_search && !PhoneticMatch(i, true, k))) continue;
-          if (!add(i)) return;
-        }
+          for (const std::u16string& term : k.terms) {
+            if (!Contains(key, term)) return true;
+          }
+          if (phonetic_search && !PhoneticMatch(i, true, k)) return true;
+          return add(i);
+        });
         return;
       }
-      // The key holds the typed text, or a Korean entry's initials do: the two
-      // finds merged in list order.
-      RunFinder by_key(keys, first, to, k.typed);
-      const std::size_t initials_from = FirstTextAtOrAfter(initials, first);
-      const std::size_t initials_to = FirstTextAtOrAfter(initials, to);
-      RunFinder by_initials(initials, initials_from, initials_to, k.typed);
-      std::size_t a = by_key.Next();
-      std::size_t b = by_initials.Next();
-      std::size_t b_entry = b == kNotFound ? kNotFound : initials.entry[b];
-      while (a != kNotFound || b_entry != kNotFound) {
-        const std::size_t i = std::min(a, b_entry);
-        if (a == i) a = by_key.Next();
-        if (b_entry == i) {
-          b = by_initials.Next();
-          b_entry = b == kNotFound ? kNotFound : initials.entry[b];
-        }
-        if (phonetic_search && !PhoneticMatch(i, true, k)) continue;
-        if (!add(i)) return;
-      }
+      // The key holds the typed text, or a Korean entry's initials do.
+      ForEachWithBits(keys.sig, first, to, SignatureOf(k.typed), keep_entry, touch_entry, [&](std::size_t i) {
+        const bool typed = Contains(keys.Text(i), k.typed) ||
+                           (scripts[i] == SearchScript::kKorean && Contains(initials.Text(text_of[i]), k.typed) &&
+                            !initials.Text(text_of[i]).empty());
+        if (!typed || (phonetic_search && !PhoneticMatch(i, true, k))) return true;
+        return add(i);
+      });
       return;
     }
     if (!phonetic_search) return;
     // Phonetic keyword only: Chinese entries (Korean initials are made only
-    // for a typed text). Every candidate lies in a matching reading, so the
-    // longest one finds the readings worth checking.
+    // for a typed text).
     const std::size_t from = FirstTextAtOrAfter(readings, first);
     const std::size_t until = FirstTextAtOrAfter(readings, to);
-    const std::u16string_view probe = Longest(k.candidates);
-    if (probe.empty()) {
-      for (std::size_t r = from; r < until; ++r) {
-        const std::size_t i = readings.entry[r];
-        if (PhoneticMatch(i, false, k) && !add(i)) return;
-      }
+    ForEachWithBits(
+        readings.sig, from, until, phonetic_want, [](std::size_t) { return true; },
+        [&](std::size_t r, int phase) {
+          TouchText(readings, r, phase);
+          if (phase == 0) Prefetch(&readings.entry[r]);
+        },
+        [&](std::size_t r) {
+          const std::size_t i = readings.entry[r];
+          return !PhoneticMatch(i, false, k) || add(i);
+        });
+  }
+
+  // FindIn over the range. Its first part is searched on the calling thread:
+  // a word found often fills the results there. The rest is cut into parts
+  // searched at once on the work threads, each for at most max results,
+  // joined in order; a part is skipped when the parts before it are done and
+  // hold max results already.
+  void Find(const SearchKeyword& k, SearchRange range, std::size_t max, std::vector<std::size_t>* out) const {
+    const std::size_t first = range.first;
+    const std::size_t to = range.first + range.count;
+    const std::size_t chosen = g_part_entries.load(std::memory_order_relaxed);
+    const std::size_t part_entries = chosen != 0 ? chosen : kFirstPartEntries;
+    const std::size_t head_end = first + std::min(range.count, part_entries);
+    FindIn(k, first, head_end, max, out);
+    if (out->size() >= max || head_end == to) return;
+    const std::size_t threads = WorkThreadCount();
+    const std::size_t rest = to - head_end;
+    if (threads <= 1 || rest < 2 * part_entries) {
+      std::vector<std::size_t> more;
+      FindIn(k, head_end, to, max - out->size(), &more);
+      out->insert(out->end(), more.begin(), more.end());
       return;
     }
-    RunFinder finder(readings, from, until, probe);
-    for (std::size_t r = finder.Next(); r != kNotFound; r = finder.Next()) {
-      const std::size_t i = readings.entry[r];
-      if (PhoneticMatch(i, false, k) && !add(i)) return;
+    const std::size_t parts = std::min(threads * kPartsPerThread, rest / part_entries);
+    const std::size_t wanted = max - out->size();
+    std::vector<std::vector<std::size_t>> found(parts);
+    std::vector<std::atomic<bool>> done(parts);
+    ParallelFor(parts, [&](std::size_t p) {
+      // The parts before this one, when all done, may hold enough already.
+      std::size_t before = 0;
+      for (std::size_t q = 0; q < p && before < wanted; ++q) {
+        if (!done[q].load(std::memory_order_acquire)) {
+          before = 0;
+          break;
+        }
+        before += found[q].size();
+      }
+      if (before < wanted) {
+        FindIn(k, head_end + rest * p / parts, head_end + rest * (p + 1) / parts, wanted, &found[p]);
+      }
+      done[p].store(true, std::memory_order_release);
+    });
+    for (const std::vector<std::size_t>& part : found) {
+      for (std::size_t i : part) {
+        if (out->size() >= max) return;
+        out->push_back(i);
+      }
     }
   }
 
@@ -379,6 +524,8 @@ struct CSongSearchIndex::ListIndex {
 };
 
 void SetSearchIndexPieceEntries(std::size_t entries) { g_piece_entries.store(entries, std::memory_order_relaxed); }
+
+void SetSearchIndexPartEntries(std::size_t entries) { g_part_entries.store(entries, std::memory_order_relaxed); }
 
 void CSongSearchIndex::ListIndexDeleter::operator()(ListIndex* index) const { delete index; }
 

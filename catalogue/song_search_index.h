@@ -13,7 +13,8 @@
 // thread: MakeDetached, then Adopt on the window thread) and kept while the
 // list is the same: the same store and the same record ids in the same order
 // (checked on every search, so a build or a language switch that replaces the
-// lists is noticed). A build is cut into pieces made on the work threads. Lists that are not record lists (group lists,
+// lists is noticed). A build is cut into pieces made on the work threads;
+// a search of a long list is cut into parts searched on them. Lists that are not record lists (group lists,
 // queue, favourites) are not indexed: Find returns false and the caller scans them. The tables are taken by address;
 // after they are loaded again, call Invalidate.
 //
@@ -92,3 +93,8 @@ class CSongSearchIndex {
 // Entries per piece of a build (0: the usual size). Tests make pieces small
 // to check that the pieces join into the same index.
 void SetSearchIndexPieceEntries(std::size_t entries);
+// Entries a search looks at on the calling thread before it spreads the rest
+// of the list over the work threads, and the least per part there (0: the
+// usual size). Tests make parts small to check that they join into the
+// results of one search.
+void SetSearchIndexPartEntries(std::size_t entries);

@@ -433,15 +433,20 @@ TEST(SongSearchIndexTest, SameResultsAsTheScanOnGeneratedCatalogues) {
   if (!test_support::LoadRealTables(tables)) {
     ASSERT_TRUE(test_support::LoadFixtureTables(dir, tables));
   }
-  // The last run makes the index in pieces of 97 entries on four threads:
-  // joined, they give the same index.
+  // The last runs make the index in pieces of 97 entries on four threads
+  // and search in parts of 61 or 500 entries: joined, they give the same
+  // index and the same results (up to the cap, which parts of 500 reach one
+  // by one).
   struct Run {
     std::uint64_t seed;
     std::size_t piece_entries;
+    std::size_t part_entries;
   };
-  for (const Run& run : {Run{3, 0}, Run{11, 0}, Run{11, 97}}) {
+  std::size_t capped = 0;
+  for (const Run& run : {Run{3, 0, 0}, Run{11, 0, 0}, Run{11, 97, 61}, Run{3, 97, 500}}) {
     const std::uint64_t seed = run.seed;
     SetSearchIndexPieceEntries(run.piece_entries);
+    SetSearchIndexPartEntries(run.part_entries);
     SetWorkThreadLimit(run.piece_entries != 0 ? 4 : 0);
     const std::string playlist =
         dir.Join("playlist" + std::to_string(seed) + "-" + std::to_string(run.piece_entries) + ".txt");
@@ -541,13 +546,16 @@ TEST(SongSearchIndexTest, SameResultsAsTheScanOnGeneratedCatalogues) {
                                                    << converts << " keyword " << U8(keyword);
             ++compared;
             found += direct.size();
+            capped += direct.size() == kMaxSearchResults;
           }
         }
       }
     }
     EXPECT_GT(found, compared);  // the keywords do find things
   }
+  EXPECT_GT(capped, 0u);  // and some find more than the cap
   SetSearchIndexPieceEntries(0);
+  SetSearchIndexPartEntries(0);
   SetWorkThreadLimit(0);
 }
 
