@@ -3,7 +3,10 @@
 // and so is the floor of both figures, in one run:
 //   - idle processor time: CPU-seconds per second of the client (all its
 //     threads), measured over --seconds once the catalogue is built and the
-//     queue asked for, after a short settling time;
+//     queue asked for, after a short settling time; windowed twice: with the
+//     turning room behind the dialogs (it animates: a frame every refresh),
+//     and with no room (a data folder whose custom room cannot be loaded, so
+//     nothing animates and the screen rests);
 //   - peak resident memory (VmHWM) at the end of that time, and what is
 //     resident then: anonymous memory (the heap, the driver's buffers), mapped
 //     files (libraries, among them the GL driver's compiler, fonts) and shared
@@ -76,11 +79,21 @@ double StatusMegabytes(int pid, const std::string& name) {
   return -1;
 }
 
-Figures Measure(const test_support::PlayerSimProcess& sim, bool windowed, int seconds, const std::string& cuepad) {
+enum class Mode { kHeadless, kWindowed, kWindowedNoRoom };
+
+Figures Measure(const test_support::PlayerSimProcess& sim, Mode mode, int seconds, const std::string& cuepad) {
   Figures out;
   test_support::TempDir dir;
   if (!test_support::MakeClientFolders(dir.path()) ||
       !test_support::WriteClientPlayerPorts(dir.path(), sim.tcp_port(), sim.http_port())) {
+    return out;
+  }
+  const bool windowed = mode != Mode::kHeadless;
+  // A custom room that is there but cannot be loaded: the client draws no
+  // room (the effect and everything else come from the program folder).
+  if (mode == Mode::kWindowedNoRoom &&
+      (!platform::DefaultEnv()->CreateFolder(dir.Join("data/media")) ||
+       !platform::DefaultEnv()->WriteFileAtomic(dir.Join("data/media/custom.x"), "no mesh here\n"))) {
     return out;
   }
   std::vector<std::string> args = {"-iFreshen", "-IP:127.0.0.1", "--exit-after", "600", "--size", "1920x1080"};
@@ -144,19 +157,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "client_idle_bench: the simulated player did not start\n");
     return 1;
   }
-  const Figures headless = Measure(sim, false, seconds, cuepad);
-  const Figures windowed = Measure(sim, true, seconds, cuepad);
+  const Figures headless = Measure(sim, Mode::kHeadless, seconds, cuepad);
+  const Figures windowed = Measure(sim, Mode::kWindowed, seconds, cuepad);
+  const Figures no_room = Measure(sim, Mode::kWindowedNoRoom, seconds, cuepad);
   std::printf("client at rest on its home page, %d songs, %d s measured\n", songs, seconds);
   std::printf("%-10s %16s %14s %11s %11s %11s\n", "", "idle CPU-s/s", "peak RSS MB", "anon MB", "file MB", "shmem MB");
-  for (const auto& [name, f] : {std::pair<const char*, const Figures&>{"windowed", windowed}, {"headless", headless}}) {
+  for (const auto& [name, f] :
+       {std::pair<const char*, const Figures&>{"windowed", windowed}, {"no room", no_room}, {"headless", headless}}) {
     std::printf("%-10s %16.3f %14.1f %11.1f %11.1f %11.1f\n", name, f.cpu_per_second, f.peak_mb, f.anon_mb, f.file_mb,
                 f.shmem_mb);
   }
-  if (headless.ok && windowed.ok) {
-    std::printf("%-10s %16.2f %14.2f\n", "ratio",
-                headless.cpu_per_second > 0 ? windowed.cpu_per_second / headless.cpu_per_second : 0.0,
-                windowed.peak_mb / headless.peak_mb);
+  for (const auto& [name, f] : {std::pair<const char*, const Figures&>{"ratio", windowed}, {"no room", no_room}}) {
+    if (!headless.ok || !f.ok) continue;
+    std::printf("%-10s %16.2f %14.2f\n", name,
+                headless.cpu_per_second > 0 ? f.cpu_per_second / headless.cpu_per_second : 0.0,
+                f.peak_mb / headless.peak_mb);
   }
-  std::printf("(ratio = windowed / headless; anon, file and shmem: resident at the end)\n");
-  return headless.ok && windowed.ok ? 0 : 1;
+  std::printf(
+      "(ratio = windowed / headless, with the room and without it; anon, file and shmem: resident at the end;\n"
+      " goals: idle without animation <= 0.05 CPU-s/s, peak RSS windowed / headless <= 1.6)\n");
+  return headless.ok && windowed.ok && no_room.ok ? 0 : 1;
 }
