@@ -287,11 +287,13 @@ TEST_F(MixerE2eTest, LockTakesTheCaptionAndBorderAwayAndUnlockGivesThemBack) {
   // A window manager that frames windows and honours the borderless request.
   auto wm = platform::DefaultProcessRunner()->Start({"/usr/bin/openbox"});
   ASSERT_TRUE(wm);
-  for (int i = 0;
-       i < 50 && Output({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") == std::string::npos;
-       ++i) {
-    platform::DefaultEnv()->SleepMs(100);
-  }
+  // The client starts once the manager has taken the screen, however long a
+  // loaded machine makes that take.
+  auto managed = [] {
+    return Output({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
+  };
+  for (int i = 0; i < 300 && !managed(); ++i) platform::DefaultEnv()->SleepMs(100);
+  ASSERT_TRUE(managed()) << "openbox did not take the screen";
   ASSERT_TRUE(StartPlayer({}));
   const std::string script = dir.Join("window.txt");
   platform::DefaultEnv()->WriteFileAtomic(script,
