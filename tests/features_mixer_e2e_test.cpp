@@ -307,7 +307,14 @@ TEST_F(MixerE2eTest, LockTakesTheCaptionAndBorderAwayAndUnlockGivesThemBack) {
   int code = -1;
   for (int i = 0; i < 600 && !client->WaitForExit(100, &code); ++i) {
     const std::string now = Decoration();
+    // The frame as the script left it: a look that ended after the script
+    // could have seen the manager let go of the window as the client ends.
+    if (Read(dir.Join("data/cuepad.log")).find("Automation: done") != std::string::npos) break;
     if (!now.empty() && (seen.empty() || seen.back() != now)) seen.push_back(now);
+  }
+  if (code == -1 && !client->WaitForExit(60000, &code)) {  // -1: still running
+    client->Kill();
+    client->WaitForExit(5000, nullptr);
   }
   wm->Kill();
   int wm_code = 0;
