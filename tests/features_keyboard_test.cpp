@@ -343,6 +343,9 @@ TEST_F(SystemKeyboardPartTest, ShowStartsOnboardOnceAndCloseEndsTheWindowsOwner)
   osk.WindowOpen();
   osk.WaitIdle();
   EXPECT_FALSE(osk.WindowOpen());
+  // That check queued the next look: it is done before the window comes back,
+  // or it could see the window after the Close below.
+  osk.WaitIdle();
 
   windows_.SetWindow("Onboard", processes[0].pid, 0x2200007);
   osk.Close();

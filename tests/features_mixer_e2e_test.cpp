@@ -287,11 +287,13 @@ TEST_F(MixerE2eTest, LockTakesTheCaptionAndBorderAwayAndUnlockGivesThemBack) {
   // A window manager that frames windows and honours the borderless request.
   auto wm = platform::DefaultProcessRunner()->Start({"/usr/bin/openbox"});
   ASSERT_TRUE(wm);
-  for (int i = 0;
-       i < 50 && Output({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") == std::string::npos;
-       ++i) {
-    platform::DefaultEnv()->SleepMs(100);
-  }
+  // The client starts once the manager has taken the screen, however long a
+  // loaded machine makes that take.
+  auto managed = [] {
+    return Output({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
+  };
+  for (int i = 0; i < 300 && !managed(); ++i) platform::DefaultEnv()->SleepMs(100);
+  ASSERT_TRUE(managed()) << "openbox did not take the screen";
   ASSERT_TRUE(StartPlayer({}));
   const std::string script = dir.Join("window.txt");
   platform::DefaultEnv()->WriteFileAtomic(script,
@@ -305,7 +307,14 @@ TEST_F(MixerE2eTest, LockTakesTheCaptionAndBorderAwayAndUnlockGivesThemBack) {
   int code = -1;
   for (int i = 0; i < 600 && !client->WaitForExit(100, &code); ++i) {
     const std::string now = Decoration();
+    // The frame as the script left it: a look that ended after the script
+    // could have seen the manager let go of the window as the client ends.
+    if (Read(dir.Join("data/cuepad.log")).find("Automation: done") != std::string::npos) break;
     if (!now.empty() && (seen.empty() || seen.back() != now)) seen.push_back(now);
+  }
+  if (code == -1 && !client->WaitForExit(60000, &code)) {  // -1: still running
+    client->Kill();
+    client->WaitForExit(5000, nullptr);
   }
   wm->Kill();
   int wm_code = 0;

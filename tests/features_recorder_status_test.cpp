@@ -160,7 +160,6 @@ TEST_F(RecorderStatusTest, StatusAskedBeforeTheListArrivesIsShownWhenItDoes) {
 
 TEST_F(RecorderStatusTest, ToolThatNeverEndsDelaysNeitherTheFirstFrameNorTheEnd) {
   WriteTool("exec /usr/bin/sleep 45.5");
-  const auto start = std::chrono::steady_clock::now();
   Start();
   const int before = null_surface->device().presents();
   for (int i = 0; i < 4; ++i) app->OnIdle();
@@ -168,8 +167,14 @@ TEST_F(RecorderStatusTest, ToolThatNeverEndsDelaysNeitherTheFirstFrameNorTheEnd)
   EXPECT_FALSE(recorder->Listed());
   ShowDiscStatus(*view);
   EXPECT_EQ(SearchBox(), u"");
+  // The tool has been started (it notes its arguments first): the end below
+  // finds a run under way, however slowly the machine got there.
+  ASSERT_TRUE(app->loop().RunUntil([this] { return !Calls().empty(); }, 30000));
+  EXPECT_FALSE(recorder->Listed());
+  const auto end = std::chrono::steady_clock::now();
   TearDown();  // the run under way is ended, not waited for
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Waiting for the tool would take its whole 45 seconds.
+  EXPECT_LT(std::chrono::steady_clock::now() - end, std::chrono::seconds(20));
   EXPECT_NE(sandbox.LogText().find("command : cancelled"), std::string::npos) << sandbox.LogText();
 }
 
