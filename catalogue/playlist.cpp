@@ -88,6 +88,7 @@ void ApplySectionLanguage(std::u16string* rest, std::u16string_view lang) {
 // bytes are sized once and filled in place (a byte at a time would cost more
 // than the rest of the save).
 void PutUtf16Le(char** at, std::u16string_view text) {
+  if (text.empty()) return;  // an empty view may hold no pointer at all
   char* out = *at;
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(out, text.data(), text.size() * sizeof(char16_t));

@@ -40,6 +40,7 @@ constexpr char16_t FoldUnit(char16_t c, bool fold) {
 
 bool EqualTexts(std::u16string_view a, std::u16string_view b, bool fold) {
   if (a.size() != b.size()) return false;
+  if (a.empty()) return true;  // an empty view may hold no pointer at all
   // Repeated values are mostly the very same units.
   if (std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0) return true;
   if (!fold) return false;

@@ -125,6 +125,7 @@ std::u16string DecodeFixedText(std::string_view bytes) {
 
 void AppendUtf16Be(std::u16string* out, std::string_view bytes) {
   const std::size_t units = bytes.size() / 2;
+  if (units == 0) return;  // an empty view may hold no pointer at all
   const std::size_t at = out->size();
   out->resize(at + units);
   char16_t* to = out->data() + at;
