@@ -181,7 +181,9 @@ void ForEachWithBits(const std::vector<Signature>& sig, std::size_t from, std::s
   // Four at a time: most entries lack a bit, and a block of four without a
   // candidate costs one branch.
   for (; i + 4 <= to; i += 4) {
-    if (!(s[i].Has(want) | s[i + 1].Has(want) | s[i + 2].Has(want) | s[i + 3].Has(want))) continue;
+    if ((int{s[i].Has(want)} | int{s[i + 1].Has(want)} | int{s[i + 2].Has(want)} | int{s[i + 3].Has(want)}) == 0) {
+      continue;
+    }
     for (std::size_t j = i; j < i + 4; ++j) {
       if (s[j].Has(want) && keep(j)) batch[n++] = j;
     }
