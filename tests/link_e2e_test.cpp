@@ -151,7 +151,11 @@ TEST_F(LinkE2eTest, APlayerThatNeverAnswersPartTwoGivesPartOneLines) {
 }
 
 TEST_F(LinkE2eTest, ALinkDroppedMidTransferIsCompletedByTheReconnect) {
-  ASSERT_TRUE(Start({"--songs", "500", "--reply-bytes", "300"}, false));
+  // Each reply trickles out in pieces, so the transfer lasts long enough to be
+  // caught in the middle however fast the client takes the replies.
+  ASSERT_TRUE(
+      Start({"--songs", "500", "--reply-bytes", "300", "--fault", "slow-drip", "--drip-bytes", "200", "--drip-ms", "2"},
+            false));
   ASSERT_TRUE(WaitFor([&] {
     return link->state().part1_received > 0 && link->state().part1_received < link->state().list_total;
   })) << "received "
