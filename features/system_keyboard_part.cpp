@@ -58,14 +58,20 @@ void CViewSystemKeyboard::Look() {
 }
 
 bool CViewSystemKeyboard::WindowOpen() {
+  bool open = false;
   if (!m_looked) {
     m_looked = true;
     WaitIdle();
     Look();
-  } else if (!m_lookQueued.exchange(true)) {
-    Post([this] { Look(); });
+    open = m_open;
+  } else {
+    // What the last look saw, read before this call queues the next look
+    // (which answers the next call): a look queued here cannot run ahead of
+    // the answer, so right after a Close the answer is the Close's.
+    open = m_open;
+    if (!m_lookQueued.exchange(true)) Post([this] { Look(); });
   }
-  if (m_open) return true;
+  if (open) return true;
   return m_awaitingWindow && Now() - m_shownAt.load() < kKeyboardStartGraceMs;
 }
 
