@@ -114,14 +114,13 @@ bool HttpServer::Start(const std::string& host, int port, std::string* error) {
         // or went away ends the reply short, which the client sees.
         auto in = std::make_shared<std::ifstream>(reply.file, std::ios::binary);
         auto slice = std::make_shared<std::vector<char>>(kSliceBytes);
-        response.set_content_provider(
-            static_cast<std::size_t>(reply.file_size), reply.type,
-            [in, slice](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-              const std::size_t n = std::min(length, slice->size());
-              in->seekg(static_cast<std::streamoff>(offset));
-              if (!in->read(slice->data(), static_cast<std::streamsize>(n))) return false;
-              return sink.write(slice->data(), n);
-            });
+        response.set_content_provider(static_cast<std::size_t>(reply.file_size), reply.type,
+                                      [in, slice](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                        const std::size_t n = std::min(length, slice->size());
+                                        in->seekg(static_cast<std::streamoff>(offset));
+                                        if (!in->read(slice->data(), static_cast<std::streamsize>(n))) return false;
+                                        return sink.write(slice->data(), n);
+                                      });
       } else {
         response.body = std::move(reply.body);
         response.set_header("Content-Type", reply.type);
