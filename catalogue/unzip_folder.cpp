@@ -1,9 +1,11 @@
 #include "catalogue/unzip_folder.h"
 
+#include <libdeflate.h>
 #include <minizip/unzip.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -26,7 +28,10 @@ struct Entry {
   std::string name;      // as in the archive
   std::string relative;  // inside the folder
   unz64_file_pos pos{};
-  std::uint64_t declared = 0;  // uncompressed size the archive states
+  std::uint64_t declared = 0;    // uncompressed size the archive states
+  std::uint64_t compressed = 0;  // stored size the archive states
+  std::uint32_t crc = 0;
+  int method = 0;
   bool is_folder = false;
 };
 
@@ -53,6 +58,17 @@ struct Shared {
   std::atomic<int> failed{0};
   std::atomic<int> written{0};
   std::atomic<bool> over_limit{false};
+};
+
+// One thread's inflater for whole entries.
+struct Inflater {
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  ~Inflater() {
+    if (d != nullptr) libdeflate_free_decompressor(d);
+  }
+  Inflater() = default;
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
 };
 
 enum class EntryOutcome { kWritten, kFailed, kOverLimit };
@@ -92,6 +108,57 @@ EntryOutcome InflateTo(void* zip, const Entry& e, const std::string& path, char*
   return outcome;
 }
 
+// The current entry of zip inflated whole with libdeflate (about twice
+// zlib's speed) from the archive's bytes in view, straight into its file
+// filled in place (FillFile: no copy, no memory of ours). The result is held
+// to the size the archive states and checked against its CRC: kOverLimit
+// when it would inflate to more, kFailed when to less. Stored and deflated
+// entries only (what minizip reads).
+EntryOutcome InflateWholeTo(void* zip, const Entry& e, std::string_view archive, const std::string& path,
+                            libdeflate_decompressor* inflater, Shared* shared) {
+  int method = 0;
+  int level = 0;
+  if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) return EntryOutcome::kFailed;
+  const ZPOS64_T at = unzGetCurrentFileZStreamPos64(zip);
+  unzCloseCurrentFile(zip);
+  if (at > archive.size() || e.compressed > archive.size() - at) return EntryOutcome::kFailed;
+  const std::string_view in = archive.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(e.compressed));
+  const std::size_t out_size = static_cast<std::size_t>(e.declared);
+  platform::Env* env = platform::CurrentEnv();
+  const std::string part = path + kPartSuffix;
+  std::unique_ptr<platform::FileFill> out = env->FillFile(part, out_size);
+  EntryOutcome outcome = out ? EntryOutcome::kWritten : EntryOutcome::kFailed;
+  std::size_t produced = 0;
+  if (outcome == EntryOutcome::kWritten && method == Z_DEFLATED) {
+    const libdeflate_result r =
+        libdeflate_deflate_decompress(inflater, in.data(), in.size(), out->data(), out_size, &produced);
+    if (r == LIBDEFLATE_INSUFFICIENT_SPACE) {
+      outcome = EntryOutcome::kOverLimit;
+    } else if (r != LIBDEFLATE_SUCCESS) {
+      outcome = EntryOutcome::kFailed;
+    }
+  } else if (outcome == EntryOutcome::kWritten && method == 0 && in.size() <= out_size) {
+    if (!in.empty()) std::memcpy(out->data(), in.data(), in.size());
+    produced = in.size();
+  } else if (outcome == EntryOutcome::kWritten) {
+    outcome = method == 0 ? EntryOutcome::kOverLimit : EntryOutcome::kFailed;
+  }
+  if (outcome == EntryOutcome::kWritten && produced != out_size) outcome = EntryOutcome::kFailed;
+  if (outcome == EntryOutcome::kWritten) {
+    const std::int64_t n = static_cast<std::int64_t>(produced);
+    if (shared->total.fetch_add(n) + n > shared->limits.total_bytes) outcome = EntryOutcome::kOverLimit;
+  }
+  if (outcome == EntryOutcome::kWritten && libdeflate_crc32(0, out->data(), produced) != e.crc) {
+    Log("Unzip2Folder: entry %s fails its CRC\n", e.name.c_str());
+    outcome = EntryOutcome::kFailed;
+  }
+  if (out && !out->Finish(produced) && outcome == EntryOutcome::kWritten) outcome = EntryOutcome::kFailed;
+  out.reset();
+  if (outcome == EntryOutcome::kWritten && !env->Rename(part, path)) outcome = EntryOutcome::kFailed;
+  if (outcome != EntryOutcome::kWritten) env->DeleteFile(part);
+  return outcome;
+}
+
 // Lists the entries; false (with the result marked) when a limit is passed
 // before anything is written.
 bool ListEntries(void* zip, const UnpackLimits& limits, std::vector<Entry>* entries, UnzipResult* result) {
@@ -119,6 +186,9 @@ bool ListEntries(void* zip, const UnpackLimits& limits, std::vector<Entry>* entr
     }
     e.is_folder = !name.empty() && (name.back() == '/' || name.back() == '\\');
     e.declared = info.uncompressed_size;
+    e.compressed = info.compressed_size;
+    e.crc = static_cast<std::uint32_t>(info.crc);
+    e.method = static_cast<int>(info.compression_method);
     if (!e.is_folder) {
       declared_total += e.declared;
       if (e.declared > static_cast<std::uint64_t>(limits.entry_bytes) ||
@@ -192,12 +262,15 @@ UnzipResult Unzip2Folder(const std::string& archive_path, const std::string& fol
   std::stable_sort(files.begin(), files.end(),
                    [](const Entry* a, const Entry* b) { return a->declared > b->declared; });
 
+  // The archive's bytes, mapped where the system can, for the whole inflates.
+  const std::unique_ptr<platform::FileView> view = env->ViewFile(archive_path);
   Shared shared{limits};
   const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(WorkThreadCount(), files.size()));
   std::atomic<std::size_t> next{0};
   ParallelFor(threads, [&](std::size_t) {
     ZipHandle zip = OpenZip(archive_path);
     std::unique_ptr<char[]> block(new (std::nothrow) char[kBlockBytes]);
+    Inflater inflater;
     for (std::size_t i = next.fetch_add(1); i < files.size(); i = next.fetch_add(1)) {
       if (shared.stop.load()) break;
       const Entry& e = *files[i];
@@ -205,7 +278,10 @@ UnzipResult Unzip2Folder(const std::string& archive_path, const std::string& fol
       if (zip && block) {
         unz64_file_pos pos = e.pos;
         if (unzGoToFilePos64(zip.get(), &pos) == UNZ_OK) {
-          outcome = InflateTo(zip.get(), e, JoinPath(folder, e.relative), block.get(), &shared);
+          const std::string path = JoinPath(folder, e.relative);
+          const bool whole = view && inflater.d != nullptr && (e.method == Z_DEFLATED || e.method == 0);
+          outcome = whole ? InflateWholeTo(zip.get(), e, view->bytes(), path, inflater.d, &shared)
+                          : InflateTo(zip.get(), e, path, block.get(), &shared);
         }
       }
       switch (outcome) {

@@ -36,6 +36,10 @@ std::unique_ptr<FileView> Env::ViewFile(const std::string& path) {
   return std::make_unique<HeldFileView>(std::move(bytes));
 }
 
+std::unique_ptr<FileFill> Env::FillFile(const std::string& path, std::size_t size) {
+  return HeldFileFill::Make(OpenFile(path, OpenMode::kWrite), size);
+}
+
 bool Env::FileModifiedTime(const std::string&, LocalTime*) { return false; }
 
 bool Env::MakeOwnerExecutable(const std::string& path) { return Exists(path) && !IsFolder(path); }

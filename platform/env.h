@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/file_fill.h"
 #include "platform/file_view.h"
 
 namespace platform {
@@ -58,6 +59,11 @@ class Env {
   // The whole file as a view (file_view.h), mapped where possible; nullptr
   // when it cannot be read. By default the file is read whole.
   virtual std::unique_ptr<FileView> ViewFile(const std::string& path);
+
+  // A new file at path (created, or emptied) of size bytes, to be filled in
+  // place (file_fill.h); nullptr when it cannot be made or the disk has no
+  // room for it. By default a buffer written through OpenFile at Finish.
+  virtual std::unique_ptr<FileFill> FillFile(const std::string& path, std::size_t size);
 
   // Replaces path with bytes as one step: writes a temporary file beside it,
   // flushes it to disk and renames it over path. On failure path is unchanged and

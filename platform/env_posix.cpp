@@ -153,6 +153,41 @@ class MappedFileView final : public FileView {
   std::size_t size_;
 };
 
+// A new file whose space is reserved on the disk and mapped for writing: the
+// written pages are the file's own, so filling it takes no memory of the
+// program and no copy. The reservation first means a full disk fails at
+// FillFile rather than at a write into the mapping.
+class MappedFileFill final : public FileFill {
+ public:
+  MappedFileFill(int fd, void* at, std::size_t size) : fd_(fd), at_(at) {
+    data_ = static_cast<char*>(at);
+    size_ = size;
+  }
+  ~MappedFileFill() override { Close(); }
+  bool Finish(std::size_t used) override {
+    if (fd_ < 0 || used > size_) return false;
+    bool ok = at_ == nullptr || ::munmap(at_, size_) == 0;
+    at_ = nullptr;
+    data_ = nullptr;
+    while (ok && ::ftruncate(fd_, static_cast<off_t>(used)) != 0) {
+      if (errno != EINTR) ok = false;
+    }
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    return ok;
+  }
+
+ private:
+  void Close() {
+    if (at_ != nullptr) ::munmap(at_, size_);
+    if (fd_ >= 0) ::close(fd_);
+    at_ = nullptr;
+    fd_ = -1;
+  }
+  int fd_;
+  void* at_;
+};
+
 class PosixEnv final : public Env {
  public:
   std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode) override {
@@ -219,6 +254,33 @@ class PosixEnv final : public Env {
     ::close(fd);
     if (at == MAP_FAILED) return Env::ViewFile(path);
     return std::make_unique<MappedFileView>(at, size);
+  }
+
+  std::unique_ptr<FileFill> FillFile(const std::string& path, std::size_t size) override {
+    int fd = OpenRetry(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    if (IsFolderFd(fd)) {
+      ::close(fd);
+      return nullptr;
+    }
+    if (size == 0) return std::make_unique<MappedFileFill>(fd, nullptr, 0);
+    int reserved;
+    do {
+      reserved = ::fallocate(fd, 0, 0, static_cast<off_t>(size));
+    } while (reserved != 0 && errno == EINTR);
+    if (reserved != 0) {
+      const int error = errno;
+      ::close(fd);
+      // A file system that cannot reserve space gets the buffer instead.
+      if (error == EOPNOTSUPP || error == ENOSYS) return Env::FillFile(path, size);
+      return nullptr;
+    }
+    void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (at == MAP_FAILED) {
+      ::close(fd);
+      return Env::FillFile(path, size);
+    }
+    return std::make_unique<MappedFileFill>(fd, at, size);
   }
 
   bool WriteFileAtomic(const std::string& path, std::string_view bytes) override {

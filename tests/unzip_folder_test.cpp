@@ -25,13 +25,16 @@ namespace {
 struct ZipEntry {
   std::string name;
   std::string body;
+  int method = Z_DEFLATED;  // or 0: stored
 };
 
 void MakeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
   zipFile z = zipOpen(path.c_str(), 0);
   ASSERT_NE(z, nullptr);
   for (const ZipEntry& e : entries) {
-    ASSERT_EQ(zipOpenNewFileInZip(z, e.name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1), ZIP_OK);
+    ASSERT_EQ(zipOpenNewFileInZip(z, e.name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, e.method,
+                                  e.method == 0 ? 0 : 1),
+              ZIP_OK);
     for (std::size_t at = 0; at < e.body.size(); at += 1 << 20) {
       const std::size_t n = std::min<std::size_t>(1 << 20, e.body.size() - at);
       ASSERT_EQ(zipWriteInFileInZip(z, e.body.data() + at, static_cast<unsigned>(n)), ZIP_OK);
@@ -102,22 +105,37 @@ TEST_F(UnzipTest, BombsAndGiantsStopAtTheLimits) {
   }
 }
 
-// An archive whose directory states a small size for a large entry: the
-// entry stops at its stated size (the limits were checked against it) and
-// fails.
+// An archive whose directory states a wrong size for an entry: smaller, and
+// the entry stops at its stated size (the limits were checked against it);
+// larger, and it comes out short. Either way it fails, stored or deflated,
+// and the old files stay.
 TEST_F(UnzipTest, AStatedSizeThatLiesIsCaught) {
-  MakeZip(Data("liar.zip"), {{"all_index.txt", std::string(8 << 20, 'z')}});
-  std::string bytes = Read(Data("liar.zip"));
-  const std::size_t central = bytes.find("PK\x01\x02");
-  ASSERT_NE(central, std::string::npos);
-  const char small[4] = {16, 0, 0, 0};
-  std::memcpy(&bytes[central + 24], small, 4);  // the uncompressed size
-  ASSERT_TRUE(platform::CurrentEnv()->WriteFileAtomic(Data("liar.zip"), bytes));
-  const std::string temp = OldTemp();
-  const UnzipResult r = UnpackIndexArchive(Data("liar.zip"), temp, UnpackLimits{1 << 30, 1 << 30, 10});
-  EXPECT_FALSE(r.ok());
-  EXPECT_LE(r.bytes, 16);  // inflating stops at the stated size, then the CRC fails
-  EXPECT_EQ(Read(JoinPath(temp, "all_index.txt")), "old catalogue");
+  struct Case {
+    const char* what;
+    int method;
+    std::uint32_t stated;
+  };
+  const Case cases[] = {
+      {"deflated, stated smaller", Z_DEFLATED, 16},
+      {"deflated, stated larger", Z_DEFLATED, 9 << 20},
+      {"stored, stated smaller", 0, 16},
+      {"stored, stated larger", 0, 9 << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeZip(Data("liar.zip"), {{"all_index.txt", std::string(8 << 20, 'z'), c.method}});
+    std::string bytes = Read(Data("liar.zip"));
+    const std::size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    std::memcpy(&bytes[central + 24], &c.stated, 4);  // the uncompressed size (little-endian host)
+    ASSERT_TRUE(platform::CurrentEnv()->WriteFileAtomic(Data("liar.zip"), bytes));
+    const std::string temp = OldTemp();
+    const UnzipResult r = UnpackIndexArchive(Data("liar.zip"), temp, UnpackLimits{1 << 30, 1 << 30, 10});
+    EXPECT_FALSE(r.ok());
+    EXPECT_LE(r.bytes, c.stated);
+    EXPECT_EQ(Read(JoinPath(temp, "all_index.txt")), "old catalogue");
+    EXPECT_FALSE(platform::CurrentEnv()->Exists(IndexUnpackStagingFolder(temp)));
+  }
 }
 
 TEST_F(UnzipTest, ManyEntriesUnpackTheSameOnOneThreadOrMany) {
@@ -126,13 +144,15 @@ TEST_F(UnzipTest, ManyEntriesUnpackTheSameOnOneThreadOrMany) {
     entries.push_back({"sub/f" + std::to_string(i) + ".txt", Noise(static_cast<std::size_t>(i) * 300000 + 7, i)});
   }
   entries.push_back({"empty.txt", ""});
+  entries.push_back({"stored.txt", Noise(70000, 99), 0});
+  entries.push_back({"stored-empty.txt", "", 0});
   MakeZip(Data("good.zip"), entries);
   for (unsigned threads : {1u, 4u}) {
     SetWorkThreadLimit(threads);
     const std::string temp = OldTemp();
     const UnzipResult r = UnpackIndexArchive(Data("good.zip"), temp, CurrentUnpackLimits());
     ASSERT_TRUE(r.ok()) << threads;
-    EXPECT_EQ(r.written, 13);
+    EXPECT_EQ(r.written, 15);
     for (const ZipEntry& e : entries) EXPECT_EQ(Read(JoinPath(temp, e.name)), e.body) << e.name;
     // The folder was replaced, not added to.
     EXPECT_FALSE(platform::CurrentEnv()->Exists(JoinPath(temp, "all_index.txt")));

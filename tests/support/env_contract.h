@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,7 +199,42 @@ TYPED_TEST_P(EnvContractTest, FileViews) {
   EXPECT_EQ(env->ViewFile(this->Path("folder")), nullptr);
 }
 
+// A file filled in place: what was written up to the used size is the file,
+// an old file of the name is replaced, and a fill dropped without Finish
+// leaves a file the caller can remove.
+TYPED_TEST_P(EnvContractTest, FilesFilledInPlace) {
+  auto* env = this->env();
+  const std::string file = this->Path("fill.bin");
+  ASSERT_TRUE(env->WriteFileAtomic(file, std::string(5 << 20, 'o')));
+  std::unique_ptr<platform::FileFill> fill = env->FillFile(file, 3 << 20);
+  ASSERT_NE(fill, nullptr);
+  ASSERT_EQ(fill->size(), std::size_t{3} << 20);
+  std::string want(fill->size(), '\0');
+  for (std::size_t i = 0; i < want.size(); ++i) want[i] = static_cast<char>(i * 7 + i / 4096);
+  std::memcpy(fill->data(), want.data(), want.size());
+  const std::size_t used = want.size() - 1000;
+  EXPECT_TRUE(fill->Finish(used));
+  fill.reset();
+  std::string bytes;
+  ASSERT_TRUE(env->ReadFile(file, &bytes));
+  EXPECT_TRUE(bytes == want.substr(0, used));
+
+  std::unique_ptr<platform::FileFill> empty = env->FillFile(this->Path("empty.bin"), 0);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(empty->Finish(0));
+  EXPECT_EQ(env->FileSize(this->Path("empty.bin")), 0);
+
+  std::unique_ptr<platform::FileFill> dropped = env->FillFile(this->Path("dropped.bin"), 4096);
+  ASSERT_NE(dropped, nullptr);
+  EXPECT_FALSE(dropped->Finish(4097));  // more than it holds
+  dropped.reset();
+  EXPECT_TRUE(env->DeleteFile(this->Path("dropped.bin")));
+
+  ASSERT_TRUE(env->CreateFolder(this->Path("folder")));
+  EXPECT_EQ(env->FillFile(this->Path("folder"), 10), nullptr);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(EnvContractTest, WholeFileWriteReadAndQueries, AtomicReplaceLeavesOnlyTheFile, OpenModes,
-                            FoldersListCreateRename, DeleteFolderTree, FileViews);
+                            FoldersListCreateRename, DeleteFolderTree, FileViews, FilesFilledInPlace);
 
 }  // namespace test_support
