@@ -60,15 +60,52 @@ struct Shared {
   std::atomic<bool> over_limit{false};
 };
 
-// One thread's inflater for whole entries.
-struct Inflater {
-  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-  ~Inflater() {
-    if (d != nullptr) libdeflate_free_decompressor(d);
+// What one thread keeps for whole inflates: its inflater, its own handle on
+// the archive, and a buffer for an entry's stored bytes that grows to the
+// largest it took (the stored bytes only: the inflated ones go to the file).
+struct WholeReader {
+  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+  std::unique_ptr<platform::File> archive;
+  std::unique_ptr<char[]> stored;
+  std::size_t stored_size = 0;
+  std::int64_t archive_size = -1;
+  explicit WholeReader(const std::string& archive_path)
+      : archive(platform::CurrentEnv()->OpenFile(archive_path, platform::OpenMode::kRead)) {
+    if (archive) archive_size = archive->Seek(0, platform::SeekOrigin::kEnd);
   }
-  Inflater() = default;
-  Inflater(const Inflater&) = delete;
-  Inflater& operator=(const Inflater&) = delete;
+  ~WholeReader() {
+    if (inflater != nullptr) libdeflate_free_decompressor(inflater);
+  }
+  WholeReader(const WholeReader&) = delete;
+  WholeReader& operator=(const WholeReader&) = delete;
+  bool usable() const { return inflater != nullptr && archive != nullptr; }
+  // The n stored bytes at offset at of the archive, or an empty view with
+  // false when they cannot all be read.
+  bool Read(std::uint64_t at, std::size_t n, std::string_view* bytes) {
+    // A stated size that the archive cannot hold costs no memory.
+    if (archive_size < 0 || at > static_cast<std::uint64_t>(archive_size) ||
+        n > static_cast<std::uint64_t>(archive_size) - at) {
+      return false;
+    }
+    if (n > stored_size) {
+      stored.reset();
+      stored_size = 0;
+      stored.reset(new (std::nothrow) char[n]);
+      if (!stored) return false;
+      stored_size = n;
+    }
+    if (archive->Seek(static_cast<std::int64_t>(at), platform::SeekOrigin::kBegin) != static_cast<std::int64_t>(at)) {
+      return false;
+    }
+    std::size_t got = 0;
+    while (got < n) {
+      const std::int64_t r = archive->Read(stored.get() + got, n - got);
+      if (r <= 0) return false;
+      got += static_cast<std::size_t>(r);
+    }
+    *bytes = std::string_view(stored.get(), n);
+    return true;
+  }
 };
 
 enum class EntryOutcome { kWritten, kFailed, kOverLimit };
@@ -109,20 +146,19 @@ EntryOutcome InflateTo(void* zip, const Entry& e, const std::string& path, char*
 }
 
 // The current entry of zip inflated whole with libdeflate (about twice
-// zlib's speed) from the archive's bytes in view, straight into its file
+// zlib's speed) from its stored bytes, straight into its file
 // filled in place (FillFile: no copy, no memory of ours). The result is held
 // to the size the archive states and checked against its CRC: kOverLimit
 // when it would inflate to more, kFailed when to less. Stored and deflated
 // entries only (what minizip reads).
-EntryOutcome InflateWholeTo(void* zip, const Entry& e, std::string_view archive, const std::string& path,
-                            libdeflate_decompressor* inflater, Shared* shared) {
+EntryOutcome InflateWholeTo(void* zip, const Entry& e, const std::string& path, WholeReader* reader, Shared* shared) {
   int method = 0;
   int level = 0;
   if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) return EntryOutcome::kFailed;
   const ZPOS64_T at = unzGetCurrentFileZStreamPos64(zip);
   unzCloseCurrentFile(zip);
-  if (at > archive.size() || e.compressed > archive.size() - at) return EntryOutcome::kFailed;
-  const std::string_view in = archive.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(e.compressed));
+  std::string_view in;
+  if (!reader->Read(at, static_cast<std::size_t>(e.compressed), &in)) return EntryOutcome::kFailed;
   const std::size_t out_size = static_cast<std::size_t>(e.declared);
   platform::Env* env = platform::CurrentEnv();
   const std::string part = path + kPartSuffix;
@@ -131,7 +167,7 @@ EntryOutcome InflateWholeTo(void* zip, const Entry& e, std::string_view archive,
   std::size_t produced = 0;
   if (outcome == EntryOutcome::kWritten && method == Z_DEFLATED) {
     const libdeflate_result r =
-        libdeflate_deflate_decompress(inflater, in.data(), in.size(), out->data(), out_size, &produced);
+        libdeflate_deflate_decompress(reader->inflater, in.data(), in.size(), out->data(), out_size, &produced);
     if (r == LIBDEFLATE_INSUFFICIENT_SPACE) {
       outcome = EntryOutcome::kOverLimit;
     } else if (r != LIBDEFLATE_SUCCESS) {
@@ -262,15 +298,13 @@ UnzipResult Unzip2Folder(const std::string& archive_path, const std::string& fol
   std::stable_sort(files.begin(), files.end(),
                    [](const Entry* a, const Entry* b) { return a->declared > b->declared; });
 
-  // The archive's bytes, mapped where the system can, for the whole inflates.
-  const std::unique_ptr<platform::FileView> view = env->ViewFile(archive_path);
   Shared shared{limits};
   const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(WorkThreadCount(), files.size()));
   std::atomic<std::size_t> next{0};
   ParallelFor(threads, [&](std::size_t) {
     ZipHandle zip = OpenZip(archive_path);
     std::unique_ptr<char[]> block(new (std::nothrow) char[kBlockBytes]);
-    Inflater inflater;
+    WholeReader whole_reader(archive_path);
     for (std::size_t i = next.fetch_add(1); i < files.size(); i = next.fetch_add(1)) {
       if (shared.stop.load()) break;
       const Entry& e = *files[i];
@@ -279,8 +313,8 @@ UnzipResult Unzip2Folder(const std::string& archive_path, const std::string& fol
         unz64_file_pos pos = e.pos;
         if (unzGoToFilePos64(zip.get(), &pos) == UNZ_OK) {
           const std::string path = JoinPath(folder, e.relative);
-          const bool whole = view && inflater.d != nullptr && (e.method == Z_DEFLATED || e.method == 0);
-          outcome = whole ? InflateWholeTo(zip.get(), e, view->bytes(), path, inflater.d, &shared)
+          const bool whole = whole_reader.usable() && (e.method == Z_DEFLATED || e.method == 0);
+          outcome = whole ? InflateWholeTo(zip.get(), e, path, &whole_reader, &shared)
                           : InflateTo(zip.get(), e, path, block.get(), &shared);
         }
       }

@@ -1,11 +1,12 @@
 // Unpacking a zip archive into a folder (the player's prebuilt index files).
 //
 // The archive is read through platform::CurrentEnv() with minizip. Each
-// entry is inflated whole with libdeflate from the archive's bytes (a view of
-// the file) straight into its file filled in place (Env::FillFile: the disk
-// space reserved first, no copy, no memory of the program's own), then
-// checked against its stated size and CRC; where the archive cannot be
-// viewed, entries stream through zlib in large blocks, one write per block.
+// entry is inflated whole with libdeflate from its stored bytes (read into a
+// buffer of the thread's) straight into its file filled in place
+// (Env::FillFile: the disk space reserved first, no copy, no memory of the
+// program's own), then checked against its stated size and CRC; where that
+// cannot be set up, entries stream through zlib in large blocks, one write
+// per block.
 // When there are several entries, they are spread over the work threads
 // (work_threads.h), each with its own reader of the archive. Each file lands
 // under "<name>.part" and is renamed when complete.
@@ -18,7 +19,8 @@
 // declares or inflates to more than limits.entry_bytes, or entries that
 // together pass limits.total_bytes, is not unpacked further (over_limit): a
 // bomb costs at most the limits in disk (an entry's stated size is reserved
-// while it inflates) and one block of memory per thread.
+// while it inflates) and one block of memory per thread, besides the stored
+// bytes of the largest entry it took (never more than the archive holds).
 //
 // UnpackIndexArchive is the fast path's unpack: into a fresh folder beside
 // the temp folder, swapped in only when every entry was written, so a power
