@@ -145,8 +145,8 @@ EntryOutcome InflateTo(void* zip, const Entry& e, const std::string& path, char*
   return outcome;
 }
 
-// The current entry of zip inflated whole with libdeflate (about twice
-// zlib's speed) from its stored bytes, straight into its file
+// The current entry of zip inflated whole with libdeflate (about one and a
+// half times zlib's speed) from its stored bytes, straight into its file
 // filled in place (FillFile: no copy, no memory of ours). The result is held
 // to the size the archive states and checked against its CRC: kOverLimit
 // when it would inflate to more, kFailed when to less. Stored and deflated
