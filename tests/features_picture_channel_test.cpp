@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "features/picture_block_writer.h"
-#include "features/picture_channel.h"
+#include "features/room/picture_block_writer.h"
+#include "features/room/picture_channel.h"
 #include "platform/shared_memory_fake.h"
 #include "tests/support/shell_sandbox.h"
 #include "ui/gfx/null_device.h"
