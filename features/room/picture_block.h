@@ -52,6 +52,9 @@ inline constexpr int kRecX = 17, kRecY = 18, kRecExtra = 19;
 inline constexpr int kRecSource = 21;  // left, top, right, bottom
 inline constexpr int kRecUpdating = 25;
 inline constexpr std::size_t kOverlayPixelsAt = kHeaderBytes + kRecordSize;
+// What a reader copies of a channel to read its words: the header and the
+// record (the still has no record; the copy is as long for every channel).
+inline constexpr std::size_t kWordsBytes = kOverlayPixelsAt;
 
 // Direct3D format codes of the pictures that can be shown.
 inline constexpr std::int32_t kFormatA8R8G8B8 = 21, kFormatX8R8G8B8 = 22;
@@ -63,6 +66,14 @@ class Channel {
  public:
   Channel() = default;
   Channel(std::uint8_t* block, int channel) : base_(block + kChannelOffset[channel]), room_(kChannelRoom[channel]) {}
+  // Channel `channel` over a copy of its first bytes (its header, and an
+  // overlay's record) at `copy`: its words read as the block's do.
+  static Channel OverCopy(std::uint8_t* copy, int channel) {
+    Channel c;
+    c.base_ = copy;
+    c.room_ = kChannelRoom[channel];
+    return c;
+  }
   bool valid() const { return base_ != nullptr; }
   std::size_t room() const { return room_; }
   std::uint8_t* bytes(std::size_t at) const { return base_ + at; }

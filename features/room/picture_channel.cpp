@@ -1,7 +1,9 @@
 #include "features/room/picture_channel.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <limits>
 
 #include "base/log.h"
 
@@ -28,10 +30,16 @@ bool CopyInto(gfx::Texture* texture, const std::uint8_t* from, std::size_t lengt
   return true;
 }
 
+std::int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
-CPictureChannel::CPictureChannel(platform::SharedMemoryProvider* memory, std::string name)
-    : m_memory(memory), m_name(std::move(name)) {}
+CPictureChannel::CPictureChannel(platform::SharedMemoryProvider* memory, std::string name,
+                                 std::function<std::int64_t()> now_ms)
+    : m_memory(memory), m_name(std::move(name)), m_nowMs(now_ms ? std::move(now_ms) : SteadyMs) {}
 
 CPictureChannel::~CPictureChannel() = default;
 
@@ -42,7 +50,8 @@ bool CPictureChannel::Open() {
     Log("Picture channel: %s cannot be used (%s); no shared pictures\n", m_name.c_str(), why.c_str());
     return false;
   }
-  for (int c = 1; c < 4; ++c) m_channels[std::size_t(c)] = Channel(m_block->data(), c);
+  for (int c = 1; c < 4; ++c) m_channels[std::size_t(c)] = Channel::OverCopy(m_words[std::size_t(c)].data(), c);
+  CopyWords();
   Log("Picture channel: %s %s\n", m_name.c_str(), m_block->created() ? "created" : "opened");
   return true;
 }
@@ -68,11 +77,57 @@ void CPictureChannel::OnDestroyed() {
   m_device = nullptr;
 }
 
+bool CPictureChannel::CopyWords() {
+  // The block's last byte first: a block cut anywhere shows nothing.
+  std::uint8_t last = 0;
+  bool whole = m_block->Read(kBlockSize - 1, &last, 1);
+  for (int c = 1; whole && c < 4; ++c)
+    whole = m_block->Read(kChannelOffset[c], m_words[std::size_t(c)].data(), kWordsBytes);
+  if (!whole) {
+    LoseBlock();
+    return false;
+  }
+  if (!m_blockWhole) {
+    m_blockWhole = true;
+    Log("Picture channel: the block is whole again\n");
+  }
+  return true;
+}
+
+// The block is shorter than its size: nothing of it is shown, and the copy
+// of its words says nothing is there, until it is whole again.
+void CPictureChannel::LoseBlock() {
+  if (m_blockWhole) {
+    m_blockWhole = false;
+    Log("Picture channel: the block is shorter than its %zu bytes; no pictures while it is\n", kBlockSize);
+  }
+  for (auto& words : m_words) words.fill(0);
+  // Whatever the block holds when it is whole again is read anew, even where
+  // its sequence words come back with the values they had.
+  m_lastSequence.fill(std::numeric_limits<std::int32_t>::min());
+  if (m_pictureShown) m_changed = true;
+  m_pictureShown = false;
+  for (Overlay& o : m_overlays) {
+    if (o.texture) m_changed = true;
+    o.texture.reset();
+    o.pending = false;
+  }
+}
+
 void CPictureChannel::Poll() {
-  if (!m_block) return;
+  if (!m_block || !CopyWords()) return;
   PollStill();
   PollOverlay(kOverlayChannel1);
   PollOverlay(kOverlayChannel2);
+}
+
+bool CPictureChannel::CopyPixels(gfx::Texture* texture, int c, std::size_t at, std::size_t length) {
+  m_pixels.resize(length);
+  if (!m_block->Read(kChannelOffset[c] + at, m_pixels.data(), length)) {
+    LoseBlock();
+    return false;
+  }
+  return CopyInto(texture, m_pixels.data(), length);
 }
 
 bool CPictureChannel::TakeChanged() {
@@ -89,7 +144,7 @@ bool CPictureChannel::CopyStill() {
     Log("Picture channel: still picture of %u bytes refused (at most %zu)\n", length, texture_bytes);
     return false;
   }
-  return m_pictureTexture && CopyInto(m_pictureTexture.get(), ch.bytes(kHeaderBytes), length);
+  return m_pictureTexture && CopyPixels(m_pictureTexture.get(), kStillChannel, kHeaderBytes, length);
 }
 
 void CPictureChannel::PollStill() {
@@ -110,7 +165,7 @@ void CPictureChannel::PollStill() {
 
 bool CPictureChannel::MakeOverlay(int channel) {
   Overlay& o = m_overlays[Slot(channel)];
-  o.texture.reset();
+  std::unique_ptr<gfx::Texture> texture = std::move(o.texture);
   const Channel& ch = m_channels[std::size_t(channel)];
   if (ch.Record(kRecWordSize) != kRecordSize) return false;
   const std::int32_t format = ch.Record(kRecFormat);
@@ -132,19 +187,39 @@ bool CPictureChannel::MakeOverlay(int channel) {
     return false;
   }
   if (m_device == nullptr) return false;
-  o.texture = m_device->CreateTexture(
-      width, height, format == kFormatA8R8G8B8 ? gfx::TextureFormat::kA8R8G8B8 : gfx::TextureFormat::kX8R8G8B8);
-  if (!o.texture) return false;
-  if (!CopyInto(o.texture.get(), ch.bytes(kOverlayPixelsAt), length)) {
-    o.texture.reset();
-    return false;
+  const gfx::TextureFormat texture_format =
+      format == kFormatA8R8G8B8 ? gfx::TextureFormat::kA8R8G8B8 : gfx::TextureFormat::kX8R8G8B8;
+  // The same picture size again keeps the texture: only its pixels change.
+  if (!texture || texture->Width() != width || texture->Height() != height || texture->Format() != texture_format) {
+    texture.reset();
+    texture = m_device->CreateTexture(width, height, texture_format);
   }
+  if (!texture || !CopyPixels(texture.get(), channel, kOverlayPixelsAt, length)) return false;
+  o.texture = std::move(texture);
   return true;
+}
+
+// An open: made now, or when kReopenMs have passed since the last one made.
+void CPictureChannel::OpenOverlay(int channel) {
+  Overlay& o = m_overlays[Slot(channel)];
+  const std::int64_t now = m_nowMs();
+  if (o.made && now - o.madeAt < kReopenMs) {
+    o.pending = true;
+    return;
+  }
+  o.pending = false;
+  o.made = true;
+  o.madeAt = now;
+  MakeOverlay(channel);
 }
 
 void CPictureChannel::PollOverlay(int channel) {
   const Channel& ch = m_channels[std::size_t(channel)];
   Overlay& o = m_overlays[Slot(channel)];
+  if (o.pending && m_nowMs() - o.madeAt >= kReopenMs) {
+    OpenOverlay(channel);
+    m_changed = true;
+  }
   // The draw reads the record every frame: a change of it is a change of
   // the picture even without a new sequence.
   std::array<std::int32_t, kRecordWords> seen;
@@ -159,7 +234,6 @@ void CPictureChannel::PollOverlay(int channel) {
   m_lastSequence[std::size_t(channel)] = sequence;
   const std::int32_t command = ch.Header(kWordState);
   if (command == kCommandOpen) {
-    o.texture.reset();
     Log("TouchCallOpen() : %d\n", channel);
     if (ch.Record(kRecWordSize) == kRecordSize) {
       Log("OnFrameMove - open %d (%d,%d) (%d,%d) : (%d,%d,%d,%d)(%d,%d,%d,%d) bUpdate %d\n", channel,
@@ -167,13 +241,25 @@ void CPictureChannel::PollOverlay(int channel) {
           ch.Record(kRecReference + 3) - ch.Record(kRecReference + 1), ch.Record(kRecX), ch.Record(kRecY),
           ch.Record(kRecExtra), ch.Record(kRecExtra + 1), ch.Record(kRecSource), ch.Record(kRecSource + 1),
           ch.Record(kRecSource + 2), ch.Record(kRecSource + 3), ch.Record(kRecUpdating));
-      MakeOverlay(channel);
+      OpenOverlay(channel);
+    } else {
+      o.texture.reset();
+      o.pending = false;
     }
   } else if (command == kCommandClose) {
     Log("TouchCallClose() : %d\n", channel);
     o.texture.reset();
+    o.pending = false;
   }
-  if (ch.Header(kWordHandled) != command) ch.SetHeader(kWordHandled, command);
+  if (ch.Header(kWordHandled) != command) {
+    // Into the block, and into the copy the draws read.
+    if (m_block->Write(kChannelOffset[channel] + 4 * std::size_t(kWordHandled), &command, sizeof command)) {
+      ch.SetHeader(kWordHandled, command);
+    } else {
+      LoseBlock();
+      return;
+    }
+  }
   m_changed = true;
 }
 
@@ -192,6 +278,14 @@ void CPictureChannel::DrawPictures(gfx::Sprite* sprite, const PictureDrawContext
 
 void CPictureChannel::DrawCallOverlays(gfx::Sprite* sprite, const PictureDrawContext& context) {
   if (!m_block || sprite == nullptr) return;
+  // The draw reads the overlays' records as they are now, as the other
+  // program may change where and whether an overlay shows without a command.
+  for (int channel : {kOverlayChannel1, kOverlayChannel2}) {
+    if (!m_block->Read(kChannelOffset[channel], m_words[std::size_t(channel)].data(), kWordsBytes)) {
+      LoseBlock();
+      return;
+    }
+  }
   bool begun = false;
   for (int channel : {kOverlayChannel1, kOverlayChannel2}) {
     const Channel& ch = m_channels[std::size_t(channel)];

@@ -16,12 +16,25 @@
 // overlay of a side of 0 or above 4096, or of a format that cannot be shown,
 // is refused and logged; nothing of it is drawn.
 //
+// The other program may also shrink the block. So the block is never read
+// through its mapping: each poll copies the channels' words out of it
+// (SharedMemory::Read), the draws read that copy, pixels are copied out the
+// same way, and the acknowledgement goes back with Write. A block shorter
+// than its size shows no pictures until it is whole again.
+//
+// An overlay opened again at the size it has keeps its texture, and opens
+// that come faster than one every kReopenMs are folded: the last one is made
+// when the time has passed.
+//
 // Window thread only.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "features/room/picture_block.h"
 #include "platform/shared_memory.h"
@@ -29,9 +42,14 @@
 
 class CPictureChannel : public IViewPictureChannel {
  public:
+  // The shortest time between two overlay textures made from opens.
+  static constexpr std::int64_t kReopenMs = 50;
+
   // memory: where the block is mapped from (DefaultSharedMemory, or a fake);
-  // name: the object's name.
-  explicit CPictureChannel(platform::SharedMemoryProvider* memory, std::string name = picture_block::ChannelName());
+  // name: the object's name; now_ms: a monotonic clock in milliseconds (the
+  // steady clock when empty).
+  explicit CPictureChannel(platform::SharedMemoryProvider* memory, std::string name = picture_block::ChannelName(),
+                           std::function<std::int64_t()> now_ms = {});
   ~CPictureChannel() override;
 
   bool Open() override;
@@ -52,17 +70,32 @@ class CPictureChannel : public IViewPictureChannel {
     std::unique_ptr<gfx::Texture> texture;
     // The record words the draw reads, as the last poll saw them.
     std::array<std::int32_t, picture_block::kRecordWords> seen{};
+    // When the texture was last made from an open, and whether an open that
+    // came sooner than kReopenMs after it waits to be made.
+    std::int64_t madeAt = 0;
+    bool made = false;
+    bool pending = false;
   };
   static std::size_t Slot(int channel) { return channel == picture_block::kOverlayChannel2 ? 1 : 0; }
+  bool CopyWords();
+  void LoseBlock();
   void PollStill();
   void PollOverlay(int channel);
+  void OpenOverlay(int channel);
   bool CopyStill();
   bool MakeOverlay(int channel);
+  // Copies `length` pixel bytes at `at` of channel c into the texture.
+  bool CopyPixels(gfx::Texture* texture, int c, std::size_t at, std::size_t length);
 
   platform::SharedMemoryProvider* m_memory;
   std::string m_name;
+  std::function<std::int64_t()> m_nowMs;
   std::unique_ptr<platform::SharedMemory> m_block;
+  bool m_blockWhole = true;
+  // The channels' words as the last poll copied them, and the channels over them.
+  alignas(4) std::array<std::array<std::uint8_t, picture_block::kWordsBytes>, 4> m_words{};
   std::array<picture_block::Channel, 4> m_channels;
+  std::vector<std::uint8_t> m_pixels;
   std::array<std::int32_t, 4> m_lastSequence{};
   gfx::Device* m_device = nullptr;
   std::unique_ptr<gfx::Texture> m_pictureTexture;
