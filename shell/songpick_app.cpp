@@ -44,7 +44,10 @@ std::u16string ReadMixerPageAddress(const std::string& path) {
 }
 
 CSongpickApp::CSongpickApp(CmdLineParser command_line, ProgramOptions options, AppServices services)
-    : m_commandLine(std::move(command_line)), m_options(std::move(options)), m_services(std::move(services)) {}
+    : m_commandLine(std::move(command_line)),
+      m_options(std::move(options)),
+      m_services(std::move(services)),
+      m_watchdog(m_services.service_manager) {}
 
 CSongpickApp::~CSongpickApp() {
   // The frame's shutdown stops the view's build; the view goes before the
@@ -173,6 +176,15 @@ bool CSongpickApp::InitInstance() {
     m_loop.SetTimer(kExitAfterTimerId, static_cast<std::uint32_t>(m_options.exit_after_seconds) * 1000u);
   }
 
+  // The window is up: the service manager learns it, and from here the
+  // window loop's own timer keeps its watchdog fed.
+  const std::uint32_t kick_period_ms = m_watchdog.KickPeriodMs();
+  if (kick_period_ms != 0) {
+    m_frame->SetWatchdogKick([this] { m_watchdog.Kick(); });
+    m_loop.SetTimer(kServiceWatchdogTimerId, kick_period_ms);
+  }
+  m_watchdog.WindowUp();
+
   Log("InitInstance OK()\n");
   return true;
 }
@@ -187,6 +199,7 @@ int CSongpickApp::Run() {
 }
 
 int CSongpickApp::ExitInstance() {
+  m_watchdog.Stopping();
   if (m_frame && !m_frame->destroyed()) m_frame->OnDestroy();
   if (m_logOpen) {
     Log("ExitInstance\n");

@@ -3,12 +3,14 @@
 // copy, and the language message from another program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/env.h"
 #include "platform/process.h"
 #include "tests/support/cuepad_client.h"
+#include "tests/support/notify_socket.h"
 #include "tests/support/playersim_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_display.h"
@@ -127,6 +129,39 @@ TEST_F(CuepadProgramTest, WindowedRunOnAPrivateDisplay) {
   EXPECT_EQ(log.find("Headless:"), std::string::npos);
   EXPECT_NE(log.find("InitInstance OK()"), std::string::npos) << log;
   EXPECT_NE(log.find("ExitInstance"), std::string::npos) << log;
+}
+
+TEST_F(CuepadProgramTest, TellsItsServiceManagerReadyThenKeepsItsWatchdogFedUntilItStops) {
+  // The manager's end, as systemd gives it to a Type=notify unit with
+  // WatchdogSec: the socket in NOTIFY_SOCKET, the interval in WATCHDOG_USEC
+  // (here 400 ms: a keep-alive every 100 ms).
+  const std::string socket_path = dir.Join("notify");
+  test_support::NotifySocket manager(socket_path);
+  ASSERT_TRUE(manager.bound());
+  auto client = Start({"--headless", "--exit-after", "3", "-iFreshen", "-IP:127.0.0.1"},
+                      {"NOTIFY_SOCKET=" + socket_path, "WATCHDOG_USEC=400000"});
+  ASSERT_NE(client, nullptr);
+
+  std::vector<std::string> states;
+  for (std::string state = manager.Receive(20000); !state.empty(); state = manager.Receive(5000)) {
+    states.push_back(state);
+    if (state == "STOPPING=1") break;
+  }
+  std::string output;
+  EXPECT_EQ(Finish(client.get(), &output, 30000), 0) << output;
+
+  ASSERT_FALSE(states.empty()) << Log();
+  EXPECT_EQ(states.front(), "READY=1");
+  EXPECT_EQ(states.back(), "STOPPING=1");
+  const auto keep_alives = std::count(states.begin(), states.end(), "WATCHDOG=1");
+  // Three seconds at one every 100 ms make about 30; a loaded machine may
+  // turn the loop late, never this late.
+  EXPECT_GE(keep_alives, 5) << Log();
+  EXPECT_EQ(keep_alives + 2, static_cast<long>(states.size()));
+  const std::string log = Log();
+  const std::size_t ready = log.find("Service manager: ready, keep-alive every 100 ms");
+  ASSERT_NE(ready, std::string::npos) << log;
+  EXPECT_LT(ready, log.find("InitInstance OK()"));
 }
 
 }  // namespace

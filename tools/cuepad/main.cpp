@@ -14,6 +14,7 @@
 
 #include "base/log.h"
 #include "platform/local_message_endpoint.h"
+#include "platform/service_manager.h"
 #include "platform/standard_error.h"
 #include "platform/stop_signals.h"
 #include "shell/client_updates.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
   services.frame.sound = SdlSoundDeviceFactory();
   services.update_checks = ClientStartupUpdateChecks;
   services.frame.removable_update = ClientArrivedDriveUpdate;
+  services.service_manager = platform::DefaultServiceManager();
 #ifdef CUEPAD_HAVE_FEATURES
   AddFeatureFrameServices(&services.frame);
 #endif
