@@ -8,8 +8,8 @@
 #include <glm/ext/matrix_transform.hpp>
 #include <numbers>
 
-#include "features/room_files.h"
-#include "features/room_scene.h"
+#include "features/room/room_files.h"
+#include "features/room/room_scene.h"
 #include "platform/env.h"
 #include "tests/support/shell_sandbox.h"
 #include "ui/gfx/null_device.h"

@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "features/picture_block.h"
-#include "features/picture_block_writer.h"
+#include "features/room/picture_block.h"
+#include "features/room/picture_block_writer.h"
 #include "platform/shared_memory.h"
 #include "ui/gfx/png_file.h"
 

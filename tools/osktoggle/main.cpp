@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "features/system_keyboard.h"
+#include "features/keyboard/system_keyboard.h"
 #include "platform/machine.h"
 
 namespace {
