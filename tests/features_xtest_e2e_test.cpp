@@ -276,10 +276,10 @@ TEST_F(XTestJourneyTest, TheGuestsJourneyTappedAndTypedThroughTheXServer) {
   EXPECT_EQ(PageMode(dump), 6) << "the queue page after the build";
   x.Focus(w);
 
-  // Each step: where to tap (dialog, id), or what else to do, then the
-  // go-ahead, then the next dump.
-  // Where the pointer went, step by step, beside the screenshots, to be
-  // marked on them when one is looked at.
+  // Each step: a tap on a control found in the last dump (or keys, or a
+  // hold), then the go-ahead, then the next dump. Where the pointer went is
+  // kept beside the screenshots (taps.txt), to be marked on them when one is
+  // looked at.
   std::string places;
   int step_now = 1;
   int px = 0, py = 0;
@@ -290,13 +290,10 @@ TEST_F(XTestJourneyTest, TheGuestsJourneyTappedAndTypedThroughTheXServer) {
     x.Tap(px, py);
     return true;
   };
-  std::string dumps[kSteps + 1];
-  dumps[0] = dump;
   auto next = [&](int step) {
     step_now = step + 1;
     GoAhead(step);
     dump = AwaitDump(step);
-    dumps[step] = dump;
     return !dump.empty();
   };
 
@@ -353,11 +350,11 @@ TEST_F(XTestJourneyTest, TheGuestsJourneyTappedAndTypedThroughTheXServer) {
   ASSERT_TRUE(Centre(dump, "tab-bar", IDC_TAB_HOME, &px, &py)) << dump;
   places += "step8 hold tab-bar " + std::to_string(IDC_TAB_HOME) + " " + std::to_string(px - window.x) + " " +
             std::to_string(py - window.y) + "\n";
-  EXPECT_TRUE(platform::DefaultEnv()->WriteFileAtomic(kOutput + "/taps.txt", places));
   x.MoveTo(px, py);
   x.Button(true);
   const bool opened = test_support::WaitForClientLog(dir.path(), "\tLock popup open", kStepMs);
   x.Button(false);
+  EXPECT_TRUE(platform::DefaultEnv()->WriteFileAtomic(kOutput + "/taps.txt", places));
   ASSERT_TRUE(opened) << fail_with_log("no lock popup");
   ASSERT_TRUE(next(8)) << fail_with_log("step 8");
   EXPECT_TRUE(VisibleIn(DialogOf(dump, "lock-popup")));
