@@ -54,11 +54,21 @@ std::optional<std::string> Xprop(const std::vector<std::string>& args) {
 
 class WindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { xvfb_ = new test_support::XvfbDisplay(); }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
+  // One server for every suite of the program: SDL's video, once started,
+  // stays with the display it found, which must not go between suites.
+  static void SetUpTestSuite() {
+    if (xvfb_ == nullptr) {
+      xvfb_ = new test_support::XvfbDisplay();
+      ::testing::AddGlobalTestEnvironment(new ServerEnd);
+    }
   }
+  class ServerEnd : public ::testing::Environment {
+   public:
+    void TearDown() override {
+      delete xvfb_;
+      xvfb_ = nullptr;
+    }
+  };
   void SetUp() override {
     if (!xvfb_->installed()) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(xvfb_->ok()) << xvfb_->error();
