@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "platform/code_page.h"
+#include "platform/env.h"
 #include "ui/gfx/press_hold.h"
 
 namespace {
@@ -162,6 +163,18 @@ bool ParseAutomationScript(std::string_view script, std::vector<AutomationStep>*
       }
       if (text.empty()) return fail("wait-log takes TEXT [MS]");
       st.text = platform::Utf8ToUtf16(text);
+    } else if (cmd == "wait-file") {
+      st.command = AutomationCommand::kWaitFile;
+      st.ms = kWaitFileDefaultMs;
+      std::string_view r = TrimView(rest);
+      const std::size_t sp = r.find_last_of(" \t");
+      int ms = 0;
+      if (sp != std::string_view::npos && ParseInt(r.substr(sp + 1), &ms) && ms >= 0) {
+        r = TrimView(r.substr(0, sp));
+        st.ms = static_cast<std::uint32_t>(ms);
+      }
+      if (r.empty()) return fail("wait-file takes FILE [MS]");
+      st.path = std::string(r);
     } else if (cmd == "dump" || cmd == "screenshot") {
       st.command = cmd == "dump" ? AutomationCommand::kDump : AutomationCommand::kScreenshot;
       st.path = std::string(TrimView(rest));
@@ -295,6 +308,18 @@ bool CAutomationRunner::Run(const AutomationStep& step, std::uint32_t now) {
       if (LogHolds(m_target->LogText(), platform::Utf16ToUtf8(step.text))) return true;
       if (waited >= step.ms) {
         Fail(step, "not in the log after " + std::to_string(step.ms) + " ms");
+        return true;
+      }
+      return false;
+    case AutomationCommand::kWaitFile:
+      if (platform::CurrentEnv()->Exists(step.path)) {
+        // The input sent before the go-ahead is in the window's queue: it is
+        // taken and routed in the frames to come.
+        m_settleFrames = kInputSettleFrames;
+        return true;
+      }
+      if (waited >= step.ms) {
+        Fail(step, "no such file after " + std::to_string(step.ms) + " ms");
         return true;
       }
       return false;

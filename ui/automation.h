@@ -18,6 +18,11 @@
 //   wait-log TEXT [MS]     wait until the log holds TEXT (at most MS, 10000
 //                          by default; TEXT in double quotes may end in a
 //                          number or hold one)
+//   wait-file FILE [MS]    wait until FILE exists (at most MS, 10000 by
+//                          default): another program's go-ahead, given once
+//                          it has sent the window its own input (a test
+//                          driving the X server), which is then routed
+//                          before the next step
 //   dump FILE              the screen as JSON (screen_dump.h)
 //   screenshot FILE        the back buffer as a PNG
 //
@@ -27,7 +32,7 @@
 // window's input is, so they take the same way as a finger's: press-and-hold,
 // routing, focus. Every step is logged ("Automation: line N: ..."); a step
 // that cannot be done (an unknown control, a hidden dialog, a wait-log that
-// timed out, a file that could not be written) is logged as failed and the
+// or wait-file that timed out, a file that could not be written) is logged as failed and the
 // script goes on.
 //
 // Window thread only.
@@ -41,7 +46,19 @@
 #include "ui/gfx/input_event.h"
 #include "ui/gfx/types.h"
 
-enum class AutomationCommand { kTap, kHold, kPress, kType, kCompose, kKey, kWait, kWaitLog, kDump, kScreenshot };
+enum class AutomationCommand {
+  kTap,
+  kHold,
+  kPress,
+  kType,
+  kCompose,
+  kKey,
+  kWait,
+  kWaitLog,
+  kWaitFile,
+  kDump,
+  kScreenshot
+};
 
 struct AutomationStep {
   AutomationCommand command = AutomationCommand::kWait;
@@ -51,13 +68,14 @@ struct AutomationStep {
   int id = 0;            // tap, hold
   int x = 0, y = 0;      // press
   std::u16string text;   // type, compose, wait-log
-  std::string path;      // dump, screenshot
+  std::string path;      // dump, screenshot, wait-file
   int key = 0;           // key
   unsigned mods = 0;     // key
-  std::uint32_t ms = 0;  // wait, wait-log
+  std::uint32_t ms = 0;  // wait, wait-log, wait-file
 };
 
 inline constexpr std::uint32_t kWaitLogDefaultMs = 10000;
+inline constexpr std::uint32_t kWaitFileDefaultMs = 10000;
 // Frames a step that gave input leaves before the next one, so the input is
 // routed and drawn before a dump or screenshot looks.
 inline constexpr int kInputSettleFrames = 2;

@@ -167,7 +167,12 @@ class SdlWindow : public Window {
   bool Open(const WindowOptions& o, std::string* error) {
     // The window class lets outside programs find the client's window.
     SDL_SetHint(SDL_HINT_APP_NAME, o.window_class.c_str());
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    // Fingers are taken from SDL's finger events (TranslateFinger); SDL's own
+    // mouse copy of a touch, or touch copy of the mouse, would give each tap
+    // twice. Where the environment turns either back on, the copies are
+    // dropped in Translate.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (!InitVideo(o.window_class, o.allow_offscreen, error)) return false;
@@ -320,20 +325,27 @@ class SdlWindow : public Window {
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
+        // SDL's copy of a touch, and the mouse while a finger is down: the
+        // finger is the one heard.
+        if (e.button.which == SDL_TOUCH_MOUSEID || finger_down_) return;
         out.type = e.type == SDL_MOUSEBUTTONDOWN ? InputType::kMouseDown : InputType::kMouseUp;
         out.button = TranslateButton(e.button.button);
         if (out.button == MouseButton::kNone) return;
         out.x = e.button.x;
         out.y = e.button.y;
-        out.from_touch = e.button.which == SDL_TOUCH_MOUSEID;
         ScaleToDrawable(&out.x, &out.y);
         break;
       case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || finger_down_) return;
         out.type = InputType::kMouseMove;
         out.x = e.motion.x;
         out.y = e.motion.y;
-        out.from_touch = e.motion.which == SDL_TOUCH_MOUSEID;
         ScaleToDrawable(&out.x, &out.y);
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+      case SDL_FINGERMOTION:
+        if (!TranslateFinger(e.tfinger, &out)) return;
         break;
       case SDL_MOUSEWHEEL:
         out.type = InputType::kMouseWheel;
@@ -366,6 +378,57 @@ class SdlWindow : public Window {
     for (const InputEvent& p : pending_) hold_.Feed(p, now, &scratch_);
     pending_.clear();
     Drain();
+  }
+
+  // One finger at a time is a left button, as a touch screen's tap is: down
+  // (after a move to the point, as a mouse comes there first), moves, up.
+  // Other fingers while it is down, SDL's touch copy of the mouse and the
+  // touches on another window are not heard.
+  bool TranslateFinger(const SDL_TouchFingerEvent& f, InputEvent* out) {
+    if (f.touchId == SDL_MOUSE_TOUCHID) return false;
+    const bool ours = finger_down_ && f.touchId == finger_touch_ && f.fingerId == finger_id_;
+    if (f.type != SDL_FINGERDOWN && !ours) return false;
+    if (f.type == SDL_FINGERDOWN) {
+      if (finger_down_) return false;
+      if (f.windowID != 0 && f.windowID != SDL_GetWindowID(window_)) return false;
+    }
+    out->from_touch = true;
+    FingerPoint(f, &out->x, &out->y);
+    switch (f.type) {
+      case SDL_FINGERDOWN: {
+        finger_down_ = true;
+        finger_touch_ = f.touchId;
+        finger_id_ = f.fingerId;
+        out->type = InputType::kMouseMove;
+        InputEvent down = *out;
+        down.type = InputType::kMouseDown;
+        down.button = MouseButton::kLeft;
+        Queue(down);
+        return true;
+      }
+      case SDL_FINGERUP:
+        finger_down_ = false;
+        out->type = InputType::kMouseUp;
+        out->button = MouseButton::kLeft;
+        return true;
+      default:
+        out->type = InputType::kMouseMove;
+        return true;
+    }
+  }
+
+  // A finger's place comes as a fraction of the window (0 to 1 across its
+  // pixels, as SDL's X11 driver measures it); the device works in pixels.
+  void FingerPoint(const SDL_TouchFingerEvent& f, int* x, int* y) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    auto place = [](float at, int size) {
+      const int p = static_cast<int>(at * static_cast<float>(size - 1) + 0.5f);
+      return p < 0 ? 0 : p >= size ? size - 1 : p;
+    };
+    *x = place(f.x, ww);
+    *y = place(f.y, wh);
+    ScaleToDrawable(x, y);
   }
 
   // The window's events. A size change is told as kWindowSized, then, when
@@ -457,6 +520,10 @@ class SdlWindow : public Window {
   int window_w_ = 0, window_h_ = 0;  // last size told (points)
   ShowState reported_state_ = ShowState::kNormal;
   std::vector<InputEvent> pending_;
+  // The finger being heard as the left button.
+  bool finger_down_ = false;
+  SDL_TouchID finger_touch_ = 0;
+  SDL_FingerID finger_id_ = 0;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool swap_waits_ = false;
