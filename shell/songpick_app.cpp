@@ -3,6 +3,7 @@
 #include "base/app_settings.h"
 #include "base/folders.h"
 #include "base/log.h"
+#include "base/program_version.h"
 #include "base/stdio_file_ex.h"
 #include "catalogue/song_record.h"
 #include "link/server_address.h"
@@ -76,6 +77,8 @@ bool CSongpickApp::InitInstance() {
     AppMessageBox(kAlreadyRunningText, MB_OK, /*log=*/false);
     return false;
   }
+  // The log's first line: which program wrote it.
+  Log("Orvane Cuepad Client %s\n", kProgramVersionText);
 
   // The graphics the screen draws with, where DirectX 9.0c was checked.
   if (!m_options.headless && m_services.check_graphics) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/log.h"
+#include "platform/crash_trail.h"
 #include "platform/local_message_endpoint.h"
 #include "platform/standard_error.h"
 #include "platform/stop_signals.h"
@@ -58,6 +59,8 @@ ViewParts ProgramViewParts([[maybe_unused]] CMainFrame* frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A crash leaves its signal and backtrace in the log (platform/crash_trail.h).
+  platform::InstallCrashTrail();
   CmdLineParser command_line(argc, argv);
   ProgramOptions options;
   std::string error;
