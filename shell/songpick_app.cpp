@@ -170,6 +170,10 @@ bool CSongpickApp::InitInstance() {
     Log("WORKAREA=%d, %d\n", w, h);
     m_window->SetSize(w, h);
     m_frame->m_maximized = 1;
+    // The work area's size alone leaves the window where it stood; with no
+    // window manager to place it, part of it off the screen. The kiosk's
+    // state is the maximized one: the whole display.
+    if (!switches.minimize) m_window->Show(FrameShow::kMaximized);
   }
 
   if (m_options.exit_after_seconds >= 0) {

@@ -87,7 +87,9 @@ TEST(RoomBrokenE2eTest, ABrokenEffectOrMeshLeavesTheDialogsAndTheLogSaysWhy) {
     ASSERT_TRUE(gfx::ReadPicture(shot, &p));
     ASSERT_EQ(p.width, 1920);
     ASSERT_EQ(p.height, 1080);
-    const test_support::Box b = test_support::RectOf(home);
+    // Control rects are relative to their dialog.
+    const test_support::Box bar = test_support::RectOf(tabs), at = test_support::RectOf(home);
+    const test_support::Box b{bar.x + at.x, bar.y + at.y, at.w, at.h};
     int drawn = 0;
     for (int y = b.y; y < b.y + b.h; ++y) {
       for (int x = b.x; x < b.x + b.w; ++x) drawn += At(p, x, y) != kClearColor ? 1 : 0;
