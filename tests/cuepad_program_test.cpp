@@ -117,6 +117,21 @@ TEST_F(CuepadProgramTest, WithoutOpenGlTheStartIsRefusedNamingIt) {
   EXPECT_EQ(Log().find("InitInstance OK()"), std::string::npos);
 }
 
+// Without any display the refusal says so, and what to do, rather than
+// blaming the graphics.
+TEST_F(CuepadProgramTest, WithoutADisplayTheStartIsRefusedSayingSo) {
+  auto client =
+      Start({"-iFreshen", "-IP:127.0.0.2", "--exit-after", "2", "--answer", "no"}, {"DISPLAY=", "WAYLAND_DISPLAY="});
+  ASSERT_NE(client, nullptr);
+  std::string output;
+  const int code = Finish(client.get(), &output, 20000);
+  if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(output.find("No display: set DISPLAY (or WAYLAND_DISPLAY) or run with --headless"), std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("OpenGL 3.3"), std::string::npos) << output;
+}
+
 TEST_F(CuepadProgramTest, WindowedRunOnAPrivateDisplay) {
   test_support::XvfbDisplay display;
   if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";

@@ -14,6 +14,7 @@
 
 #include "base/app_settings.h"
 #include "base/log.h"
+#include "base/program_version.h"
 #include "platform/crash_trail.h"
 #include "platform/local_message_endpoint.h"
 #include "platform/standard_error.h"
@@ -72,6 +73,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(ProgramOptionsUsage(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("cuepad %s\n", kProgramVersionText);
     return 0;
   }
   if (options.send_language) return SendLanguage(*options.send_language);
