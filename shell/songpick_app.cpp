@@ -3,6 +3,7 @@
 #include "base/app_settings.h"
 #include "base/folders.h"
 #include "base/log.h"
+#include "base/program_version.h"
 #include "base/stdio_file_ex.h"
 #include "catalogue/song_record.h"
 #include "link/server_address.h"
@@ -79,6 +80,8 @@ bool CSongpickApp::InitInstance() {
     AppMessageBox(kAlreadyRunningText, MB_OK, /*log=*/false);
     return false;
   }
+  // The log's first line: which program wrote it.
+  Log("Orvane Cuepad Client %s\n", kProgramVersionText);
 
   // The graphics the screen draws with, where DirectX 9.0c was checked.
   if (!m_options.headless && m_services.check_graphics) {
@@ -170,6 +173,10 @@ bool CSongpickApp::InitInstance() {
     Log("WORKAREA=%d, %d\n", w, h);
     m_window->SetSize(w, h);
     m_frame->m_maximized = 1;
+    // The work area's size alone leaves the window where it stood; with no
+    // window manager to place it, part of it off the screen. The kiosk's
+    // state is the maximized one: the whole display.
+    if (!switches.minimize) m_window->Show(FrameShow::kMaximized);
   }
 
   if (m_options.exit_after_seconds >= 0) {

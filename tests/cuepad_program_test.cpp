@@ -1,7 +1,10 @@
 // The cuepad program itself, headless, against the simulated player on
 // loopback: start-up to the queue request after the build, a refused second
-// copy, and the language message from another program.
+// copy, the language message from another program, and the trail a crash leaves
+// in the log.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <string>
@@ -115,6 +118,21 @@ TEST_F(CuepadProgramTest, WithoutOpenGlTheStartIsRefusedNamingIt) {
   EXPECT_EQ(Log().find("InitInstance OK()"), std::string::npos);
 }
 
+// Without any display the refusal says so, and what to do, rather than
+// blaming the graphics.
+TEST_F(CuepadProgramTest, WithoutADisplayTheStartIsRefusedSayingSo) {
+  auto client =
+      Start({"-iFreshen", "-IP:127.0.0.2", "--exit-after", "2", "--answer", "no"}, {"DISPLAY=", "WAYLAND_DISPLAY="});
+  ASSERT_NE(client, nullptr);
+  std::string output;
+  const int code = Finish(client.get(), &output, 20000);
+  if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(output.find("No display: set DISPLAY (or WAYLAND_DISPLAY) or run with --headless"), std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("OpenGL 3.3"), std::string::npos) << output;
+}
+
 TEST_F(CuepadProgramTest, WindowedRunOnAPrivateDisplay) {
   test_support::XvfbDisplay display;
   if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
@@ -162,6 +180,44 @@ TEST_F(CuepadProgramTest, TellsItsServiceManagerReadyThenKeepsItsWatchdogFedUnti
   const std::size_t ready = log.find("Service manager: ready, keep-alive every 100 ms");
   ASSERT_NE(ready, std::string::npos) << log;
   EXPECT_LT(ready, log.find("InitInstance OK()"));
+}
+
+// A crash ends the run as a crash and leaves its signal and a backtrace in
+// the log; the next start keeps that log as cuepad.log.1 and begins anew.
+TEST_F(CuepadProgramTest, AFatalSignalLeavesItsNameAndABacktraceInTheLog) {
+  // No core file of the crash this test asks for (the child inherits it).
+  rlimit no_core{0, 0};
+  rlimit before{};
+  getrlimit(RLIMIT_CORE, &before);
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &no_core), 0);
+  auto client = Start({"--headless", "-iFreshen", "-IP:127.0.0.2", "--exit-after", "60"});
+  ASSERT_NE(client, nullptr);
+  ASSERT_TRUE(WaitForLog("InitInstance OK()", 20000)) << Log();
+  ASSERT_EQ(::kill(client->pid(), SIGSEGV), 0);
+  std::string output;
+  const int code = Finish(client.get(), &output, 20000);
+  setrlimit(RLIMIT_CORE, &before);
+  EXPECT_EQ(code, 128 + SIGSEGV) << output;
+
+  const std::string crashed = Log();
+  const std::size_t at = crashed.find("Crash: SIGSEGV");
+  ASSERT_NE(at, std::string::npos) << crashed;
+  // backtrace_symbols_fd's lines: "program(function+offset) [address]", the
+  // client's own among them.
+  const std::string trail = crashed.substr(at);
+  EXPECT_NE(trail.find("/cuepad("), std::string::npos) << trail;
+  EXPECT_GE(std::count(trail.begin(), trail.end(), '['), 3) << trail;
+  // Standard error has it too (the journal of a service).
+  EXPECT_NE(output.find("Crash: SIGSEGV"), std::string::npos) << output;
+
+  auto next = Start({"--headless", "-iFreshen", "-IP:127.0.0.2", "--exit-after", "1"});
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(Finish(next.get(), &output, 20000), 0) << output;
+  std::string previous;
+  ASSERT_TRUE(platform::DefaultEnv()->ReadFile(dir.Join("data/cuepad.log.1"), &previous));
+  EXPECT_EQ(previous, crashed);
+  EXPECT_EQ(Log().find("Crash:"), std::string::npos);
+  EXPECT_NE(Log().find("InitInstance OK()"), std::string::npos);
 }
 
 }  // namespace

@@ -6,9 +6,7 @@
 #include "base/folders.h"
 #include "base/log.h"
 #include "features/room/room_files.h"
-#include "platform/code_page.h"
 #include "platform/env.h"
-#include "shell/message_box.h"
 
 namespace {
 
@@ -35,21 +33,23 @@ bool CRoomScene::OnCreated(gfx::Device* device) {
     errors = std::string("no technique ") + kSceneTechnique;
     m_effect.reset();
   }
+  m_world = glm::mat4(1.0f);
+  m_viewMatrix = InitialViewMatrix();
+  // Without its effect or its mesh the room is left out and the dialogs are
+  // drawn on the clear colour: a venue's broken file must not take the
+  // kiosk's screen with it.
   if (!m_effect) {
-    const std::string text = "The scene effect " + effect_path + " cannot be used: " + errors;
-    Log("Scene: %s\n", text.c_str());
-    AppMessageBox(platform::Utf8ToUtf16(text), MB_OK | MB_ICONERROR);
-    return false;
+    Log("Scene: the scene effect %s cannot be used: %s; the room is not drawn\n", effect_path.c_str(), errors.c_str());
+    return true;
   }
   const std::string custom = DataFolder(kCustomRoomFile);
   m_roomFile = env->Exists(custom) ? custom : DataFolder(kDefaultRoomFile);
-  m_mesh = device->LoadMesh(m_roomFile);
+  std::string why;
+  m_mesh = device->LoadMesh(m_roomFile, &why);
   if (!m_mesh) {
-    Log("Scene: the room %s cannot be loaded; no room is drawn\n", m_roomFile.c_str());
+    Log("Scene: the room %s cannot be loaded: %s; no room is drawn\n", m_roomFile.c_str(), why.c_str());
     m_roomFile.clear();
   }
-  m_world = glm::mat4(1.0f);
-  m_viewMatrix = InitialViewMatrix();
   return true;
 }
 

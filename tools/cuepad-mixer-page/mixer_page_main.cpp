@@ -79,6 +79,8 @@ std::string OriginOf(std::string_view address) {
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include "base/program_options.h"
+
 namespace {
 
 struct MixerPage {
@@ -259,11 +261,14 @@ int RunPage(const char* address) {
 
 #endif
 
+constexpr char kMixerPageUsage[] =
+    "usage: cuepad-mixer-page ADDRESS\n  shows the page at ADDRESS (http:// or https://) when told on stdin\n"
+    "  --version, --help\n";
+
 int main(int argc, char** argv) {
+  if (const int code = AnswerStandardOptions(argc, argv, "cuepad-mixer-page", kMixerPageUsage); code >= 0) return code;
   if (argc != 2) {
-    std::fprintf(
-        stderr,
-        "usage: cuepad-mixer-page ADDRESS\n  shows the page at ADDRESS (http:// or https://) when told on stdin\n");
+    std::fputs(kMixerPageUsage, stderr);
     return 2;
   }
   if (!WebAddress(argv[1])) {

@@ -1,6 +1,11 @@
 #include "ui/gfx/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#ifdef SDL_VIDEO_DRIVER_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 #include <deque>
 
@@ -145,6 +150,30 @@ bool InitVideo(const std::string& window_class, bool allow_offscreen, std::strin
   return true;
 }
 
+#ifdef SDL_VIDEO_DRIVER_X11
+// True when a window manager that follows the freedesktop window-manager
+// hints runs: the root's _NET_SUPPORTING_WM_CHECK names a window that names
+// itself the same way.
+bool X11WindowManagerRuns(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  auto supporting = [display, check](::Window w, ::Window* out) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status =
+        XGetWindowProperty(display, w, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data);
+    const bool ok = status == Success && type == XA_WINDOW && format == 32 && count == 1 && data != nullptr;
+    if (ok) *out = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return ok;
+  };
+  ::Window wm = 0, self = 0;
+  return supporting(DefaultRootWindow(display), &wm) && supporting(wm, &self) && self == wm;
+}
+#endif
+
 ShowState StateOf(Uint32 flags) {
   if (flags & SDL_WINDOW_MINIMIZED) return ShowState::kMinimized;
   if (flags & SDL_WINDOW_MAXIMIZED) return ShowState::kMaximized;
@@ -276,7 +305,10 @@ class SdlWindow : public Window {
 
   void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
   void Show(bool shown) override { shown ? SDL_ShowWindow(window_) : SDL_HideWindow(window_); }
-  void SetFullscreen(bool on) override { SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+  void SetFullscreen(bool on) override {
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (on) CoverDisplayWithoutWindowManager();
+  }
   bool IsFullscreen() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
   void GetSize(int* width, int* height) const override { SDL_GL_GetDrawableSize(window_, width, height); }
 
@@ -302,8 +334,32 @@ class SdlWindow : public Window {
     SDL_RaiseWindow(window_);
     SDL_SetWindowInputFocus(window_);
   }
+  // SDL's cursor state is the application's, and the client has one window.
+  void ShowCursor(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+  bool CursorShown() const override { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
 
  private:
+  // X11 without a window manager: SDL's full-screen request goes to a window
+  // manager that is not there, so the window is put over the display's
+  // bounds directly. The server's configure event then resizes the back
+  // buffer as any size change does.
+  void CoverDisplayWithoutWindowManager() {
+#ifdef SDL_VIDEO_DRIVER_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    if (X11WindowManagerRuns(display)) return;
+    SDL_Rect bounds;
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0) return;
+    XMoveResizeWindow(display, info.info.x11.window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+                      static_cast<unsigned>(bounds.h));
+    XRaiseWindow(display, info.info.x11.window);
+    XFlush(display);
+#endif
+  }
+
   void Drain() {
     for (InputEvent& e : scratch_) ready_.push_back(std::move(e));
     scratch_.clear();

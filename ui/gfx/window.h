@@ -85,7 +85,9 @@ class Window {
   virtual void Show(bool shown) = 0;
   // Desktop full screen: the window covers the display, without a mode change.
   // Independent of the border: leaving full screen gives back the window as it
-  // was, bordered or not.
+  // was, bordered or not. On an X server without a window manager (a kiosk
+  // often runs none) nobody answers the full-screen request: the window is
+  // then moved and sized to the display's bounds itself.
   virtual void SetFullscreen(bool on) = 0;
   virtual bool IsFullscreen() const = 0;
   // Drawable size in pixels.
@@ -112,6 +114,9 @@ class Window {
   virtual ShowState GetShowState() const = 0;
   // To the front, with the input focus.
   virtual void Raise() = 0;
+  // The mouse pointer over the window, shown or not (a touch kiosk hides it).
+  virtual void ShowCursor(bool shown) = 0;
+  virtual bool CursorShown() const = 0;
 };
 
 }  // namespace gfx
