@@ -28,6 +28,13 @@ bool StartsWithHttp(std::u16string_view line) {
   return true;
 }
 
+// The data folder without its trailing '/'.
+std::string DataFolderPath() {
+  std::string folder = DataFolder();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
 }  // namespace
 
 std::u16string ReadMixerPageAddress(const std::string& path) {
@@ -70,9 +77,23 @@ bool CSongpickApp::InitInstance() {
 
   // One copy per user. The refusal writes no log line: the log file belongs
   // to the copy that runs.
-  const platform::InstanceLockResult lock =
-      m_instanceLock.Acquire(kSingleInstanceName, m_services.instance_lock_folder);
-  if (lock == platform::InstanceLockResult::kAlreadyRunning) {
+  // The data folder's lock holds against a copy started with another
+  // runtime folder (another XDG_RUNTIME_DIR): both would write one log and one
+  // catalogue. The runtime folder's lock stays for the copies that share a
+  // session but not a data folder, as before.
+  using platform::InstanceLockResult;
+  const InstanceLockResult data_lock = m_dataFolderLock.Acquire(kSingleInstanceName, DataFolderPath());
+  const InstanceLockResult runtime_lock =
+      data_lock == InstanceLockResult::kAlreadyRunning
+          ? InstanceLockResult::kAlreadyRunning
+          : m_instanceLock.Acquire(kSingleInstanceName, m_services.instance_lock_folder);
+  const InstanceLockResult lock =
+      (data_lock == InstanceLockResult::kAlreadyRunning || runtime_lock == InstanceLockResult::kAlreadyRunning)
+          ? InstanceLockResult::kAlreadyRunning
+      : (data_lock == InstanceLockResult::kUnavailable && runtime_lock == InstanceLockResult::kUnavailable)
+          ? InstanceLockResult::kUnavailable
+          : InstanceLockResult::kAcquired;
+  if (lock == InstanceLockResult::kAlreadyRunning) {
     AppMessageBox(kAlreadyRunningText, MB_OK, /*log=*/false);
     return false;
   }
@@ -88,7 +109,10 @@ bool CSongpickApp::InitInstance() {
 
   if (m_services.log_listener_port != 0) LogConnectListener(m_services.log_listener_port);
   m_logOpen = true;
-  if (lock == platform::InstanceLockResult::kUnavailable) {
+  if (data_lock == InstanceLockResult::kUnavailable) {
+    Log("Single-instance lock %s unavailable: not checked\n", m_dataFolderLock.path().c_str());
+  }
+  if (runtime_lock == InstanceLockResult::kUnavailable) {
     Log("Single-instance lock %s unavailable: not checked\n", m_instanceLock.path().c_str());
   }
   if (m_options.headless) Log("Headless: no window, no render device\n");
@@ -98,7 +122,10 @@ bool CSongpickApp::InitInstance() {
   // Settings are readable from here on. Half-written files of an earlier run
   // (a power cut, a kill) go before anything reads or writes beside them;
   // only when the lock says no other copy can be writing them.
-  if (lock == platform::InstanceLockResult::kAcquired) SweepLeftoverFiles();
+  if (data_lock == InstanceLockResult::kAcquired ||
+      (data_lock == InstanceLockResult::kUnavailable && runtime_lock == InstanceLockResult::kAcquired)) {
+    SweepLeftoverFiles();
+  }
   LogSetFileCap(std::int64_t{ReadSetting(settings::kLogMaxKB)} << 10);
   m_updateType = 1;
   m_updateTypeName = kUpdateTypeName;

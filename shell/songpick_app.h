@@ -1,8 +1,11 @@
 // CSongpickApp: the application object. InitInstance is the whole start-up, in
 // this order:
-//   1. one copy per user: the lock "_CUEPAD_APP_123454321_" (a second copy
-//      shows "The program already is in the process of executing." and ends
-//      before it writes any log line);
+//   1. one copy per user: the lock "_CUEPAD_APP_123454321_", held both in the
+//      user's data folder (which is the user's whatever the session's runtime
+//      folder is) and in the runtime folder (beside the window message
+//      socket); a second copy, refused by either, shows "The program already
+//      is in the process of executing." and ends before it writes any log
+//      line;
 //   2. the graphics check in place of the DirectX check: OpenGL 3.3 (not in
 //      headless mode, which has no render device);
 //   3. sockets need no start on this platform;
@@ -125,7 +128,8 @@ class CSongpickApp {
   CmdLineParser m_commandLine;
   ProgramOptions m_options;
   AppServices m_services;
-  platform::SingleInstanceLock m_instanceLock;
+  platform::SingleInstanceLock m_instanceLock;    // in the runtime folder
+  platform::SingleInstanceLock m_dataFolderLock;  // in the data folder
   platform::WindowLoop m_loop;
   std::unique_ptr<IFrameWindow> m_window;
   std::unique_ptr<CMainFrame> m_frame;

@@ -58,7 +58,8 @@ std::string WaitDialogJson(CSonglistView& view) {
   return "{\"name\":\"wait\",\"visible\":" + std::string(w.shown ? "true" : "false") + ",\"rect\":" + rect +
          ",\"controls\":[{\"id\":0,\"kind\":\"static\",\"caption\":" + JsonString(w.text) +
          ",\"visible\":" + (w.shown ? "true" : "false") + ",\"enabled\":true,\"rect\":[0,0," + Int(r.Width()) + "," +
-         Int(r.Height()) + "],\"value\":null,\"text_color\":\"0xFFFFFFFF\"}]}";
+         Int(r.Height()) + "],\"value\":null,\"text_color\":\"0xFFFFFFFF\"}],\"last_try\":" + JsonString(w.last_try) +
+         "}";
 }
 
 }  // namespace
