@@ -54,6 +54,7 @@ CSongpickApp::CSongpickApp(CmdLineParser command_line, ProgramOptions options, A
     : m_commandLine(std::move(command_line)), m_options(std::move(options)), m_services(std::move(services)) {}
 
 CSongpickApp::~CSongpickApp() {
+  StopUpdateCheck();
   // The frame's shutdown stops the view's build; the view goes before the
   // frame it posts to.
   if (m_frame && !m_frame->destroyed()) m_frame->OnDestroy();
@@ -144,14 +145,6 @@ bool CSongpickApp::InitInstance() {
   if (switches.freshen) m_updateType = 0;
   Log("strUpdateType = %d, %s\n", m_updateType, U8(m_updateTypeName).c_str());
 
-  if (m_updateType == 1) {
-    if (!m_services.update_checks) {
-      Log("Update checks: none is built in this client\n");
-    } else if (m_services.update_checks(*this) == StartupUpdateResult::kTakeOver) {
-      return false;
-    }
-  }
-
   const bool online = m_services.internet_connected ? m_services.internet_connected() : platform::InternetConnected();
   if (online) m_mixerPageAddress = ReadMixerPageAddress(DataFolder(kMixerFileName));
 
@@ -201,11 +194,74 @@ bool CSongpickApp::InitInstance() {
   }
 
   Log("InitInstance OK()\n");
+
+  if (m_updateType == 1) {
+    if (!m_services.update_checks) {
+      Log("Update checks: none is built in this client\n");
+    } else {
+      StartUpdateCheck();
+    }
+  }
   return true;
+}
+
+void CSongpickApp::StartUpdateCheck() {
+  m_frame->m_updateCheckRunning = true;
+  m_updateRunning.store(true);
+  Log("Update check: started beside the window\n");
+  auto run = [this] {
+    const StartupUpdateResult result = m_services.update_checks(*this);
+    // The window thread takes the outcome; a frame already closing drops it.
+    m_frame->PostToWindowThread([this, result] {
+      m_frame->m_updateCheckRunning = false;
+      if (result == StartupUpdateResult::kTakeOver) {
+        Log("Update check: an updater took over, the client closes\n");
+        m_updateTookOver = true;
+        m_loop.PostMessage(WM_CLOSE, 0, 0);
+      } else {
+        Log("Update check: done, the client goes on\n");
+      }
+    });
+    m_updateRunning.store(false);
+  };
+  try {
+    m_updateThread = std::thread(std::move(run));
+  } catch (const std::system_error&) {
+    Log("Update check: no thread could be had, it is skipped\n");
+    m_frame->m_updateCheckRunning = false;
+    m_updateRunning.store(false);
+  }
+}
+
+void CSongpickApp::StopUpdateCheck() {
+  m_updateStop->store(true);
+  { std::lock_guard<std::mutex> lock(m_askMutex); }
+  m_askAnswered.notify_all();
+  if (m_updateThread.joinable()) m_updateThread.join();
+}
+
+bool CSongpickApp::AskOnWindowThread(std::function<bool()> question) {
+  struct Answer {
+    bool given = false;
+    bool yes = false;
+  };
+  auto answer = std::make_shared<Answer>();
+  m_frame->PostToWindowThread([this, answer, question = std::move(question)] {
+    const bool yes = question();
+    std::lock_guard<std::mutex> lock(m_askMutex);
+    answer->yes = yes;
+    answer->given = true;
+    m_askAnswered.notify_all();
+  });
+  std::unique_lock<std::mutex> lock(m_askMutex);
+  m_askAnswered.wait(lock, [&] { return answer->given || m_updateStop->load(); });
+  return answer->given && answer->yes;
 }
 
 int CSongpickApp::Run() {
   m_loop.Run();
+  StopUpdateCheck();
+  if (m_updateTookOver) return kExitUpdateTookOver;
   if (!m_options.automation_file.empty() && !(m_view && m_view->AutomationPassed())) {
     Log("Automation %s: failed, exit code %d\n", m_options.automation_file.c_str(), kExitAutomationFailed);
     return kExitAutomationFailed;
@@ -214,6 +270,7 @@ int CSongpickApp::Run() {
 }
 
 int CSongpickApp::ExitInstance() {
+  StopUpdateCheck();
   if (m_frame && !m_frame->destroyed()) m_frame->OnDestroy();
   if (m_logOpen) {
     Log("ExitInstance\n");
