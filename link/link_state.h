@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "link/packet_header.h"
+#include "platform/env.h"
 
 // Room mixer levels as the status and mixer replies report them.
 inline constexpr std::size_t kMixerLevelSlots = 260;
@@ -28,7 +29,7 @@ struct MixerState {
 // Link timing that peers rely on.
 inline constexpr int kConnectWaitMs = 1500;
 inline constexpr std::uint32_t kKeepAliveSilenceSeconds = 24;  // a ping after more than this
-inline constexpr int kMaxReconnectAttempts = 3;
+
 inline constexpr std::uint32_t kPart2WaitMs = 1000;
 inline constexpr std::uint32_t kNoticeShowMs = 5000;
 inline constexpr char16_t kFallbackServerAddress[] = u"192.168.1.100";
@@ -37,8 +38,16 @@ inline constexpr char16_t kKeepAliveName[] = u"ping";
 
 struct LinkState {
   int link_up = 0;
-  int link_stage = 0;  // LinkStage, 0 to 4
-  int reconnect_attempts = 0;
+  int link_stage = 0;          // LinkStage, 0 to 4
+  int reconnect_attempts = 0;  // tries since the link went down (or since start)
+  // Whether the link was up before this outage (its quick tries come first),
+  // and when the outage's first try went out.
+  bool reconnect_after_loss = false;
+  std::uint32_t first_try_at = 0;
+  // The wall-clock time of the last try, for the wait window; none before
+  // the first.
+  bool tried = false;
+  platform::LocalTime last_try{};
   int connect_timed_out = 0;
   std::uint32_t list_total = 0;
   std::uint32_t part1_received = 0;  // next index of part 1

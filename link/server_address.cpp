@@ -28,7 +28,10 @@ std::u16string ReadStoredServerAddress() {
   std::u16string address = ReadSetting(settings::kAddress);
   const std::string path = DataFolder(kIpAddressFileName);
   if (!platform::CurrentEnv()->Exists(path)) {
-    const std::u16string line = address.empty() ? std::u16string(kFallbackServerAddress) : address;
+    const std::u16string line = address.empty()              ? std::u16string(kFallbackServerAddress)
+                                : IsLoopbackAddress(address) ? std::u16string()
+                                                             : address;
+    if (line.empty()) Log("ipaddress.txt created without the loopback address %s\n", U8(address).c_str());
     platform::CurrentEnv()->WriteFileAtomic(path, Utf16LeFile(line + u"\r\n"));
     return address;
   }
@@ -37,6 +40,14 @@ std::u16string ReadStoredServerAddress() {
   std::u16string first;
   if (!file.ReadString(first)) return address;
   return AddressFromFileLine(first, address);
+}
+
+bool IsLoopbackAddress(std::u16string_view address) {
+  if (address == u"localhost" || address == u"::1") return true;
+  unsigned b[4];
+  char tail = 0;
+  return std::sscanf(platform::Utf16ToUtf8(address).c_str(), "%u.%u.%u.%u%c", &b[0], &b[1], &b[2], &b[3], &tail) == 4 &&
+         b[0] == 127 && b[1] < 256 && b[2] < 256 && b[3] < 256;
 }
 
 std::u16string AddressFromFileLine(const std::u16string& line, const std::u16string& stored) {

@@ -22,8 +22,14 @@ inline constexpr int kScanLastHost = 254;
 // "ipaddress.txt" when that line is non-empty and holds a "."; "127.0.0.1"
 // there reads as "192.168.1.100". A missing file is created with the setting
 // (or "192.168.1.100" when it is empty) and CR LF; the result is then the
-// setting as it stands, possibly empty.
+// setting as it stands, possibly empty. A loopback setting is not written into
+// the new file (its first line is left empty): the file would hand a later
+// start "127.0.0.1", which reads as another machine, while the setting alone
+// keeps giving the local player.
 std::u16string ReadStoredServerAddress();
+
+// Whether an address names this machine: "localhost", 127.x.x.x or "::1".
+bool IsLoopbackAddress(std::u16string_view address);
 
 // The rule for the first line of "ipaddress.txt" alone: the address it gives
 // when the stored one is `stored`.

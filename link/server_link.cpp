@@ -61,7 +61,10 @@ void CServerLink::OnCreate() {
   if (!env->Exists(temp)) env->CreateFolder(temp);
   env->DeleteFile(DataFolder("zemtplaylist.txt"));
   env->DeleteFile(DataFolder("favorite.txt"));
-  m_loop->SetTimer(kReconnectTimerId, kReconnectTimerMs);
+  // The first try comes at once (once the screen is ready).
+  m_state.reconnect_attempts = 0;
+  m_state.reconnect_after_loss = false;
+  ArmReconnectTimer();
   m_loop->SetTimer(kKeepAliveTimerId, kKeepAliveTimerMs);
   m_loop->SetTimer(kPart2WaitTimerId, kPart2WaitTimerMs);
 }
@@ -74,6 +77,7 @@ void CServerLink::OnDestroy() {
 int CServerLink::Connect(const std::u16string& address) {
   Log("KelServerConnect %s\n", U8(address).c_str());
   if (m_state.link_up != 0 || address.empty()) return 0;
+  m_lastTried = address;
 
   m_state.link_up = 0;
   m_state.connect_timed_out = 0;
@@ -124,7 +128,20 @@ void CServerLink::CloseLink() {
   m_reassembler.Reset();
 }
 
-void CServerLink::StartReconnectTimer() { m_loop->SetTimer(kReconnectTimerId, kReconnectTimerMs); }
+void CServerLink::StartReconnectTimer() { ArmReconnectTimer(); }
+
+void CServerLink::ArmReconnectTimer() {
+  const std::uint32_t delay =
+      NextReconnectDelayMs(m_state.reconnect_after_loss, m_state.reconnect_attempts, Now() - m_state.first_try_at);
+  m_loop->SetTimer(kReconnectTimerId, delay);
+}
+
+void CServerLink::NoteTry() {
+  if (m_state.reconnect_attempts == 0) m_state.first_try_at = Now();
+  ++m_state.reconnect_attempts;
+  m_state.tried = true;
+  m_state.last_try = platform::CurrentEnv()->GetLocalTime();
+}
 
 void CServerLink::ApplyAddressFromSettings(const std::u16string& text) {
   WriteSetting(settings::kAddress, text);
@@ -132,9 +149,11 @@ void CServerLink::ApplyAddressFromSettings(const std::u16string& text) {
     if (!text.empty()) SetServerAddress(text);
     m_host->EnablePageTabs(false);
     CloseLink();
-    // A user's address starts a fresh round of attempts.
+    // A user's address starts a fresh round of attempts, as at start.
     m_state.reconnect_attempts = 0;
-    Connect(m_serverAddress);
+    m_state.reconnect_after_loss = false;
+    NoteTry();
+    if (Connect(m_serverAddress) == 0 && !m_connectPending) ArmReconnectTimer();
   }
 }
 
@@ -157,6 +176,8 @@ void CServerLink::OnSocketConnect(int error) {
   if (connected != 0) {
     // Every outage gets its attempts again.
     m_state.reconnect_attempts = 0;
+    m_state.reconnect_after_loss = false;
+    Log("Player linked at %s\n", U8(m_lastTried).c_str());
     m_reassembler.Reset();
   }
   PostMessage(WM_LINK_STEP, 0, connected);
@@ -195,8 +216,13 @@ void CServerLink::OnLinkStep(std::intptr_t lparam) {
 
 void CServerLink::OnLinkClosed(std::intptr_t lparam) {
   if (lparam == 0) {
+    if (m_state.link_up != 0) {
+      // A link that was up: its quick tries first.
+      m_state.reconnect_after_loss = true;
+      m_state.reconnect_attempts = 0;
+    }
     CloseLink();
-    StartReconnectTimer();
+    ArmReconnectTimer();
   }
   m_state.link_up = lparam != 0 ? 1 : 0;
 }
@@ -218,12 +244,14 @@ void CServerLink::OnTimer(unsigned timer_id) {
     case kReconnectTimerId:
       m_loop->KillTimer(kReconnectTimerId);
       if (m_state.link_up != 0 || m_host->SettingsPopupOpen()) return;
-      if (m_state.reconnect_attempts < kMaxReconnectAttempts) {
-        const std::u16string address = m_serverAddress.empty() ? std::u16string(kTimerServerAddress) : m_serverAddress;
+      {
+        const std::u16string address = TryAddress();
         CloseLink();
-        Connect(address);
+        NoteTry();
+        // A connect that could not even start reports nothing: the next try
+        // is armed here. Otherwise its outcome arms it (SongListStep).
+        if (Connect(address) == 0 && !m_connectPending) ArmReconnectTimer();
       }
-      ++m_state.reconnect_attempts;
       return;
     case kKeepAliveTimerId:
       if (m_state.link_up != 0 && (now - m_state.last_traffic) / 1000 > kKeepAliveSilenceSeconds) {

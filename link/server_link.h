@@ -12,8 +12,9 @@
 // Ports: the link uses the setting "PlayerPort" (3838), the HTTP service
 // "PlayerHttpPort" (8081).
 //
-// The reconnect timer makes at most three attempts per outage: the attempt
-// counter goes back to 0 whenever a connect succeeds.
+// The reconnect timer keeps trying while the link is down, for ever, on the
+// schedule of link/reconnect_schedule.h; "Player linked at ADDRESS" is logged
+// when a connect succeeds.
 //
 // Its methods live by concern: server_link.cpp (connection manager and
 // routing), server_link_senders.cpp, server_link_dispatch.cpp (the receive
@@ -37,6 +38,7 @@
 #include "link/link_view_state.h"
 #include "link/player_commands.h"
 #include "link/player_http.h"
+#include "link/reconnect_schedule.h"
 #include "link/server_address.h"
 #include "link/song_number_index.h"
 #include "link/stream_reassembler.h"
@@ -88,8 +90,13 @@ class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
   int Connect(const std::u16string& address);
   void CloseLink();
   // Starts the reconnect timer again (the settings popup closed while the
-  // link is down).
+  // link is down), for the next try of the schedule.
   void StartReconnectTimer();
+  // The address the timer's tries go to: the server address, or "localhost"
+  // when there is none.
+  std::u16string TryAddress() const {
+    return m_serverAddress.empty() ? std::u16string(kTimerServerAddress) : m_serverAddress;
+  }
   // The settings popup confirmed with an address text.
   void ApplyAddressFromSettings(const std::u16string& text);
 
@@ -159,6 +166,9 @@ class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
   void OnSocketReceive(std::string_view bytes) override;
   void OnSocketClose(int error) override;
 
+  void ArmReconnectTimer();
+  // A try is going out now: counted, and its time kept for the wait window.
+  void NoteTry();
   void OnLinkStep(std::intptr_t lparam);
   void OnLinkClosed(std::intptr_t lparam);
   void OnListNotify(std::uintptr_t wparam);
@@ -205,6 +215,7 @@ class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
   std::string m_catalogueFile;  // empty: serverlist.txt of the data folder
   CFavouritesStore m_favourites;
   CSongNumberIndex m_songNumbers;
+  std::u16string m_lastTried;     // the address of the last connect
   bool m_connectPending = false;  // a connect started and not yet reported
   std::uint32_t m_connectStartedAt = 0;
   bool m_badLogged = false;

@@ -39,7 +39,7 @@ bool StoredCopyMatches(std::uint32_t timestamp, std::uint32_t total) {
 
 void CServerLink::SongListStep(int connected) {
   if (connected == 0) {
-    m_loop->SetTimer(kReconnectTimerId, kReconnectTimerMs);
+    ArmReconnectTimer();
     return;
   }
   switch (m_state.link_stage) {

@@ -10,13 +10,18 @@ bool AskYesNo(const std::u16string& text) { return AppMessageBox(text, MB_YESNO 
 
 }  // namespace
 
+// Runs on start-up's update worker: the questions go to the window thread.
 StartupUpdateResult ClientStartupUpdateChecks(CSongpickApp& app) {
   StartupUpdateServices services;
   services.web_server_reachable = WebServerReachable;
-  services.ask_web = [](const std::u16string& caption, const std::u16string& text) {
-    return AppMessageBox(text, MB_YESNO | MB_ICONQUESTION, true, caption) != IDNO;
+  services.ask_web = [&app](const std::u16string& caption, const std::u16string& text) {
+    return app.AskOnWindowThread(
+        [caption, text] { return AppMessageBox(text, MB_YESNO | MB_ICONQUESTION, true, caption) != IDNO; });
   };
-  services.ask = AskYesNo;
+  services.ask = [&app](const std::u16string& text) {
+    return app.AskOnWindowThread([text] { return AskYesNo(text); });
+  };
+  services.stop = app.update_stop();
   return RunStartupUpdateChecks(app.m_serverAddress, services) ? StartupUpdateResult::kTakeOver
                                                                : StartupUpdateResult::kContinue;
 }

@@ -173,6 +173,9 @@ class CMainFrame : public platform::WindowMessageHandler, public IWindowThreadPo
   // The chosen disc recorder: its line in the recorder list. Nothing changes
   // it, so the first recorder is always the chosen one.
   int m_recorderIndex = 0;
+  // While start-up's update check runs on its worker (the wait window says
+  // so). Window thread.
+  bool m_updateCheckRunning = false;
 
  private:
   void RunPostedSteps();

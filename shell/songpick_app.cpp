@@ -29,6 +29,13 @@ bool StartsWithHttp(std::u16string_view line) {
   return true;
 }
 
+// The data folder without its trailing '/'.
+std::string DataFolderPath() {
+  std::string folder = DataFolder();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
 }  // namespace
 
 std::u16string ReadMixerPageAddress(const std::string& path) {
@@ -51,6 +58,7 @@ CSongpickApp::CSongpickApp(CmdLineParser command_line, ProgramOptions options, A
       m_watchdog(m_services.service_manager) {}
 
 CSongpickApp::~CSongpickApp() {
+  StopUpdateCheck();
   // The frame's shutdown stops the view's build; the view goes before the
   // frame it posts to.
   if (m_frame && !m_frame->destroyed()) m_frame->OnDestroy();
@@ -74,9 +82,23 @@ bool CSongpickApp::InitInstance() {
 
   // One copy per user. The refusal writes no log line: the log file belongs
   // to the copy that runs.
-  const platform::InstanceLockResult lock =
-      m_instanceLock.Acquire(kSingleInstanceName, m_services.instance_lock_folder);
-  if (lock == platform::InstanceLockResult::kAlreadyRunning) {
+  // The data folder's lock holds against a copy started with another
+  // runtime folder (another XDG_RUNTIME_DIR): both would write one log and one
+  // catalogue. The runtime folder's lock stays for the copies that share a
+  // session but not a data folder, as before.
+  using platform::InstanceLockResult;
+  const InstanceLockResult data_lock = m_dataFolderLock.Acquire(kSingleInstanceName, DataFolderPath());
+  const InstanceLockResult runtime_lock =
+      data_lock == InstanceLockResult::kAlreadyRunning
+          ? InstanceLockResult::kAlreadyRunning
+          : m_instanceLock.Acquire(kSingleInstanceName, m_services.instance_lock_folder);
+  const InstanceLockResult lock =
+      (data_lock == InstanceLockResult::kAlreadyRunning || runtime_lock == InstanceLockResult::kAlreadyRunning)
+          ? InstanceLockResult::kAlreadyRunning
+      : (data_lock == InstanceLockResult::kUnavailable && runtime_lock == InstanceLockResult::kUnavailable)
+          ? InstanceLockResult::kUnavailable
+          : InstanceLockResult::kAcquired;
+  if (lock == InstanceLockResult::kAlreadyRunning) {
     AppMessageBox(kAlreadyRunningText, MB_OK, /*log=*/false);
     return false;
   }
@@ -94,7 +116,10 @@ bool CSongpickApp::InitInstance() {
 
   if (m_services.log_listener_port != 0) LogConnectListener(m_services.log_listener_port);
   m_logOpen = true;
-  if (lock == platform::InstanceLockResult::kUnavailable) {
+  if (data_lock == InstanceLockResult::kUnavailable) {
+    Log("Single-instance lock %s unavailable: not checked\n", m_dataFolderLock.path().c_str());
+  }
+  if (runtime_lock == InstanceLockResult::kUnavailable) {
     Log("Single-instance lock %s unavailable: not checked\n", m_instanceLock.path().c_str());
   }
   if (m_options.headless) Log("Headless: no window, no render device\n");
@@ -104,7 +129,10 @@ bool CSongpickApp::InitInstance() {
   // Settings are readable from here on. Half-written files of an earlier run
   // (a power cut, a kill) go before anything reads or writes beside them;
   // only when the lock says no other copy can be writing them.
-  if (lock == platform::InstanceLockResult::kAcquired) SweepLeftoverFiles();
+  if (data_lock == InstanceLockResult::kAcquired ||
+      (data_lock == InstanceLockResult::kUnavailable && runtime_lock == InstanceLockResult::kAcquired)) {
+    SweepLeftoverFiles();
+  }
   LogSetFileCap(std::int64_t{ReadSetting(settings::kLogMaxKB)} << 10);
   m_updateType = 1;
   m_updateTypeName = kUpdateTypeName;
@@ -122,14 +150,6 @@ bool CSongpickApp::InitInstance() {
 
   if (switches.freshen) m_updateType = 0;
   Log("strUpdateType = %d, %s\n", m_updateType, U8(m_updateTypeName).c_str());
-
-  if (m_updateType == 1) {
-    if (!m_services.update_checks) {
-      Log("Update checks: none is built in this client\n");
-    } else if (m_services.update_checks(*this) == StartupUpdateResult::kTakeOver) {
-      return false;
-    }
-  }
 
   const bool online = m_services.internet_connected ? m_services.internet_connected() : platform::InternetConnected();
   if (online) m_mixerPageAddress = ReadMixerPageAddress(DataFolder(kMixerFileName));
@@ -193,11 +213,74 @@ bool CSongpickApp::InitInstance() {
   m_watchdog.WindowUp();
 
   Log("InitInstance OK()\n");
+
+  if (m_updateType == 1) {
+    if (!m_services.update_checks) {
+      Log("Update checks: none is built in this client\n");
+    } else {
+      StartUpdateCheck();
+    }
+  }
   return true;
+}
+
+void CSongpickApp::StartUpdateCheck() {
+  m_frame->m_updateCheckRunning = true;
+  m_updateRunning.store(true);
+  Log("Update check: started beside the window\n");
+  auto run = [this] {
+    const StartupUpdateResult result = m_services.update_checks(*this);
+    // The window thread takes the outcome; a frame already closing drops it.
+    m_frame->PostToWindowThread([this, result] {
+      m_frame->m_updateCheckRunning = false;
+      if (result == StartupUpdateResult::kTakeOver) {
+        Log("Update check: an updater took over, the client closes\n");
+        m_updateTookOver = true;
+        m_loop.PostMessage(WM_CLOSE, 0, 0);
+      } else {
+        Log("Update check: done, the client goes on\n");
+      }
+    });
+    m_updateRunning.store(false);
+  };
+  try {
+    m_updateThread = std::thread(std::move(run));
+  } catch (const std::system_error&) {
+    Log("Update check: no thread could be had, it is skipped\n");
+    m_frame->m_updateCheckRunning = false;
+    m_updateRunning.store(false);
+  }
+}
+
+void CSongpickApp::StopUpdateCheck() {
+  m_updateStop->store(true);
+  { std::lock_guard<std::mutex> lock(m_askMutex); }
+  m_askAnswered.notify_all();
+  if (m_updateThread.joinable()) m_updateThread.join();
+}
+
+bool CSongpickApp::AskOnWindowThread(std::function<bool()> question) {
+  struct Answer {
+    bool given = false;
+    bool yes = false;
+  };
+  auto answer = std::make_shared<Answer>();
+  m_frame->PostToWindowThread([this, answer, question = std::move(question)] {
+    const bool yes = question();
+    std::lock_guard<std::mutex> lock(m_askMutex);
+    answer->yes = yes;
+    answer->given = true;
+    m_askAnswered.notify_all();
+  });
+  std::unique_lock<std::mutex> lock(m_askMutex);
+  m_askAnswered.wait(lock, [&] { return answer->given || m_updateStop->load(); });
+  return answer->given && answer->yes;
 }
 
 int CSongpickApp::Run() {
   m_loop.Run();
+  StopUpdateCheck();
+  if (m_updateTookOver) return kExitUpdateTookOver;
   if (!m_options.automation_file.empty() && !(m_view && m_view->AutomationPassed())) {
     Log("Automation %s: failed, exit code %d\n", m_options.automation_file.c_str(), kExitAutomationFailed);
     return kExitAutomationFailed;
@@ -206,6 +289,7 @@ int CSongpickApp::Run() {
 }
 
 int CSongpickApp::ExitInstance() {
+  StopUpdateCheck();
   m_watchdog.Stopping();
   if (m_frame && !m_frame->destroyed()) m_frame->OnDestroy();
   if (m_logOpen) {

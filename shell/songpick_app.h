@@ -1,8 +1,11 @@
 // CSongpickApp: the application object. InitInstance is the whole start-up, in
 // this order:
-//   1. one copy per user: the lock "_CUEPAD_APP_123454321_" (a second copy
-//      shows "The program already is in the process of executing." and ends
-//      before it writes any log line);
+//   1. one copy per user: the lock "_CUEPAD_APP_123454321_", held both in the
+//      user's data folder (which is the user's whatever the session's runtime
+//      folder is) and in the runtime folder (beside the window message
+//      socket); a second copy, refused by either, shows "The program already
+//      is in the process of executing." and ends before it writes any log
+//      line;
 //   2. the graphics check in place of the DirectX check: OpenGL 3.3 (not in
 //      headless mode, which has no render device);
 //   3. sockets need no start on this platform;
@@ -12,11 +15,15 @@
 //   7. the settings (readable from here on);
 //   8. the command line (cmd_line_parser.h), the model, the server address
 //      ("-IP:" wins over the stored one), the update type;
-//   9. the update checks, through the update seam;
-//  10. the mixer page address from "mixer.txt" when there is an Internet
+//   9. the mixer page address from "mixer.txt" when there is an Internet
 //      connection;
-//  11. the frame and its view; the window shown; the size logs;
-//  12. -minimize / -maximize; "FrameMaximize"; "InitInstance OK()".
+//  10. the frame and its view; the window shown; the size logs;
+//  11. -minimize / -maximize; "FrameMaximize"; "InitInstance OK()";
+//  12. the update checks, through the update seam, on a worker of their own:
+//      start-up never waits on the update service. The wait window says
+//      "Checking for updates" meanwhile; their questions are asked on the
+//      window thread (AskOnWindowThread); when an updater took over, the
+//      frame closes and Run returns kExitUpdateTookOver.
 // Run turns the window thread's loop until the frame closes; ExitInstance
 // closes the log socket.
 //
@@ -24,9 +31,13 @@
 // frame gets a headless window and the headless view.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/single_instance.h"
@@ -50,6 +61,9 @@ inline constexpr char16_t kUpdateTypeName[] = u"update";
 // The program's exit code when an automation script (--automation) had a
 // failed step or the run ended before the script did; QA runs test it.
 inline constexpr int kExitAutomationFailed = 3;
+// The exit code when start-up's update check handed over to an updater (as
+// every start-up that ends the program).
+inline constexpr int kExitUpdateTookOver = 1;
 // The screen size the headless window reports without --size.
 inline constexpr int kHeadlessScreenWidth = 1920;
 inline constexpr int kHeadlessScreenHeight = 1080;
@@ -68,7 +82,9 @@ struct AppServices {
   std::function<std::u16string()> check_graphics;
   // Registers a private font file; empty: fonts are not registered.
   std::function<bool(const std::string& path)> register_font;
-  // The update checks of step 9; empty: none is built.
+  // The update checks of step 12, run on a worker; empty: none is built. They
+  // ask their questions through CSongpickApp::AskOnWindowThread and stop
+  // their requests when CSongpickApp::update_stop() is set.
   std::function<StartupUpdateResult(CSongpickApp& app)> update_checks;
   // Whether the machine reports an Internet connection; empty: the system's.
   std::function<bool()> internet_connected;
@@ -98,7 +114,8 @@ class CSongpickApp {
   CSongpickApp& operator=(const CSongpickApp&) = delete;
 
   bool InitInstance();
-  // Turns the loop until the frame closes. The exit code: 0, or
+  // Turns the loop until the frame closes. The exit code: 0,
+  // kExitUpdateTookOver when the update check started an updater, or
   // kExitAutomationFailed when an automation script had a failed step or
   // did not reach its end.
   int Run();
@@ -114,6 +131,16 @@ class CSongpickApp {
   const CmdLineParser& command_line() const { return m_commandLine; }
   const ProgramOptions& options() const { return m_options; }
 
+  // From the update worker: runs question on the window thread and waits for
+  // its answer. False (no) when the client closes before it was answered.
+  bool AskOnWindowThread(std::function<bool()> question);
+  // Set when the client closes: the update check's requests end at once.
+  std::shared_ptr<const std::atomic<bool>> update_stop() const { return m_updateStop; }
+  // True while the update worker runs (any thread).
+  bool UpdateCheckRunning() const { return m_updateRunning.load(); }
+  // Whether the check handed over to an updater.
+  bool UpdateTookOver() const { return m_updateTookOver; }
+
   int m_updateType = 1;
   std::u16string m_updateTypeName;
   std::u16string m_serverAddress;
@@ -125,11 +152,14 @@ class CSongpickApp {
 
  private:
   void RegisterCjkFonts();
+  void StartUpdateCheck();
+  void StopUpdateCheck();
 
   CmdLineParser m_commandLine;
   ProgramOptions m_options;
   AppServices m_services;
-  platform::SingleInstanceLock m_instanceLock;
+  platform::SingleInstanceLock m_instanceLock;    // in the runtime folder
+  platform::SingleInstanceLock m_dataFolderLock;  // in the data folder
   platform::WindowLoop m_loop;
   std::unique_ptr<IFrameWindow> m_window;
   std::unique_ptr<CMainFrame> m_frame;
@@ -137,4 +167,11 @@ class CSongpickApp {
   unsigned m_idleCount = 0;
   bool m_logOpen = false;
   CServiceWatchdog m_watchdog;
+
+  std::thread m_updateThread;
+  std::atomic<bool> m_updateRunning{false};
+  std::shared_ptr<std::atomic<bool>> m_updateStop = std::make_shared<std::atomic<bool>>(false);
+  bool m_updateTookOver = false;  // window thread
+  std::mutex m_askMutex;
+  std::condition_variable m_askAnswered;
 };

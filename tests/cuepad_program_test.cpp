@@ -1,10 +1,14 @@
 // The cuepad program itself, headless, against the simulated player on
 // loopback: start-up to the queue request after the build, a refused second
-// copy, the language message from another program, and the trail a crash leaves
-// in the log.
+// copy (also one with another runtime folder), the language message from
+// another program, a player that comes after the client, a loopback address
+// setting over two starts, and the trail a crash leaves in the log.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -19,6 +23,29 @@
 #include "tests/support/xvfb_display.h"
 
 namespace {
+
+// A loopback TCP port that nothing listens on now; 0 when none was had.
+int FreeLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof(at);
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size) == 0) {
+    port = ntohs(at.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
 
 class CuepadProgramTest : public ::testing::Test {
  protected:
@@ -105,6 +132,80 @@ TEST_F(CuepadProgramTest, SecondCopyIsRefusedAndLanguageMessageReachesTheFirst) 
   ASSERT_NE(late, nullptr);
   std::string late_output;
   EXPECT_EQ(Finish(late.get(), &late_output, 10000), 1);
+}
+
+TEST_F(CuepadProgramTest, SecondCopyWithAnotherRuntimeFolderIsRefused) {
+  ASSERT_TRUE(platform::DefaultEnv()->CreateFolder(dir.Join("run2")));
+  auto first = Start({"--headless", "--exit-after", "20", "-iFreshen", "-IP:127.0.0.2"});
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(WaitForLog("InitInstance OK()", 10000)) << Log();
+
+  // The same user in another session: another XDG_RUNTIME_DIR.
+  auto second = Start({"--headless", "-iFreshen", "-IP:127.0.0.2"}, {"XDG_RUNTIME_DIR=" + dir.Join("run2")});
+  ASSERT_NE(second, nullptr);
+  std::string output;
+  EXPECT_EQ(Finish(second.get(), &output, 10000), 1);
+  EXPECT_NE(output.find("The program already is in the process of executing."), std::string::npos) << output;
+
+  // The first copy's log is its own: no line of the second.
+  const std::string log = Log();
+  EXPECT_EQ(log.find("already"), std::string::npos);
+  EXPECT_EQ(CountOf(log, "InitInstance OK()"), 1u) << log;
+  EXPECT_EQ(CountOf(log, "strModel"), 1u) << log;
+  first->Kill();
+  int code = 0;
+  first->WaitForExit(5000, &code);
+}
+
+TEST_F(CuepadProgramTest, ClientStartedBeforeItsPlayerLinksWhenThePlayerComes) {
+  const int tcp_port = FreeLoopbackPort();
+  const int http_port = FreeLoopbackPort();
+  ASSERT_NE(tcp_port, 0);
+  ASSERT_NE(http_port, 0);
+  ASSERT_NE(tcp_port, http_port);
+  ASSERT_TRUE(test_support::WriteClientPlayerPorts(dir.path(), tcp_port, http_port));
+  auto client = Start({"--headless", "--exit-after", "60", "-iFreshen", "-IP:127.0.0.1"});
+  ASSERT_NE(client, nullptr);
+
+  // The first try at once, then one every 2 s: wait for the fourth (some 6 s
+  // after the start), long past the three tries the client used to give up
+  // after.
+  ASSERT_TRUE(WaitForLog("InitInstance OK()", 10000)) << Log();
+  for (int waited = 0; CountOf(Log(), "KelServerConnect 127.0.0.1") < 4; waited += 50) {
+    ASSERT_LT(waited, 20000) << Log();
+    platform::DefaultEnv()->SleepMs(50);
+  }
+  EXPECT_EQ(Log().find("Player linked at"), std::string::npos);
+
+  test_support::PlayerSimProcess sim;
+  ASSERT_TRUE(
+      sim.Start({"--songs", "30", "--port", std::to_string(tcp_port), "--http-port", std::to_string(http_port)}));
+  EXPECT_TRUE(WaitForLog("Player linked at 127.0.0.1", 15000)) << Log();
+  EXPECT_TRUE(WaitForLog("View: queue page, 30 songs in the catalogue", 20000)) << Log();
+  client->Kill();
+  int code = 0;
+  client->WaitForExit(5000, &code);
+}
+
+TEST_F(CuepadProgramTest, LoopbackAddressSettingLinksOnEveryStart) {
+  test_support::PlayerSimProcess sim;
+  ASSERT_TRUE(sim.Start({"--songs", "20"}));
+  const std::string ini = "[Settings]\r\nAddress=127.0.0.1\r\nPlayerPort=" + std::to_string(sim.tcp_port()) +
+                          "\r\nPlayerHttpPort=" + std::to_string(sim.http_port()) + "\r\n";
+  ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(dir.Join("config/Orvane Multimedia Inc./Cuepad.ini"), ini));
+  for (int start = 0; start < 2; ++start) {
+    auto client = Start({"--headless", "--exit-after", "30", "-iFreshen"});
+    ASSERT_NE(client, nullptr);
+    EXPECT_TRUE(WaitForLog("Player linked at 127.0.0.1", 15000)) << "start " << start << "\n" << Log();
+    EXPECT_EQ(Log().find("192.168.1.100"), std::string::npos) << Log();
+    client->Kill();
+    int code = 0;
+    client->WaitForExit(5000, &code);
+    // The file the client made holds an empty first line, not 127.0.0.1.
+    std::string bytes;
+    ASSERT_TRUE(platform::DefaultEnv()->ReadFile(dir.Join("data/ipaddress.txt"), &bytes));
+    EXPECT_EQ(bytes, std::string("\xFF\xFE\r\0\n\0", 6)) << "start " << start;
+  }
 }
 
 TEST_F(CuepadProgramTest, WithoutOpenGlTheStartIsRefusedNamingIt) {

@@ -478,6 +478,31 @@ TEST_F(PagesTest, WaitWindowSaysWhatIsHappeningInTheInterfaceLanguage) {
   view->EnablePageTabs(true);
   EXPECT_EQ(WaitWindowText(*view), u"");
   st.link_up = 0;
+
+  // No link: where the player is looked for, and when it was last tried.
+  view->EnablePageTabs(false);
+  const std::u16string address = app->frame()->link()->server_address();
+  st.tried = false;
+  EXPECT_EQ(WaitWindowText(*view), u"Looking for the player at " + address);
+  st.tried = true;
+  st.last_try = platform::LocalTime{2024, 5, 6, 14, 3, 21, 500};
+  EXPECT_EQ(WaitWindowText(*view), u"Looking for the player at " + address + u" (last try 14:03:21)");
+  st.last_try = platform::LocalTime{2024, 5, 6, 9, 5, 7, 0};
+  SetInterfaceLanguageIndex(kLanguageSimplifiedChinese);
+  EXPECT_EQ(WaitWindowText(*view), u"正在寻找播放主机 " + address + u" (上次尝试 09:05:07)");
+  SetInterfaceLanguageIndex(kLanguageTraditionalChinese);
+  EXPECT_EQ(WaitWindowText(*view), u"正在尋找播放主機 " + address + u" (上次嘗試 09:05:07)");
+  SetInterfaceLanguageIndex(kLanguageEnglish);
+  EXPECT_EQ(LastTryText(st), u"09:05:07");
+
+  // The start-up update check comes before the link.
+  app->frame()->m_updateCheckRunning = true;
+  EXPECT_EQ(WaitWindowText(*view), u"Checking for updates");
+  SetInterfaceLanguageIndex(kLanguageSimplifiedChinese);
+  EXPECT_EQ(WaitWindowText(*view), u"正在检查更新");
+  SetInterfaceLanguageIndex(kLanguageEnglish);
+  app->frame()->m_updateCheckRunning = false;
+  view->EnablePageTabs(true);
 }
 
 TEST_F(PagesTest, DumpCarriesThePageStateAndTheWaitWindow) {

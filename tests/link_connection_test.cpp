@@ -1,12 +1,14 @@
 // The connection manager: address choice, the address scan with injected
-// adapters and connector, connect and close, the reconnect timer with its
-// three attempts per outage, keep-alive pings, link stage 0, the ports.
+// adapters and connector, connect and close, the reconnect timer and the
+// schedule of its tries (for ever while the player is away), keep-alive
+// pings, link stage 0, the ports.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 #include "base/app_settings.h"
 #include "base/folders.h"
+#include "base/log.h"
 #include "base/messages.h"
 #include "link/client_packet_parser.h"
 #include "link/server_link.h"
@@ -67,6 +69,15 @@ TEST(ServerAddress, FirstLineRules) {
   EXPECT_EQ(AddressFromFileLine(u"player.local", u""), u"player.local");
 }
 
+TEST(ServerAddress, LoopbackAddresses) {
+  for (const char16_t* a : {u"localhost", u"127.0.0.1", u"127.1.2.3", u"::1"})
+    EXPECT_TRUE(IsLoopbackAddress(a)) << U8(a);
+  for (const char16_t* a :
+       {u"", u"192.168.1.100", u"128.0.0.1", u"127.0.0.1.5", u"127.0.0.256", u"localhost.example"}) {
+    EXPECT_FALSE(IsLoopbackAddress(a)) << U8(a);
+  }
+}
+
 TEST(ServerAddress, FileIsReadAndCreatedWhenMissing) {
   test_support::LinkSandbox box;
   platform::Env* env = platform::CurrentEnv();
@@ -80,10 +91,23 @@ TEST(ServerAddress, FileIsReadAndCreatedWhenMissing) {
 
   // Missing with a stored address: created with it.
   env->DeleteFile(path);
-  ASSERT_TRUE(WriteSetting(settings::kAddress, u"127.0.0.2"));
-  EXPECT_EQ(ReadStoredServerAddress(), u"127.0.0.2");
+  ASSERT_TRUE(WriteSetting(settings::kAddress, u"10.0.0.5"));
+  EXPECT_EQ(ReadStoredServerAddress(), u"10.0.0.5");
   ASSERT_TRUE(env->ReadFile(path, &bytes));
-  EXPECT_EQ(bytes, Utf16File(u"127.0.0.2\r\n"));
+  EXPECT_EQ(bytes, Utf16File(u"10.0.0.5\r\n"));
+
+  // Missing with a loopback setting: created with an empty first line, so the
+  // next start keeps the setting (a "127.0.0.1" line would read as
+  // 192.168.1.100).
+  for (const char16_t* loopback : {u"127.0.0.1", u"127.0.0.2", u"localhost", u"::1"}) {
+    env->DeleteFile(path);
+    ASSERT_TRUE(WriteSetting(settings::kAddress, loopback));
+    EXPECT_EQ(ReadStoredServerAddress(), loopback);
+    ASSERT_TRUE(env->ReadFile(path, &bytes));
+    EXPECT_EQ(bytes, Utf16File(u"\r\n")) << U8(loopback);
+    EXPECT_EQ(ReadStoredServerAddress(), loopback) << U8(loopback);
+  }
+  ASSERT_TRUE(WriteSetting(settings::kAddress, u"127.0.0.2"));
 
   // A first line with a "." wins over the setting, in any encoding.
   ASSERT_TRUE(env->WriteFileAtomic(path, "127.0.0.3\r\nignored\r\n"));
@@ -215,44 +239,100 @@ TEST_F(LinkTest, StageZeroAsksForTheListInfo) {
   EXPECT_EQ(shared->sent.size(), 1u);
 }
 
-TEST_F(LinkTest, ThreeAttemptsWhileThePlayerIsDownThenNone) {
-  link.SetServerAddress(u"127.0.0.2");
-  link.OnCreate();
-  for (int i = 0; i < 3; ++i) {
-    Advance(1999);
-    EXPECT_EQ(shared->connects.size(), static_cast<std::size_t>(i));
-    Advance(1);
-    ASSERT_EQ(shared->connects.size(), static_cast<std::size_t>(i + 1));
-    EXPECT_FALSE(loop.TimerRunning(kReconnectTimerId));
-    ConnectOutcome(ECONNREFUSED);  // re-arms timer 1
-    EXPECT_TRUE(loop.TimerRunning(kReconnectTimerId));
+TEST(ReconnectSchedule, NextDelay) {
+  struct Case {
+    bool after_loss;
+    int tries;
+    std::uint32_t since_first;
+    std::uint32_t delay;
+  };
+  for (const Case& c : {
+           Case{false, 0, 0, kFirstTryMs},      // start: at once
+           Case{false, 1, 0, 2000},             // then every 2 s
+           Case{false, 30, 59999, 2000},        // for a minute
+           Case{false, 31, 60000, 10000},       // then every 10 s
+           Case{false, 5000, 50000000, 10000},  // for ever
+           Case{true, 0, 0, 2000},              // a lost link: three quick tries
+           Case{true, 2, 4000, 2000},           //
+           Case{true, 3, 4000, 10000},          // then the slow ones
+           Case{true, 400, 4000000, 10000},     //
+       }) {
+    EXPECT_EQ(NextReconnectDelayMs(c.after_loss, c.tries, c.since_first), c.delay)
+        << c.after_loss << " " << c.tries << " " << c.since_first;
   }
-  for (int i = 0; i < 20; ++i) Advance(2000);
-  EXPECT_EQ(shared->connects.size(), 3u);
-  EXPECT_EQ(link.state().reconnect_attempts, 4);
 }
 
-TEST_F(LinkTest, EveryOutageGetsItsThreeAttempts) {
+TEST_F(LinkTest, WhileThePlayerIsAwayTriesKeepComingForEver) {
   link.SetServerAddress(u"127.0.0.2");
   link.OnCreate();
-  Advance(2000);
+  const std::uint32_t run = 31 * 60 * 1000;  // half an hour
+  std::vector<std::uint32_t> tries;
+  for (std::uint32_t t = 0; t <= run; t += 10) {
+    const std::size_t before = shared->connects.size();
+    Advance(10);
+    if (shared->connects.size() != before) {
+      tries.push_back(t + 10);
+      ConnectOutcome(ECONNREFUSED);
+    }
+  }
+  ASSERT_GE(tries.size(), 2u);
+  EXPECT_LE(tries[0], kFirstTryMs + 10);  // the first at once
+  for (std::size_t i = 1; i < tries.size(); ++i) {
+    const std::uint32_t gap = tries[i] - tries[i - 1];
+    const std::uint32_t since_first = tries[i - 1] - tries[0];
+    EXPECT_EQ(gap, since_first < 60000 ? 2000u : 10000u) << "try " << i << " at " << tries[i];
+  }
+  // A minute of 2 s tries, then 10 s ones to the end.
+  EXPECT_EQ(tries.size(), 1u + 30u + (run - tries[0] - 60000) / 10000);
+  EXPECT_EQ(link.state().link_up, 0);
+  EXPECT_TRUE(loop.TimerRunning(kReconnectTimerId));
+  EXPECT_TRUE(link.state().tried);
+
+  // The player comes: the next try links.
+  Advance(10000);
+  ConnectOutcome(0);
+  EXPECT_EQ(link.state().link_up, 1);
+  EXPECT_EQ(link.state().reconnect_attempts, 0);
+}
+
+TEST_F(LinkTest, ALostLinkGetsThreeQuickTriesThenTheSlowOnes) {
+  link.SetServerAddress(u"127.0.0.2");
+  link.OnCreate();
+  Advance(kFirstTryMs);
   ConnectOutcome(ECONNREFUSED);
   Advance(2000);
-  ConnectOutcome(0);  // the player came back at the second attempt
+  ConnectOutcome(0);  // the player came back at the second try
   EXPECT_EQ(link.state().link_up, 1);
   EXPECT_EQ(link.state().reconnect_attempts, 0);
 
-  // It restarts: the link drops, and three attempts follow again.
   shared->owner->OnSocketClose(0);
   Turn();
   EXPECT_EQ(link.state().link_up, 0);
-  const std::size_t before = shared->connects.size();
-  for (int i = 0; i < 3; ++i) {
-    Advance(2000);
-    ConnectOutcome(ECONNREFUSED);
+  std::vector<std::uint32_t> tries;
+  for (std::uint32_t t = 0; t <= 120000; t += 10) {
+    const std::size_t before = shared->connects.size();
+    Advance(10);
+    if (shared->connects.size() != before) {
+      tries.push_back(t + 10);
+      ConnectOutcome(ECONNREFUSED);
+    }
   }
-  for (int i = 0; i < 5; ++i) Advance(2000);
-  EXPECT_EQ(shared->connects.size() - before, 3u);
+  ASSERT_GE(tries.size(), 5u);
+  EXPECT_EQ(tries[0], 2000u);
+  EXPECT_EQ(tries[1] - tries[0], 2000u);
+  EXPECT_EQ(tries[2] - tries[1], 2000u);
+  for (std::size_t i = 3; i < tries.size(); ++i) EXPECT_EQ(tries[i] - tries[i - 1], 10000u) << i;
+}
+
+TEST_F(LinkTest, AConnectThatCannotStartStillArmsTheNextTry) {
+  link.SetServerAddress(u"127.0.0.2");
+  shared->start = platform::ConnectStart::kFailed;
+  link.OnCreate();
+  Advance(kFirstTryMs);
+  EXPECT_EQ(shared->connects.size(), 1u);
+  EXPECT_TRUE(loop.TimerRunning(kReconnectTimerId));
+  Advance(2000);
+  EXPECT_EQ(shared->connects.size(), 2u);
 }
 
 TEST_F(LinkTest, TimerAttemptsUseLocalhostWithoutAnAddressAndWaitForTheScreenAndPopup) {

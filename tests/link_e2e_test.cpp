@@ -194,26 +194,25 @@ TEST_F(LinkE2eTest, ALinkDroppedMidTransferIsCompletedByTheReconnect) {
   EXPECT_EQ(sim->CountRecorded("PKT_LIST_INFO"), 2);
 }
 
-TEST_F(LinkE2eTest, ThreeAttemptsAndNoMoreWhileThePlayerIsDown) {
+TEST_F(LinkE2eTest, ALostPlayerGetsThreeQuickTriesThenTheSlowOnes) {
   ASSERT_TRUE(Start({"--songs", "20"}, false));
   ASSERT_TRUE(WaitForBuild());
   const std::uint16_t port = sim->tcp_port();
   sim.reset();  // the player goes away
   WriteSetting(settings::kPlayerPort, port);
-  ASSERT_TRUE(WaitFor([&] { return link->state().reconnect_attempts >= 4; }, 20000));
-  EXPECT_EQ(link->state().link_up, 0);
-  // Three connects were made (each logged), and no fourth.
+  ASSERT_TRUE(WaitFor([&] { return link->state().reconnect_attempts >= 3; }, 20000));
+  // The third refused: the timer waits for the first slow try (10 s).
   loop.RunUntil([] { return false; }, 2500);
+  EXPECT_EQ(link->state().link_up, 0);
   const std::string log = box.LogText();
   std::size_t connects = 0;
   for (std::size_t at = log.find("KelServerConnect"); at != std::string::npos;
        at = log.find("KelServerConnect", at + 1)) {
     ++connects;
   }
-  EXPECT_EQ(connects, 1u + 3u);  // the first connect and three attempts
-  // The fourth expiry counted without an attempt and armed nothing more.
-  EXPECT_EQ(link->state().reconnect_attempts, 4);
-  EXPECT_FALSE(loop.TimerRunning(kReconnectTimerId));
+  EXPECT_EQ(connects, 1u + 3u);  // the first connect and three quick tries
+  EXPECT_EQ(link->state().reconnect_attempts, 3);
+  EXPECT_TRUE(loop.TimerRunning(kReconnectTimerId));  // the client keeps trying
 }
 
 TEST_F(LinkE2eTest, RequestsRepliesFavouritesAndAStaffCall) {

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/app_settings.h"
@@ -168,16 +172,69 @@ TEST_F(AppTest, FreshenAnywhereSkipsTheUpdateChecks) {
     EXPECT_EQ(app->m_updateType, 0);
     EXPECT_NE(sandbox.LogText().find("strUpdateType = 0, update"), std::string::npos);
   }
-  int checks = 0;
+  std::atomic<int> checks{0};
   AppServices s = Services();
   s.update_checks = [&checks](CSongpickApp&) {
     ++checks;
     return StartupUpdateResult::kTakeOver;
   };
   auto app = MakeApp({kQuietAddress}, s);
-  EXPECT_FALSE(app->InitInstance());  // the updater took over
-  EXPECT_EQ(checks, 1);
-  EXPECT_EQ(app->window(), nullptr);
+  // The window comes first; the check, on its worker, then closes it.
+  ASSERT_TRUE(app->InitInstance());
+  EXPECT_NE(app->window(), nullptr);
+  EXPECT_EQ(app->Run(), kExitUpdateTookOver);
+  EXPECT_EQ(checks.load(), 1);
+  EXPECT_TRUE(app->UpdateTookOver());
+  EXPECT_NE(sandbox.LogText().find("Update check: an updater took over, the client closes"), std::string::npos);
+}
+
+TEST_F(AppTest, UpdateCheckRunsBesideTheWindowAndAsksOnTheWindowThread) {
+  std::mutex gate_mutex;
+  std::condition_variable gate;
+  bool release = false;
+  std::thread::id asked_on;
+  AppServices s = Services();
+  s.update_checks = [&](CSongpickApp& app) {
+    // The service is slow: the window is up meanwhile, and says so.
+    std::unique_lock<std::mutex> lock(gate_mutex);
+    gate.wait(lock, [&] { return release; });
+    lock.unlock();
+    const bool yes = app.AskOnWindowThread([&] {
+      asked_on = std::this_thread::get_id();
+      return false;
+    });
+    return yes ? StartupUpdateResult::kTakeOver : StartupUpdateResult::kContinue;
+  };
+  auto app = MakeApp({kQuietAddress}, s);
+  ASSERT_TRUE(app->InitInstance());
+  EXPECT_NE(sandbox.LogText().find("InitInstance OK()"), std::string::npos);
+  EXPECT_TRUE(app->frame()->m_updateCheckRunning);
+  EXPECT_TRUE(app->UpdateCheckRunning());
+  {
+    std::lock_guard<std::mutex> lock(gate_mutex);
+    release = true;
+  }
+  gate.notify_all();
+  while (app->frame()->m_updateCheckRunning) app->loop().RunOnce();
+  EXPECT_EQ(asked_on, std::this_thread::get_id());
+  EXPECT_FALSE(app->UpdateTookOver());
+  EXPECT_NE(sandbox.LogText().find("Update check: done, the client goes on"), std::string::npos);
+}
+
+TEST_F(AppTest, ClosingWhileTheUpdateQuestionWaitsAnswersNo) {
+  std::atomic<bool> answered{true};
+  AppServices s = Services();
+  s.update_checks = [&](CSongpickApp& app) {
+    answered = app.AskOnWindowThread([] { return true; });
+    return StartupUpdateResult::kContinue;
+  };
+  auto app = MakeApp({kQuietAddress}, s);
+  ASSERT_TRUE(app->InitInstance());
+  // The window closes before it ever runs the question: the worker is not
+  // left waiting.
+  app->frame()->OnDestroy();
+  app->ExitInstance();
+  EXPECT_FALSE(answered.load());
 }
 
 TEST_F(AppTest, WithoutUpdateChecksStartupSaysSoAndClaimsNothing) {

@@ -135,7 +135,10 @@ TEST_F(CuepadE2eTest, EachInterfaceLanguageOnAPrivateDisplayLinkedToThePlayer) {
   const char* const kShots[] = {"english", "traditional", "simplified", "english-again"};
   const int kTaps[] = {0, IDC_LANG_TRADITIONAL, IDC_LANG_SIMPLIFIED, IDC_LANG_ENGLISH};
   const int kLanguages[] = {0, 2, 1, 0};
-  std::string script = "wait-log \"View: queue requested (sent)\" 30000\nwait 300\n";
+  // The link comes up at once now: the queue is asked for right after the
+  // window appears, and a second lets the just-enabled tabs finish their
+  // colour blend before the first shot.
+  std::string script = "wait-log \"View: queue requested (sent)\" 30000\nwait 1000\n";
   for (int i = 0; i < 4; ++i) {
     if (kTaps[i] != 0) script += "tap language-bar " + std::to_string(kTaps[i]) + "\nwait 300\n";
     script += "dump " + kOutput + "/" + kShots[i] + ".json\n";

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +26,10 @@
 namespace {
 
 constexpr int kRunMs = 60000;
+// The log lines the runs wait for: the window up, the update check ended
+// with the client going on.
+constexpr char kWindowUp[] = "InitInstance OK()";
+constexpr char kCheckDone[] = "Update check: done, the client goes on";
 
 class UpdateE2eTest : public ::testing::Test {
  protected:
@@ -52,6 +58,27 @@ class UpdateE2eTest : public ::testing::Test {
     args.insert(args.begin(), "--headless");
     auto child = platform::DefaultProcessRunner()->Start(test_support::CuepadClientArgv(dir.path(), args, vars));
     if (!child) return -1;
+    char buf[4096];
+    while (child->ReadOutput(buf, sizeof buf, kRunMs) > 0) {
+    }
+    int code = -1;
+    return child->WaitForExit(kRunMs, &code) ? code : -1;
+  }
+
+  // Runs the client headless until its log holds `until`, then ends it as a
+  // stop signal does; its exit code (-1: it did not end). The update check
+  // runs beside the window, so a run that must see the check through waits
+  // for its end instead of a fixed time.
+  int RunClientUntil(std::vector<std::string> args, const std::string& until, std::vector<std::string> vars = {}) {
+    vars.push_back("TMPDIR=" + dir.Join("tmp"));
+    args.insert(args.begin(), "--headless");
+    args.insert(args.end(), {"--exit-after", "60"});
+    env()->DeleteFile(dir.Join("data/cuepad.log"));  // an earlier run's lines must not count
+    auto child = platform::DefaultProcessRunner()->Start(test_support::CuepadClientArgv(dir.path(), args, vars));
+    if (!child) return -1;
+    const bool seen = test_support::WaitForClientLog(dir.path(), until, kRunMs);
+    EXPECT_TRUE(seen) << until << "\n" << Log();
+    ::kill(child->pid(), SIGTERM);
     char buf[4096];
     while (child->ReadOutput(buf, sizeof buf, kRunMs) > 0) {
     }
@@ -99,14 +126,14 @@ TEST_F(UpdateE2eTest, WebUpdateRunsTheVerifiedProgramWithItsParameters) {
   ASSERT_TRUE(test_support::WriteClientUpdateService(dir.path(), service.host(), service.ca_file()));
 
   // No: the client starts normally and nothing runs.
-  EXPECT_EQ(RunClient({"--answer", "no", "-IP:127.0.0.2", "--exit-after", "1"}), 0);
+  EXPECT_EQ(RunClientUntil({"--answer", "no", "-IP:127.0.0.2"}, kCheckDone), 0);
   EXPECT_NE(Log().find("InitInstance OK()"), std::string::npos) << Log();
   EXPECT_FALSE(env()->Exists(ArgsFile()));
   EXPECT_NE(service.requests().size(), 0u);
 
   // -iFreshen: not a single request.
   const std::size_t before = service.requests().size();
-  EXPECT_EQ(RunClient({"--answer", "yes", "-iFreshen", "-IP:127.0.0.2", "--exit-after", "1"}), 0);
+  EXPECT_EQ(RunClientUntil({"--answer", "yes", "-iFreshen", "-IP:127.0.0.2"}, kWindowUp), 0);
   EXPECT_EQ(service.requests().size(), before);
   EXPECT_FALSE(env()->Exists(ArgsFile()));
 
@@ -124,13 +151,57 @@ TEST_F(UpdateE2eTest, WebUpdateRunsTheVerifiedProgramWithItsParameters) {
       "[FILE]|cuepad|1.0.47.0|||c1",
   };
   EXPECT_EQ(UpdaterArgs(), expected) << Log();
-  EXPECT_EQ(Log().find("InitInstance OK()"), std::string::npos);
+  // The window was up before the check, which then closed it.
+  const std::string log = Log();
+  const std::size_t up = log.find("InitInstance OK()");
+  ASSERT_NE(up, std::string::npos) << log;
+  EXPECT_LT(up, log.find("strAutoupdate"));
+  EXPECT_NE(log.find("Update check: an updater took over, the client closes"), std::string::npos) << log;
   EXPECT_NE(Log().find("ServerName = (" + service.host() + ")"), std::string::npos);
   const std::vector<std::string> requests = service.requests();
   ASSERT_GE(requests.size(), 3u);
   EXPECT_EQ(requests[requests.size() - 3], "/freshen/update.php");
   EXPECT_EQ(requests[requests.size() - 2], "/freshen/cuepad/x86/update/update.ini");
   EXPECT_EQ(requests.back(), "/freshen/cuepad/x86/update/Freshen");
+}
+
+TEST_F(UpdateE2eTest, ATricklingServiceHoldsNeitherTheWindowNorTheCheckPastItsDeadline) {
+  if (!platform::InternetConnected()) GTEST_SKIP() << "the client probes the service only with a default route";
+  test_support::TempDir www;
+  test_support::UpdateService service;
+  ASSERT_TRUE(service.Start(www.path(), /*trickle_seconds=*/2));
+  ASSERT_TRUE(env()->CreateFolder(www.Join("freshen")));
+  ASSERT_TRUE(env()->WriteFileAtomic(www.Join("freshen/update.php"),
+                                     "<p>Successful end</p><p>name: " + service.host() + "</p>"));
+  ASSERT_TRUE(test_support::WriteClientUpdateService(dir.path(), service.host(), service.ca_file()));
+  ASSERT_TRUE(env()->WriteFileAtomic(dir.Join("config/Orvane Multimedia Inc./Cuepad.ini"),
+                                     "[Settings]\r\nUpdateCheckTimeLimitSeconds=6\r\n"));
+
+  const auto started = std::chrono::steady_clock::now();
+  auto seconds_since_start = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  };
+  auto child = platform::DefaultProcessRunner()->Start(test_support::CuepadClientArgv(
+      dir.path(), {"--headless", "--answer", "no", "-IP:127.0.0.2", "--exit-after", "60"},
+      {"TMPDIR=" + dir.Join("tmp")}));
+  ASSERT_NE(child, nullptr);
+  // The window comes at once, long before the service has sent its page.
+  ASSERT_TRUE(test_support::WaitForClientLog(dir.path(), "InitInstance OK()", 10000)) << Log();
+  EXPECT_LT(seconds_since_start(), 3.0) << Log();
+  // The check ends by its deadline (6 s), with the page only begun.
+  ASSERT_TRUE(test_support::WaitForClientLog(dir.path(), kCheckDone, 20000)) << Log();
+  EXPECT_LT(seconds_since_start(), 6.0 + 4.0) << Log();
+  const std::string log = Log();
+  EXPECT_NE(log.find("ended at the update check's deadline"), std::string::npos) << log;
+  EXPECT_NE(log.find("AutoUpdate : the check passed its deadline of 6 s"), std::string::npos) << log;
+  EXPECT_LT(log.find("InitInstance OK()"), log.find("ServerName = ("));
+  ::kill(child->pid(), SIGTERM);
+  char buf[4096];
+  while (child->ReadOutput(buf, sizeof buf, kRunMs) > 0) {
+  }
+  int code = -1;
+  EXPECT_TRUE(child->WaitForExit(kRunMs, &code));
+  EXPECT_EQ(code, 0);
 }
 
 TEST_F(UpdateE2eTest, WebUpdateWithAnUntrustedCertificateRunsNothing) {
@@ -142,7 +213,7 @@ TEST_F(UpdateE2eTest, WebUpdateWithAnUntrustedCertificateRunsNothing) {
   ASSERT_TRUE(env()->WriteFileAtomic(www.Join("freshen/cuepad/x86/update/update.ini"),
                                      "[HEADER]\nAPPTITLE=C\nFILENAME=cuepad\nFILEVERSION=9.0\n[UPDATE]\nFILENAME=F\n"));
   ASSERT_TRUE(test_support::WriteClientUpdateService(dir.path(), service.host(), ""));
-  EXPECT_EQ(RunClient({"--answer", "yes", "-IP:127.0.0.2", "--exit-after", "1"}), 0);
+  EXPECT_EQ(RunClientUntil({"--answer", "yes", "-IP:127.0.0.2"}, kCheckDone), 0);
   EXPECT_FALSE(env()->Exists(ArgsFile()));
   EXPECT_NE(Log().find("SSL"), std::string::npos) << Log();
 }
@@ -162,11 +233,11 @@ TEST_F(MediaUpdateE2eTest, StickUpdaterRunsOnYes) {
   WriteScript(dir.Join("stick/orvaneupdate/CuepadUpdate"));
   ASSERT_TRUE(env()->WriteFileAtomic(dir.Join("stick/orvaneupdate/update.txt"), "Cuepad : 1.0.47.0\r\n"));
 
-  EXPECT_EQ(RunClient({"--answer", "no", "-IP:127.0.0.2", "--exit-after", "1"}, {Drives()}), 0);
+  EXPECT_EQ(RunClientUntil({"--answer", "no", "-IP:127.0.0.2"}, kCheckDone, {Drives()}), 0);
   EXPECT_FALSE(env()->Exists(ArgsFile()));
   EXPECT_NE(Log().find("Do you want to USB upgrade the program?"), std::string::npos);
 
-  EXPECT_EQ(RunClient({"--answer", "yes", "-iFreshen", "-IP:127.0.0.2", "--exit-after", "1"}, {Drives()}), 0);
+  EXPECT_EQ(RunClientUntil({"--answer", "yes", "-iFreshen", "-IP:127.0.0.2"}, kWindowUp, {Drives()}), 0);
   EXPECT_EQ(Log().find("USB upgrade"), std::string::npos);
 
   EXPECT_EQ(RunClient({"--answer", "yes", "-IP:127.0.0.2"}, {Drives()}), 1);
@@ -181,7 +252,7 @@ TEST_F(MediaUpdateE2eTest, PlayerUpdaterIsFetchedAndRunsOnYes) {
   ASSERT_TRUE(sim.Start({"--www", www.path()}));
   ASSERT_TRUE(test_support::WriteClientPlayerPorts(dir.path(), sim.tcp_port(), sim.http_port()));
 
-  EXPECT_EQ(RunClient({"--answer", "no", "-IP:127.0.0.1", "--exit-after", "1"}, {Drives()}), 0);
+  EXPECT_EQ(RunClientUntil({"--answer", "no", "-IP:127.0.0.1"}, kCheckDone, {Drives()}), 0);
   EXPECT_FALSE(env()->Exists(ArgsFile()));
   EXPECT_NE(Log().find("Local 1 : strUpdate(1.0.47.0), strVersion (1.0.46.83) => CuepadUpdate"), std::string::npos)
       << Log();
@@ -193,7 +264,7 @@ TEST_F(MediaUpdateE2eTest, PlayerUpdaterIsFetchedAndRunsOnYes) {
   // The same version as the client's: passed over.
   env()->DeleteFile(ArgsFile());
   ASSERT_TRUE(env()->WriteFileAtomic(www.Join("orvaneupdate/update.txt"), "Cuepad : 1.0.46.83\r\n"));
-  EXPECT_EQ(RunClient({"--answer", "yes", "-IP:127.0.0.1", "--exit-after", "1"}, {Drives()}), 0);
+  EXPECT_EQ(RunClientUntil({"--answer", "yes", "-IP:127.0.0.1"}, kCheckDone, {Drives()}), 0);
   EXPECT_FALSE(env()->Exists(ArgsFile()));
 }
 

@@ -238,12 +238,15 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   // The level text of a mixer row (format, level, row); unset: the level as
   // the list holds it.
   std::function<std::u16string(int format, int level, int row)> m_mixerLevelText;
-  // The wait window while the catalogue is fetched or sorted: shown with its
-  // text and where it was drawn, for the dump.
+  // The wait window while the player is looked for or the catalogue is
+  // fetched or sorted: shown with its text and where it was drawn, and the
+  // time of the link's last try while it is down (HH:MM:SS, empty else), for
+  // the dump.
   struct WaitWindow {
     bool shown = false;
     std::u16string text;
     gfx::Rect rect{};
+    std::u16string last_try;
   };
   WaitWindow m_waitWindow;
   // The readings index the search as you type uses (see PrepareSearchIndex).

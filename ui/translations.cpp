@@ -78,12 +78,16 @@ constexpr std::array<TranslationRow, 70> kTable{{
     {u"Prog", u"预约", u"預約"},
 }};
 
-// The wait window's texts (while the catalogue is fetched or sorted), looked
+// The wait window's texts (while the player is looked for, the catalogue is
+// fetched or sorted, the update service asked), looked
 // up after the table above.
-constexpr std::array<TranslationRow, 3> kWaitTable{{
+constexpr std::array<TranslationRow, 6> kWaitTable{{
     {u"Downloading songs", u"正在下载歌曲", u"正在下載歌曲"},
     {u"Receiving songs", u"正在接收歌曲", u"正在接收歌曲"},
     {u"Sorting songs", u"正在整理歌曲", u"正在整理歌曲"},
+    {u"Looking for the player at", u"正在寻找播放主机", u"正在尋找播放主機"},
+    {u"last try", u"上次尝试", u"上次嘗試"},
+    {u"Checking for updates", u"正在检查更新", u"正在檢查更新"},
 }};
 
 constexpr std::u16string_view kFaces[kLanguageCount] = {u"Arial", u"Noto Sans CJK SC Regular",

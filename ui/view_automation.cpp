@@ -66,6 +66,7 @@ void WriteWaitDialog(CSonglistView& view, CJsonWriter* w) {
   w->Key("value").Null();
   w->Key("text_color").String("0xFFFFFFFF");
   w->EndObject().EndArray();
+  w->Key("last_try").String(std::u16string_view(wait.last_try));
   w->EndObject();
 }
 

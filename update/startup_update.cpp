@@ -1,5 +1,6 @@
 #include "update/startup_update.h"
 
+#include <chrono>
 #include <set>
 
 #include "base/log.h"
@@ -20,6 +21,8 @@ bool OfferStickUpdater(const std::string& path, const std::function<bool(const s
 }  // namespace
 
 bool RunStartupUpdateChecks(const std::u16string& server_address, const StartupUpdateServices& services) {
+  const std::uint32_t limit_ms = UpdateCheckTimeLimitMs();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
   if (services.web_server_reachable && services.web_server_reachable() == 1) {
     const std::string folder = UpdateDownloadFolder();
     if (folder.empty()) {
@@ -30,7 +33,12 @@ bool RunStartupUpdateChecks(const std::u16string& server_address, const StartupU
     FreshenOptions options;
     options.ask = services.ask_web;
     options.internet_connected = services.internet_connected;
+    options.deadline = deadline;
+    options.stop = services.stop;
     const bool goes_on = RunFreshen(folder, kUpdateRemoteFolder, kUpdateManifestName, 1, false, options);
+    if (goes_on && std::chrono::steady_clock::now() >= deadline) {
+      Log("AutoUpdate : the check passed its deadline of %u s\n", static_cast<unsigned>(limit_ms / 1000));
+    }
     Log("AutoUpdate : Local=%s, Remote=%s, update=%s\n", folder.c_str(), kUpdateRemoteFolder,
         goes_on ? "none" : "started");
     return !goes_on;

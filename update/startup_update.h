@@ -1,7 +1,8 @@
 // The update checks of start-up and of a drive's arrival, and the hand-over
 // to the updater they find.
 //
-// At start-up (before the window exists):
+// At start-up (on a worker, while the window is up; the window thread never
+// waits for it):
 //   1. when the update web server is reachable: the web update (web_update.h)
 //      with "Update_001", "update" and "update.ini"; it ends the client when
 //      it started the update program;
@@ -15,9 +16,13 @@
 // new drives.
 //
 // The user's answers come from the callers (the client's one message box).
+// The web check ends by UpdateCheckTimeLimitSeconds from its start
+// ("AutoUpdate : ... passed its deadline" when it did not finish in time).
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +40,8 @@ struct StartupUpdateServices {
   std::function<bool(const std::u16string& text)> ask;
   // Whether the machine has a way to the Internet; empty: the system's.
   std::function<bool()> internet_connected;
+  // Set when the client closes: the web requests end at once.
+  std::shared_ptr<const std::atomic<bool>> stop{};
 };
 
 // True when an updater was started and the client ends now.

@@ -36,7 +36,8 @@ struct HeaderListDeleter {
 // One request's easy handle with everything every request sets.
 class Request {
  public:
-  Request(const UpdateHttpOptions& options, const std::string& url) : m_curl(curl_easy_init()) {
+  Request(const UpdateHttpOptions& options, const std::string& url)
+      : m_curl(curl_easy_init()), m_deadline(options.deadline), m_stop(options.stop) {
     if (!m_curl) return;
     CURL* c = m_curl.get();
     curl_slist* headers = nullptr;
@@ -70,8 +71,30 @@ class Request {
   CURL* get() const { return m_curl.get(); }
 
   // Performs the request; the status, 0 before one arrived. Logs failures.
+  // Set last, the deadline's time limit wins over any other the caller set.
   int Perform(const std::string& url, CURLcode* code) {
+    const bool has_deadline = m_deadline != std::chrono::steady_clock::time_point{};
+    if (has_deadline) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) {
+        Log("Update HTTP %s: not asked, the update check's deadline has passed\n", url.c_str());
+        *code = CURLE_OPERATION_TIMEDOUT;
+        return 0;
+      }
+      curl_easy_setopt(m_curl.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+    }
+    if (m_stop) {
+      curl_easy_setopt(m_curl.get(), CURLOPT_XFERINFOFUNCTION, StopCheck);
+      curl_easy_setopt(m_curl.get(), CURLOPT_XFERINFODATA, m_stop.get());
+      curl_easy_setopt(m_curl.get(), CURLOPT_NOPROGRESS, 0L);
+    }
     *code = curl_easy_perform(m_curl.get());
+    if (*code == CURLE_OPERATION_TIMEDOUT && has_deadline) {
+      Log("Update HTTP %s: ended at the update check's deadline\n", url.c_str());
+    } else if (*code == CURLE_ABORTED_BY_CALLBACK) {
+      Log("Update HTTP %s: stopped (the client is closing)\n", url.c_str());
+    }
     long status = 0;
     curl_easy_getinfo(m_curl.get(), CURLINFO_RESPONSE_CODE, &status);
     if (*code != CURLE_OK) {
@@ -81,9 +104,15 @@ class Request {
   }
 
  private:
+  static int StopCheck(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+  }
+
   std::unique_ptr<CURL, CurlDeleter> m_curl;
   std::unique_ptr<curl_slist, HeaderListDeleter> m_headers;
   char m_error[CURL_ERROR_SIZE];
+  std::chrono::steady_clock::time_point m_deadline;
+  std::shared_ptr<const std::atomic<bool>> m_stop;
 };
 
 struct TextSink {

@@ -13,11 +13,18 @@
 // "User-Magic: User's Magic Header", the agent name "AutoUpdateAgent", and
 // asks caches for a fresh copy.
 //
-// Blocks the calling thread (start-up, before the window exists). Nothing
-// throws.
+// A client may be given a deadline: every request ends by it (one that would
+// start after it fails at once), so a service that trickles its bytes cannot
+// hold the check past it; and a stop flag that ends a request at once
+// (shutdown). Both are logged when they end one.
+//
+// Blocks the calling thread (start-up's update worker). Nothing throws.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 inline constexpr char kUpdateAgentName[] = "AutoUpdateAgent";
@@ -32,6 +39,10 @@ inline constexpr char kDownloadPartSuffix[] = ".part";
 struct UpdateHttpOptions {
   std::string scheme = "https";  // the one protocol spoken
   std::string ca_file;           // an extra CA bundle; empty: the system's only
+  // Every request ends by then; the default (the clock's epoch): no deadline.
+  std::chrono::steady_clock::time_point deadline{};
+  // When set and true, a request ends at once.
+  std::shared_ptr<const std::atomic<bool>> stop{};
 };
 
 class CUpdateHttp {
@@ -54,6 +65,7 @@ class CUpdateHttp {
   int DownloadFile(const std::string& url, const std::string& target);
 
   const UpdateHttpOptions& options() const { return m_options; }
+  void set_deadline(std::chrono::steady_clock::time_point deadline) { m_options.deadline = deadline; }
 
  private:
   UpdateHttpOptions m_options;

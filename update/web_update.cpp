@@ -89,10 +89,19 @@ bool UpdateServiceFromSettings(UpdateService* service) {
   return true;
 }
 
+std::uint32_t UpdateCheckTimeLimitMs() {
+  const int s = ReadSetting(settings::kUpdateCheckTimeLimitSeconds);
+  constexpr int kMaxSeconds = 3600;
+  if (s < 1) return static_cast<std::uint32_t>(settings::kUpdateCheckTimeLimitSeconds.default_value) * 1000u;
+  return static_cast<std::uint32_t>(s < kMaxSeconds ? s : kMaxSeconds) * 1000u;
+}
+
 bool RunFreshen(const std::string& download_folder, const std::string& remote_folder, const std::string& manifest_name,
                 int check, bool silent, const FreshenOptions& options) {
   UpdateService service;
   if (download_folder.empty() || !UpdateServiceFromSettings(&service)) return true;
+  service.http.deadline = options.deadline;
+  service.http.stop = options.stop;
   CAutoUpdater updater(service.http);
   if (options.internet_connected) updater.set_internet_connected(options.internet_connected);
 
@@ -127,6 +136,8 @@ bool RunFreshen(const std::string& download_folder, const std::string& remote_fo
     return true;
   }
 
+  // The user has answered: the program's download gets its own time.
+  updater.http().set_deadline(std::chrono::steady_clock::now() + std::chrono::seconds(kUpdateProgramTimeLimitSeconds));
   const std::string program = updater.FetchUpdateProgram(&entries, download_folder);
   Log("strAutoupdate : %s\n", program.c_str());
   if (program.empty() || !platform::CurrentEnv()->Exists(program)) return true;

@@ -20,18 +20,36 @@
 // the data folder, the download folder, "[KILL]|cuepad|CuepadClass|", then
 // the manifest's header and file entries (auto_updater.h), one argument each.
 //
-// Start-up thread; blocks while it downloads. Nothing throws.
+// The check (the server-name page and the manifest) ends by the deadline it is
+// given; the update program, fetched once the user said yes, by a deadline
+// of its own (kUpdateProgramTimeLimitSeconds from the yes).
+//
+// Start-up's update worker; blocks while it downloads. Nothing throws.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "base/app_settings.h"
 #include "update/auto_updater.h"
 
 inline constexpr char kUpdateFolderName[] = "Update_001";
 inline constexpr char kUpdateRemoteFolder[] = "update";
 inline constexpr char kUpdateManifestName[] = "update.ini";
 inline constexpr char kUpdateKillRequest[] = "[KILL]|cuepad|CuepadClass|";
+inline constexpr int kUpdateProgramTimeLimitSeconds = 300;
+
+namespace settings {
+// The whole start-up update check (reachability, server-name page, manifest)
+// ends within this many seconds, however slowly the service answers.
+inline constexpr IntSetting kUpdateCheckTimeLimitSeconds{kSettingsSection, "UpdateCheckTimeLimitSeconds", 15};
+}  // namespace settings
+
+// The check's time limit in milliseconds: the setting, at least 1 s.
+std::uint32_t UpdateCheckTimeLimitMs();
 
 // The download folder; empty when no private temporary folder can be had.
 std::string UpdateDownloadFolder();
@@ -62,6 +80,10 @@ bool UpdateServiceFromSettings(UpdateService* service);
 struct FreshenOptions {
   UpdateQuestion ask;                        // the update question
   std::function<bool()> internet_connected;  // empty: the system's answer
+  // The check's requests end by then; the epoch: no deadline.
+  std::chrono::steady_clock::time_point deadline{};
+  // Set when the client closes: every request ends at once.
+  std::shared_ptr<const std::atomic<bool>> stop{};
 };
 
 // The launcher. True: the client goes on starting. False: the update program

@@ -18,15 +18,32 @@ std::u16string Number(std::uint32_t n) {
   return std::u16string(digits.begin(), digits.end());
 }
 
+std::u16string TwoDigits(unsigned n) {
+  return std::u16string{static_cast<char16_t>(u'0' + n / 10 % 10), static_cast<char16_t>(u'0' + n % 10)};
+}
+
 }  // namespace
+
+std::u16string LastTryText(const LinkState& state) {
+  if (!state.tried) return {};
+  const platform::LocalTime& t = state.last_try;
+  return TwoDigits(t.hour) + u":" + TwoDigits(t.minute) + u":" + TwoDigits(t.second);
+}
 
 std::u16string WaitWindowText(CSonglistView& view) {
   if (view.page_tabs_enabled() || !view.initialised()) return {};
   if (view.building()) return Translate(u"Sorting songs");
+  if (view.frame()->m_updateCheckRunning) return Translate(u"Checking for updates");
   CServerLink* link = view.frame()->link();
   if (link == nullptr) return {};
   const LinkState& st = link->state();
-  if (st.link_up == 0 || st.list_total == 0) return {};
+  if (st.link_up == 0) {
+    std::u16string text = Translate(u"Looking for the player at") + u" " + link->TryAddress();
+    const std::u16string time = LastTryText(st);
+    if (!time.empty()) text += u" (" + Translate(u"last try") + u" " + time + u")";
+    return text;
+  }
+  if (st.list_total == 0) return {};
   switch (st.link_stage) {
     case kStageDownload:
       return Translate(u"Downloading songs");
@@ -43,6 +60,8 @@ std::u16string WaitWindowText(CSonglistView& view) {
 void DrawWaitWindow(CSonglistView& view) {
   CSonglistView::WaitWindow& w = view.m_waitWindow;
   w.text = WaitWindowText(view);
+  CServerLink* link = view.frame()->link();
+  w.last_try = link != nullptr && link->state().link_up == 0 ? LastTryText(link->state()) : std::u16string();
   w.shown = !w.text.empty();
   if (!w.shown) {
     w.rect = gfx::Rect{};

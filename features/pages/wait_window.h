@@ -4,6 +4,9 @@
 // glow rings, without the drop shadow). It goes when the build's hand-over turns the tabs on and shows the
 // queue page.
 //
+//   the start-up update check running            "Checking for updates"
+//   no link: the player is tried                  "Looking for the player at"
+//                                                 ADDRESS "(last try" HH:MM:SS")"
 //   link stage 1, the song list fetched over HTTP   "Downloading songs"
 //   link stage 2, received over the link             "Receiving songs" N / T
 //   a build running (or about to, stage 3 and 4)     "Sorting songs"
@@ -14,6 +17,10 @@
 #include <string>
 
 class CSonglistView;
+struct LinkState;
+
+// The local time of the link's last try as HH:MM:SS; empty before the first.
+std::u16string LastTryText(const LinkState& state);
 
 // The text the wait window shows now; empty when it is not shown.
 std::u16string WaitWindowText(CSonglistView& view);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A small HTTPS server on 127.0.0.1 that stands in for the update service.
 
-    update_https_server.py --root DIR --cert PEM --key PEM --log FILE
+    update_https_server.py --root DIR --cert PEM --key PEM --log FILE [--trickle S]
 
 Serves the files under DIR for GET. Prints "listening PORT" once it accepts
 connections. Every request's path is appended to FILE, one a line.
@@ -10,13 +10,15 @@ Paths beginning with /short/ serve the file named by the rest but announce 100
 bytes more than they send; paths beginning with /nolength/ send no
 Content-Length and end the body by closing the connection. Replies to .php
 files are text/html, to .ini and .txt files text/plain, the rest
-application/octet-stream.
+application/octet-stream. With --trickle S every body goes out one byte every
+S seconds.
 """
 import argparse
 import http.server
 import os
 import ssl
 import sys
+import time
 
 TYPES = {".php": "text/html", ".ini": "text/plain", ".txt": "text/plain"}
 
@@ -27,6 +29,7 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--log", required=True)
+    parser.add_argument("--trickle", type=float, default=0)
     args = parser.parse_args()
     root = os.path.realpath(args.root)
 
@@ -63,7 +66,13 @@ def main():
             else:
                 self.send_header("Content-Length", str(len(body)))
             self.end_headers()
-            self.wfile.write(body)
+            if args.trickle > 0:
+                for i in range(len(body)):
+                    self.wfile.write(body[i:i + 1])
+                    self.wfile.flush()
+                    time.sleep(args.trickle)
+            else:
+                self.wfile.write(body)
             if mode:
                 self.close_connection = True
 

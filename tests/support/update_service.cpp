@@ -43,7 +43,7 @@ UpdateService::~UpdateService() {
 
 std::string UpdateService::ca_file() const { return folder_ + "/ca.pem"; }
 
-bool UpdateService::Start(const std::string& root) {
+bool UpdateService::Start(const std::string& root, int trickle_seconds) {
   platform::Env* env = platform::DefaultEnv();
   const std::string openssl =
       env->Exists("/usr/bin/openssl") ? "/usr/bin/openssl" : platform::FindProgramOnPath("openssl");
@@ -85,9 +85,13 @@ bool UpdateService::Start(const std::string& root) {
                                          f + "server.ext"};
   if (!Run(ca) || !Run(csr) || !Run(sign)) return false;
 
-  server_ = platform::DefaultProcessRunner()->Start(
-      {python, std::string(CUEPAD_SOURCE_DIR) + "/tests/support/update_https_server.py", "--root", root, "--cert",
-       f + "server.pem", "--key", f + "server.key", "--log", f + "requests.log"});
+  std::vector<std::string> argv = {python,   std::string(CUEPAD_SOURCE_DIR) + "/tests/support/update_https_server.py",
+                                   "--root", root,
+                                   "--cert", f + "server.pem",
+                                   "--key",  f + "server.key",
+                                   "--log",  f + "requests.log"};
+  if (trickle_seconds > 0) argv.insert(argv.end(), {"--trickle", std::to_string(trickle_seconds)});
+  server_ = platform::DefaultProcessRunner()->Start(argv);
   if (!server_) return false;
   std::string out;
   char buf[256];

@@ -23,8 +23,10 @@ class UpdateService {
   UpdateService& operator=(const UpdateService&) = delete;
 
   // Makes the CA and the certificate in a folder of its own and serves root.
-  // False when openssl or python3 is missing or the server did not start.
-  bool Start(const std::string& root);
+  // With trickle_seconds above 0 every reply's body goes out one byte every
+  // that many seconds (a service that holds its clients). False when openssl
+  // or python3 is missing or the server did not start.
+  bool Start(const std::string& root, int trickle_seconds = 0);
 
   int port() const { return port_; }
   // "127.0.0.1:<port>", as the ServerName setting names it.
