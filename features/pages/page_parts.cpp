@@ -1,11 +1,11 @@
 #include "features/pages/page_parts.h"
 
 #include "base/log.h"
-#include "features/pages/list_panel.h"
+#include "features/lock/screen_lock.h"
 #include "features/mixer/mixer_panel.h"
+#include "features/pages/list_panel.h"
 #include "features/pages/page_arrangement.h"
 #include "features/pages/panel_modes.h"
-#include "features/lock/screen_lock.h"
 #include "features/pages/wait_window.h"
 #include "link/server_link.h"
 #include "shell/mainframe.h"
@@ -91,6 +91,7 @@ class CViewPages : public IViewPages {
   }
   void RefreshQueuePage(CSonglistView& view) override { RefreshQueueRows(view); }
   void RefreshFavouritesPage(CSonglistView& view) override { RefreshFavouriteRows(view); }
+  void ShowSharedFavourites(CSonglistView& view) override { ShowFetchedSharedFavourites(view); }
   void DrawWaitWindow(CSonglistView& view) override { ::DrawWaitWindow(view); }
 
  private:
