@@ -17,18 +17,25 @@
 namespace {
 
 // The tabs and transport buttons the player's feature bits and mixer byte
-// govern have their slots from the layout: when those differ from the last
-// layout's, the screen is laid out again (a layout hides the popups, so an
-// open one closes: the player changes these only when its room changes).
+// govern, and the tab a listed disc recorder needs, have their slots from the
+// layout: when those differ from the last layout's, the screen is laid out
+// again (a layout hides the popups, so an open one closes: the player changes
+// these only when its room changes, the recorders are listed once at start).
 void RelayoutForPlayerButtons(CSonglistView& view) {
   CScreenDialogs& screen = view.m_screen;
   const int bits = view.LinkView().feature_bits, mixer = ViewMixer(view).kind;
-  if (!screen.laidOut || (screen.inputs.featureBits == bits && screen.inputs.mixerByte == mixer)) return;
+  const bool recorders = view.parts().recorder && view.parts().recorder->RecorderCount() > 0;
+  if (!screen.laidOut ||
+      (screen.inputs.featureBits == bits && screen.inputs.mixerByte == mixer && screen.inputs.recorders == recorders)) {
+    return;
+  }
   ScreenLayoutInputs in = screen.inputs;
   in.featureBits = bits;
   in.mixerByte = mixer;
+  in.recorders = recorders;
   in.language = InterfaceLanguage();
-  Log("View: laid out again for feature bits %d, mixer %d\n", bits, mixer);
+  Log("View: laid out again for feature bits %d, mixer %d, %s\n", bits, mixer,
+      recorders ? "a recorder" : "no recorder");
   LayoutScreen(&screen, in);
   view.parts().keyboard->RefreshKeyCaptions(view);
   view.parts().pages->ReapplyPageState(view);
