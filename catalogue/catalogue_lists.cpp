@@ -4,7 +4,7 @@ CCatalogueLists::CCatalogueLists() { Clear(); }
 
 void CCatalogueLists::Clear() {
   store = std::make_shared<RecordStore>();
-  for (RecordRefList* list : {&raw, &main, &index, &title, &artist, &album}) {
+  for (RecordRefList* list : {&raw, &main, &songs, &index, &title, &artist, &album}) {
     list->Clear();
     list->SetStore(store);
   }
@@ -17,7 +17,7 @@ void CCatalogueLists::Clear() {
 
 std::size_t CCatalogueLists::MemoryBytes() const {
   std::size_t bytes = sizeof(*this) + (store ? store->MemoryBytes() : 0);
-  for (const RecordRefList* list : {&raw, &main, &index, &title, &artist, &album}) {
+  for (const RecordRefList* list : {&raw, &main, &songs, &index, &title, &artist, &album}) {
     bytes += list->ids().capacity() * sizeof(std::uint32_t);
   }
   for (const TextLineList* list : {&languages, &artistGroups, &albumGroups, &indexJumps, &titleJumps, &artistGroupJumps,

@@ -33,7 +33,11 @@ struct CCatalogueLists {
   RecordRefList raw;       // playlist order
   TextLineList languages;  // "code|count"
   RecordRefList main;      // selected language, by song number
-  RecordRefList index;     // by the index key code
+  // Every song of the catalogue by song number, whatever language is
+  // shown: what a song number (a queue entry, a favourite) is looked up in.
+  // A build makes it; a language switch leaves it.
+  RecordRefList songs;
+  RecordRefList index;  // by the index key code
   RecordRefList title;
   RecordRefList artist;
   TextLineList artistGroups;  // "(count)|artist|first"

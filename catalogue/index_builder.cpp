@@ -298,6 +298,26 @@ void AddPickerItems(const IndexBuildInputs& in, IndexBuildOutcome* out) {
   }
 }
 
+// The song number a record starts with (0 for none).
+long long RecordSongNumber(std::u16string_view record) {
+  long long n = 0;
+  for (char16_t c : record) {
+    if (c < u'0' || c > u'9' || n > (1LL << 40)) break;
+    n = n * 10 + (c - u'0');
+  }
+  return n;
+}
+
+bool SortedBySongNumber(const RecordRefList& list) {
+  long long last = -1;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const long long n = RecordSongNumber(list.at(i));
+    if (n < last) return false;
+    last = n;
+  }
+  return true;
+}
+
 // The fast path: the player's language list and file sets. False when they
 // are not there (the full build follows).
 bool LoadDeliveredFiles(const IndexBuildInputs& in, IndexBuildOutcome* out) {
@@ -319,6 +339,10 @@ bool LoadDeliveredFiles(const IndexBuildInputs& in, IndexBuildOutcome* out) {
   // As the language change the view makes, from no language (-1) to ALL.
   Log("SongListLanguageChanged() %d\n", -1);
   LoadLanguageFileSet(&lists, in.temp_folder, u"all");
+  // The "all" index is in the order of the index key: by song number unless
+  // the player's index mode orders it by something else.
+  lists.songs.ids() = lists.main.ids();
+  if (!SortedBySongNumber(lists.songs)) lists.songs.Sort(kKeyNumber, true);
   out->fast_path = true;
   return true;
 }
@@ -376,7 +400,8 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
   struct DropCache {
     CCatalogueLists& lists;
     ~DropCache() {
-      for (RecordRefList* list : {&lists.raw, &lists.main, &lists.index, &lists.title, &lists.artist, &lists.album}) {
+      for (RecordRefList* list :
+           {&lists.raw, &lists.main, &lists.songs, &lists.index, &lists.title, &lists.artist, &lists.album}) {
         list->SetKeyCache(nullptr);
       }
     }
@@ -454,12 +479,26 @@ void RunIndexBuild(const IndexBuildInputs& in, IndexBuildOutcome* out) {
     writer.SetDone(task - all_parts, platform::Utf8ToUtf16(set.prefix), counts);
   });
 
-  if (!all_set) return;
+  // Every song by number: the main list itself when it holds every language.
+  auto every_song = [&] {
+    if (k == 0) {
+      lists.songs.ids() = lists.main.ids();
+      return;
+    }
+    lists.songs.SetKeyCache(cache);
+    lists.songs.ids() = lists.raw.ids();
+    lists.songs.Sort(kKeyNumber, true);
+  };
+  if (!all_set) {
+    every_song();
+    return;
+  }
   out->all_set_written = true;
   writer.WriteLanguageList(list_file_name, lists.languages);
   // The main list ends by song number, from the order of the index.
   lists.main.ids() = lists.index.ids();
   lists.main.Sort(kKeyNumber, true);
+  every_song();
 }
 
 // --- CIndexBuilder ----------------------------------------------------------------

@@ -5,16 +5,16 @@
 #include "catalogue/language_switch.h"
 #include "catalogue/song_record.h"
 #include "features/keyboard/key_press.h"
-#include "features/pages/list_panel.h"
-#include "features/mixer/mixer_panel.h"
-#include "features/pages/panel_modes.h"
-#include "features/mixer/player_controls.h"
-#include "features/popups/queue_item_popup.h"
-#include "features/pages/reading_switch.h"
-#include "features/popups/reserve_popup.h"
-#include "features/lock/screen_lock.h"
 #include "features/keyboard/search_box.h"
+#include "features/lock/screen_lock.h"
+#include "features/mixer/mixer_panel.h"
+#include "features/mixer/player_controls.h"
 #include "features/mixer/settings_popup.h"
+#include "features/pages/list_panel.h"
+#include "features/pages/panel_modes.h"
+#include "features/pages/reading_switch.h"
+#include "features/popups/queue_item_popup.h"
+#include "features/popups/reserve_popup.h"
 #include "link/player_commands.h"
 #include "link/server_link.h"
 #include "shell/mainframe.h"
@@ -127,7 +127,9 @@ bool TapTransport(CSonglistView& view, int id) {
     case IDC_TRANSPORT_RECORD:
       break;
     case IDC_TRANSPORT_CALL:
-      return true;  // what the player does with it is not known: nothing is sent
+      // The staff call, as the mixer panel's Call; the page stays.
+      TransportCall(view);
+      return true;
     default:
       return false;
   }
@@ -176,8 +178,14 @@ void LanguageChosen(CSonglistView& view, CDXUTControl* control) {
   CSongCatalogue& cat = view.Catalogue();
   if (PageMode(view) == kPageFavourites) {
     view.m_favouritesLanguage = k;
-    if (CServerLink* link = LinkOf(view)) link->RebuildFavouritesList();
-    FilterFavouriteRows(view, k);
+    CServerLink* link = LinkOf(view);
+    if (view.CjkKeyboard()) {
+      // The shared favourites of the chosen language.
+      if (link != nullptr) link->FillSharedFavouritesRows();
+    } else {
+      if (link != nullptr) link->RebuildFavouritesList();
+      FilterFavouriteRows(view, k);
+    }
     cat.ActiveListState().m_selectedRow = -1;
     RefreshFavouriteRows(view);
     return;

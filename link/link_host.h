@@ -32,6 +32,13 @@ class ILinkHost {
   virtual void ArrangePage() = 0;
   // Pitch, tempo and vocal controls from the view state.
   virtual void UpdatePlayerControls() = 0;
+  // The view's index mode (setting "Album", index_mode.h), which the next
+  // index build applies and the Index tab follows.
+  virtual int IndexMode() = 0;
+  virtual void SetIndexMode(int mode) = 0;
+  // The view's keyboard mode as the room status gives it: 0 no keyboard, 2
+  // the system keyboard, any other value the client's own.
+  virtual void SetKeyboardMode(int mode) = 0;
   // The mixer page after a mixer reply: music-source caption (19 channels) or
   // preset, call and record marks (31 levels), rows drawn again.
   virtual void RefreshMixerPage() = 0;
@@ -71,6 +78,9 @@ class LinkHostBase : public ILinkHost {
   void ShowHome() override {}
   void ArrangePage() override {}
   void UpdatePlayerControls() override {}
+  int IndexMode() override { return index_mode; }
+  void SetIndexMode(int mode) override { index_mode = mode; }
+  void SetKeyboardMode(int mode) override { keyboard_mode = mode; }
   void RefreshMixerPage() override {}
   int MixerTableSlot31(int row) override { return row; }
   void RefreshQueuePage() override {}
@@ -82,4 +92,7 @@ class LinkHostBase : public ILinkHost {
   const LineList* CatalogueByNumber() override { return nullptr; }
   bool DoorbellPlaying() override { return false; }
   void PlayDoorbell(const std::string&) override {}
+
+  int index_mode = 0;
+  int keyboard_mode = 1;
 };

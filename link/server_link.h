@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "link/client_socket.h"
 #include "link/favourites_link.h"
@@ -145,6 +146,9 @@ class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
   // language. A request while a download runs is served by that download.
   void LoadSharedFavourites();
   bool FavouritesFetchRunning() const { return m_favFetchRunning.load(); }
+  // The favourites rows from the shared list for the language selected in
+  // the list panel (every row with none selected).
+  void FillSharedFavouritesRows();
 
   void PostMessage(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam);
 
@@ -190,6 +194,16 @@ class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
   void OnFetched(std::uintptr_t fetch_number);
   void JoinFetch();
   void OnSharedFavouritesFetched();
+  // What the worker found: the catalogue lines of the shared favourites
+  // file, and whether there was a file to read at all.
+  struct SharedFavouritesOutcome {
+    bool file_read = false;
+    std::vector<std::u16string> lines;
+  };
+  // Reads the favourites file and finds each of its songs in the language's
+  // index file: any thread; touches no link state.
+  static SharedFavouritesOutcome MatchSharedFavourites(const std::string& favourites_path,
+                                                       const std::string& index_folder);
 
   void OnListInfoReply(const Packet& packet);
   void OnPart1Reply(const Packet& packet);
@@ -231,4 +245,6 @@ class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
   std::uintptr_t m_fetchOutcomeNumber = 0;  // whose outcome it is; guarded too
   std::thread m_favFetchThread;
   std::atomic<bool> m_favFetchRunning{false};
+  std::mutex m_favFetchMutex;
+  SharedFavouritesOutcome m_favFetchOutcome;  // guarded by m_favFetchMutex
 };

@@ -250,8 +250,13 @@ void CServerLink::OnStatusReply(const Packet& packet) {
     RequestMixer();
   }
   m_host->ArrangePage();
-  if (st.index_mode != v.index_mode) {
+  // The keyboard mode counts at every status, 0 (no keyboard) as well.
+  m_host->SetKeyboardMode(v.keyboard_mode);
+  // The index mode is the view's: the build it starts orders the index by it
+  // and the Index tab opens the page it names.
+  if (st.index_mode != m_host->IndexMode()) {
     v.index_mode = st.index_mode;
+    m_host->SetIndexMode(st.index_mode);
     m_host->ShowHome();
     m_host->StartBuild(CatalogueFile());
   }

@@ -45,6 +45,10 @@ class CHeadlessView : public IClientView {
   void ShowHome() override;
   void ArrangePage() override {}
   void UpdatePlayerControls() override {}
+  int IndexMode() override { return m_catalogue.m_indexMode; }
+  void SetIndexMode(int mode) override { m_catalogue.m_indexMode = mode; }
+  // No keyboard without a screen.
+  void SetKeyboardMode(int) override {}
   void RefreshMixerPage() override {}
   int MixerTableSlot31(int row) override;
   void RefreshQueuePage() override;
@@ -53,7 +57,12 @@ class CHeadlessView : public IClientView {
   bool CjkKeyboard() override { return m_cjkKeyboard; }
   std::u16string SelectedLanguageCode() override { return {}; }
   void StartBuild(const std::string& playlist_path) override;
-  const LineList* CatalogueByNumber() override { return &m_catalogue.m_lists.main; }
+  // Every song, whatever language is shown (lists made by hand, without a
+  // build, have only the main list).
+  const LineList* CatalogueByNumber() override {
+    const CCatalogueLists& lists = m_catalogue.m_lists;
+    return lists.songs.empty() ? &lists.main : &lists.songs;
+  }
   bool DoorbellPlaying() override;
   void PlayDoorbell(const std::string& wav_path) override;
 

@@ -207,10 +207,12 @@ TEST_F(MixerE2eTest, ThirtyOneLevelPanelPresetsRecordCallAndTheLock) {
   // for the popup.
   EXPECT_EQ(Count("\"name\":\"PKT_STATUS\""), 2);
 
-  // The next run: Unlock with the code, then Reset.
+  // The next run: Unlock with the code, then Reset (which, with a code
+  // from the player, asks for it too).
   script = kReady;
   script += "hold tab-bar 4\nwait 900\ntap lock-popup 33\ntype 4321\ntap lock-popup 36\nwait 900\n";
-  script += "hold tab-bar 4\nwait 900\ntap lock-popup 170\nwait 900\ndump " + dir.Join("after-reset.json") + "\n";
+  script += "hold tab-bar 4\nwait 900\ntap lock-popup 33\ntype 4321\ntap lock-popup 170\nwait 900\ndump " +
+            dir.Join("after-reset.json") + "\n";
   ASSERT_TRUE(Play("unlock", script, {"--headless"}, &why)) << why;
   EXPECT_NE(Settings().find("Lock=0"), std::string::npos) << Settings();
   EXPECT_NE(Settings().find("WindowedStyle=0"), std::string::npos) << Settings();

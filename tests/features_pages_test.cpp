@@ -205,11 +205,14 @@ TEST_F(PagesTest, PagingEdges) {
   EXPECT_EQ(Scroll()->GetTrackPos(), 0);
 }
 
-TEST_F(PagesTest, PagingOnTheMixerPageResetsTheRowSlidersAndReportsEach) {
+// Paging the mixer page moves the rows only: no slider is touched, so no
+// level reaches the player, and the next rows show their own channels.
+TEST_F(PagesTest, PagingOnTheMixerPageShowsTheNextRowsAndReportsNothing) {
   LoadCatalogue();
   std::vector<std::u16string> channels;
   for (int i = 0; i < 15; ++i)
-    channels.push_back(u"Reset|50|" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
+    channels.push_back(u"Reset|" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + u"|" +
+                       std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
   view->LinkView().mixer_list.lines = channels;
   view->m_muteMemory[3] = 1;  // format 3 remembered muted
   ShowMixerPage(*view);
@@ -217,7 +220,7 @@ TEST_F(PagesTest, PagingOnTheMixerPageResetsTheRowSlidersAndReportsEach) {
   Fill();
   SetInterfaceLanguageIndex(kLanguageEnglish);
   EXPECT_EQ(Number(0), u"重设");  // channel names are translated
-  EXPECT_EQ(Title(0), u"50");     // the level as the list holds it
+  EXPECT_EQ(Title(0), u"0");      // the level as the list holds it
   auto number_colour = [&](int r) {
     return view->m_screen.listPanel.GetButton(IDC_LIST_ROW_INDEX + r)
         ->GetElement(1)
@@ -234,12 +237,18 @@ TEST_F(PagesTest, PagingOnTheMixerPageResetsTheRowSlidersAndReportsEach) {
   auto recorder = std::make_unique<Recorder>();
   Recorder* seen = recorder.get();
   view->parts().events = std::move(recorder);
+  const int slider_before = view->m_screen.listPanel.GetSlider(IDC_LIST_ROW_SLIDER + 3)->GetValue();
   PageDown(*view);
   EXPECT_EQ(Scroll()->GetTrackPos(), 10);
-  EXPECT_EQ(seen->ids.size(), 10u);  // 50 -> -1 on every row
-  EXPECT_EQ(view->m_screen.listPanel.GetSlider(IDC_LIST_ROW_SLIDER + 3)->GetValue(), -1);
+  EXPECT_TRUE(seen->ids.empty());
+  EXPECT_EQ(view->m_screen.listPanel.GetSlider(IDC_LIST_ROW_SLIDER + 3)->GetValue(), slider_before);
+  Fill();
+  EXPECT_EQ(Title(0), u"0");  // channel 10
+  EXPECT_EQ(Title(4), u"4");  // channel 14, the last
+  EXPECT_EQ(Title(5), u"");   // no channel is left for rows 5 to 9
+  EXPECT_EQ(Number(9), u"");
   PageUp(*view);
-  EXPECT_EQ(seen->ids.size(), 10u);  // already -1: no change, no event
+  EXPECT_TRUE(seen->ids.empty());
   EXPECT_EQ(Scroll()->GetTrackPos(), 0);
 }
 

@@ -112,6 +112,7 @@ class FakePages : public IViewPages {
   void ShowQueueAfterBuild(CSonglistView&) override {}
   void RefreshQueuePage(CSonglistView&) override {}
   void RefreshFavouritesPage(CSonglistView&) override {}
+  void ShowSharedFavourites(CSonglistView&) override {}
   void DrawWaitWindow(CSonglistView&) override { t_->Mark("wait window"); }
 
  private:

@@ -57,6 +57,7 @@ struct ScreenLayoutInputs {
   int featureBits = 0;          // as the player reported them; 0: none reported
   bool mixerWebDialog = false;  // the main frame holds its mixer web dialog
   int mixerByte = 0;            // the mixer byte the player reported
+  bool recorders = false;       // a disc recorder is listed (the write page)
   bool chineseVariant = false;  // the installation's Chinese variant
   int language = 0;             // interface language
 };

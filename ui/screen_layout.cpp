@@ -756,6 +756,8 @@ int TabSlots(bool chineseVariant) { return chineseVariant ? 6 : 7; }
 
 int ExtraTab(const ScreenLayoutInputs& in) {
   if (in.featureBits & kFeatureMixer) return 1;
+  // Tab 22 is the way to the write page wherever a recorder is listed.
+  if (in.recorders) return 1;
   if (in.featureBits == 0 && (in.mixerWebDialog || in.mixerByte != 0)) return 1;
   return 0;
 }

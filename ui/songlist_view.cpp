@@ -7,6 +7,7 @@
 #include "base/folders.h"
 #include "base/log.h"
 #include "catalogue/index_file_readers.h"
+#include "catalogue/language_list.h"
 #include "catalogue/phonetic_keys.h"
 #include "catalogue/search_keyword.h"
 #include "platform/env.h"
@@ -66,6 +67,7 @@ class CStandardScreenLayout : public IScreenLayout {
     in.featureBits = view.LinkView().feature_bits;
     in.mixerWebDialog = view.frame()->MixerDialog() != nullptr;
     in.mixerByte = view.frame()->link() ? view.frame()->link()->state().mixer.kind : 0;
+    in.recorders = view.parts().recorder && view.parts().recorder->RecorderCount() > 0;
     in.chineseVariant = view.CjkKeyboard();
     in.language = InterfaceLanguage();
     LayoutScreen(&view.m_screen, in);
@@ -297,6 +299,35 @@ void CSonglistView::TurnReadingsOff() {
   m_readingAnnotation = false;
   if (CDXUTButton* b = m_screen.listPanel.GetButton(IDC_LIST_M)) b->SetText(kReadingsOffCaption);
   Catalogue().ActiveListState().m_lastDrawn = -1;
+}
+
+void CSonglistView::SetKeyboardMode(int mode) {
+  if (mode == m_keyboardMode) return;
+  if (m_keyboardShown) {
+    if (m_keyboardMode == 2) {
+      if (m_parts.windows_keyboard) m_parts.windows_keyboard->Close();
+    } else {
+      m_screen.keyboard.SetVisible(false);
+    }
+    m_keyboardShown = false;
+    m_keyboardHideTime = 0;
+  }
+  Log("View: keyboard mode %d from the room status\n", mode);
+  m_keyboardMode = mode;
+  // An edit box that takes text now counts as newly entered.
+  m_textEntrySeen = false;
+}
+
+std::u16string CSonglistView::SelectedLanguageCode() {
+  int k = m_favouritesLanguage;
+  if (CDXUTComboBox* c = m_screen.listPanel.GetComboBox(IDC_LIST_LANGUAGE)) k = c->GetSelectedIndex();
+  const LineList& languages = Catalogue().m_lists.languages;
+  if (k <= 0 || static_cast<std::size_t>(k) > languages.size()) return {};
+  return std::u16string(LanguageLineCode(languages.at(static_cast<std::size_t>(k) - 1)));
+}
+
+void CSonglistView::ShowSharedFavourites() {
+  if (m_parts.pages && m_initialised) m_parts.pages->ShowSharedFavourites(*this);
 }
 
 void CSonglistView::SyncFavouritesLanguage(int selected_language) {
@@ -570,12 +601,6 @@ void CSonglistView::SendCentreTouch() {
 }
 
 void CSonglistView::TrackKeyboard(std::uint32_t now) {
-  // The player's room status names the keyboard mode: a new value from it
-  // counts, as does the settings popup's.
-  if (LinkView().keyboard_mode != m_linkKeyboardMode) {
-    m_linkKeyboardMode = LinkView().keyboard_mode;
-    m_keyboardMode = m_linkKeyboardMode;
-  }
   const bool entry = CDXUTEditBox::IsTextEntryActive();
   const bool changed = entry != m_textEntrySeen;
   m_textEntrySeen = entry;

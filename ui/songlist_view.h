@@ -116,6 +116,14 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   void SelectLanguageChoice(int k) override;
   void SyncFavouritesLanguage(int selected_language) override;
   void UpdatePlayerControls() override;
+  // A keyboard of the old mode that shows goes; while an edit box takes
+  // text, the next frame brings the new mode's keyboard.
+  void SetKeyboardMode(int mode) override;
+  // The code of the language the list panel's selector shows; empty for ALL.
+  std::u16string SelectedLanguageCode() override;
+  // The fetched shared favourites shown, while the favourites page is the
+  // one the guest looks at.
+  void ShowSharedFavourites() override;
   void RefreshMixerPage() override;
 
   // ISongSearchPanel
@@ -209,6 +217,11 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   std::u16string m_lastSearchText;
   std::atomic<int> m_searchBusy{0};
   int m_lock = 0;  // setting "Lock"
+  // The staff call the transport bar's Call last sent (0 or 1): its state
+  // for a player that reports no call state of its own.
+  int m_transportCall = 0;
+  // The write page shows (it keeps list state 0 and its mode).
+  bool m_writePage = false;
   // The catalogue line the reserve popup shows, and the queue row the queue
   // item popup shows (empty once it is done).
   std::u16string m_reserveSongLine;
@@ -311,5 +324,4 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   std::unique_ptr<CAutomationRunner> m_automation;
   bool m_automationDone = false;
   void AdvanceAutomation(std::uint32_t now);
-  int m_linkKeyboardMode = 0;  // the room status's keyboard mode last seen
 };

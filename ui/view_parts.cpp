@@ -57,6 +57,7 @@ class NotBuiltPages : public IViewPages {
   void ShowQueueAfterBuild(CSonglistView&) override {}
   void RefreshQueuePage(CSonglistView&) override {}
   void RefreshFavouritesPage(CSonglistView&) override {}
+  void ShowSharedFavourites(CSonglistView&) override {}
   void DrawWaitWindow(CSonglistView&) override {}
 };
 

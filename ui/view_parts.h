@@ -113,6 +113,9 @@ class IViewPages {
   // A new queue or favourites list from the player, while its page shows.
   virtual void RefreshQueuePage(CSonglistView& view) = 0;
   virtual void RefreshFavouritesPage(CSonglistView& view) = 0;
+  // The shared favourites the player's file gave, from their first row,
+  // while the favourites page shows.
+  virtual void ShowSharedFavourites(CSonglistView& view) = 0;
   // Frame render, after the notice: the wait window while the catalogue is
   // fetched or sorted.
   virtual void DrawWaitWindow(CSonglistView& view) = 0;

@@ -88,18 +88,27 @@ void LockCodeEdited(CSonglistView& view) {
   box->SetCaret(std::min(caret, static_cast<int>(view.m_lockEntry.size())));
 }
 
-void LockScreen(CSonglistView& view, bool lock) {
+namespace {
+
+// With a code from the player, what was typed must be it: the box is
+// emptied either way, and a refusal says why in the popup, which stays.
+// Without a code every button acts at once.
+bool TypedCodeAccepted(CSonglistView& view, const char* button) {
   const std::u16string& code = view.LinkView().lock_code;
-  if (!code.empty()) {
-    const std::u16string typed = view.m_lockEntry;
-    ClearEntry(view);
-    const LockCheck check = CheckLockCode(typed, code);
-    if (check != LockCheck::kAccepted) {
-      SetMessage(view, check == LockCheck::kNotNumeric ? kNotNumericMessage : kInvalidPasswordMessage);
-      Log("Lock popup: %s refused\n", lock ? "Lock" : "Unlock");
-      return;
-    }
-  }
+  if (code.empty()) return true;
+  const std::u16string typed = view.m_lockEntry;
+  ClearEntry(view);
+  const LockCheck check = CheckLockCode(typed, code);
+  if (check == LockCheck::kAccepted) return true;
+  SetMessage(view, check == LockCheck::kNotNumeric ? kNotNumericMessage : kInvalidPasswordMessage);
+  Log("Lock popup: %s refused\n", button);
+  return false;
+}
+
+}  // namespace
+
+void LockScreen(CSonglistView& view, bool lock) {
+  if (!TypedCodeAccepted(view, lock ? "Lock" : "Unlock")) return;
   view.m_lock = lock ? 1 : 0;
   WriteSetting(settings::kLock, view.m_lock);
   if (view.frame() != nullptr) view.frame()->SongListEnableClose(view.m_lock);
@@ -114,6 +123,8 @@ void CancelLockPopup(CSonglistView& view) {
 }
 
 void ResetClient(CSonglistView& view) {
+  // Reset empties the room's queue: with a lock code, only for staff.
+  if (!TypedCodeAccepted(view, "Reset")) return;
   view.ShowHome();
   SetInterfaceLanguage(&view.m_screen, kLanguageEnglish);
   view.LinkView().queue_list.clear();

@@ -1,7 +1,8 @@
 // The lock popup: a press-and-hold in the header opens it; staff type the
 // room player's four-digit lock code to switch the client between a framed
 // window (unlocked) and a borderless kiosk window (locked), and it offers the
-// reset that returns the client to its start state.
+// reset that returns the client to its start state (which empties the room's
+// queue, so it asks for the code too).
 //
 // The code box shows one "*" per character typed; the characters themselves
 // are kept in the view's hidden entry, which follows every edit of the box
@@ -45,5 +46,6 @@ void LockCodeEdited(CSonglistView& view);
 void LockScreen(CSonglistView& view, bool lock);
 // Cancel (37) while the lock popup shows.
 void CancelLockPopup(CSonglistView& view);
-// "ORVANE Reset" (170).
+// "ORVANE Reset" (170): with a lock code from the player, only with that
+// code typed (the messages of Lock and Unlock otherwise).
 void ResetClient(CSonglistView& view);

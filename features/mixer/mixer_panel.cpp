@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/log.h"
 #include "features/mixer/player_controls.h"
 #include "link/link_state.h"
 #include "link/player_commands.h"
@@ -401,6 +402,26 @@ void ToggleRecording(CSonglistView& view) {
 
 void ToggleStaffCall(CSonglistView& view) {
   SendPlayerCommand(view, kCmdStaffCall, ViewMixer(view).levels[kSlotStaffCall] != 0 ? 0 : 1);
+}
+
+int StaffCallState(CSonglistView& view) {
+  const MixerState& m = ViewMixer(view);
+  if (m.level_count > kSlotStaffCall) return m.levels[kSlotStaffCall] != 0 ? 1 : 0;
+  return view.m_transportCall;
+}
+
+void TransportCall(CSonglistView& view) {
+  const int next = 1 - StaffCallState(view);
+  if (SendPlayerCommand(view, kCmdStaffCall, static_cast<std::uint16_t>(next)) != 0) view.m_transportCall = next;
+  Log("Transport Call: staff call %s\n", next != 0 ? "on" : "off");
+}
+
+void MarkTransportCall(CSonglistView& view) {
+  CDXUTButton* call = view.m_screen.transportBar.GetButton(IDC_TRANSPORT_CALL);
+  if (call == nullptr) return;
+  const unsigned colour = StaffCallState(view) != 0 ? kMarkRed : kMixerTextNormal;
+  const CDXUTElement* e = call->GetElement(0);
+  if (e == nullptr || e->FontColor.States[DXUT_STATE_NORMAL] != colour) SetTextColour(call, colour);
 }
 
 void MarkMixerPanel(CSonglistView& view) {

@@ -75,6 +75,14 @@ void NextMusicSource(CSonglistView& view);
 void ChooseLightPreset(CSonglistView& view, int preset);
 void ToggleRecording(CSonglistView& view);
 void ToggleStaffCall(CSonglistView& view);
+// The staff call as the room knows it: slot 30 of the levels when the player
+// reports that many, else the call the transport bar's Call last sent.
+int StaffCallState(CSonglistView& view);
+// The transport bar's Call (26): the call switched as the 31-level mixer's
+// Call does (0x29e with 1 minus the state).
+void TransportCall(CSonglistView& view);
+// Button 26's text red while the call is on, white while it is off.
+void MarkTransportCall(CSonglistView& view);
 // The red and yellow marks of presets, Call and Record from the report.
 void MarkMixerPanel(CSonglistView& view);
 // After a mixer report on the mixer page.

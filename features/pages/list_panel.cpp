@@ -11,11 +11,9 @@
 #include "ui/control_ids.h"
 #include "ui/songlist_view.h"
 #include "ui/toolkit/button.h"
-#include "ui/toolkit/events.h"
 #include "ui/toolkit/image_button.h"
 #include "ui/toolkit/ime_edit_box.h"
 #include "ui/toolkit/scroll_bar.h"
-#include "ui/toolkit/slider.h"
 #include "ui/toolkit/static_text.h"
 
 namespace {
@@ -157,21 +155,6 @@ void ScrollTo(CSonglistView& view, int position) { view.SetScrollPosition(positi
 
 CDXUTScrollBar* ScrollBar(CSonglistView& view) { return view.m_screen.listPanel.GetScrollBar(IDC_LIST_SCROLL); }
 
-void ResetMixerSliders(CSonglistView& view) {
-  if (view.Catalogue().ActiveListState().m_pageMode != kPageMixer) return;
-  for (int r = 0; r < kListRows; ++r) {
-    if (CDXUTSlider* s = view.m_screen.listPanel.GetSlider(IDC_LIST_ROW_SLIDER + r)) {
-      const int before = s->GetValue();
-      s->SetRange(-1, 1);
-      s->SetValue(-1);
-      // Each change reaches the event handler as a slider event.
-      if (s->GetValue() != before && view.parts().events) {
-        view.parts().events->OnGuiEvent(view, EVENT_SLIDER_VALUE_CHANGED, IDC_LIST_ROW_SLIDER + r, s);
-      }
-    }
-  }
-}
-
 }  // namespace
 
 std::u16string CutLeadingTag(std::u16string_view text) { return std::u16string(song_record::StripSortPrefix(text)); }
@@ -208,15 +191,16 @@ void FillListRows(CSonglistView& view, int panel) {
   if (song_page) TrackLetterGroup(view, st);
 }
 
+// Paging only moves the window: on the mixer page the rows drawn next set
+// their sliders to their own channels' levels (FillMixerRows), and nothing
+// reaches the player.
 void PageUp(CSonglistView& view) {
-  ResetMixerSliders(view);
   CDXUTScrollBar* s = ScrollBar(view);
   if (s == nullptr || s->GetTrackEnd() == 0 || s->GetTrackPos() < kPageLines) return;
   s->SetTrackPos(s->GetTrackPos() - kPageLines);
 }
 
 void PageDown(CSonglistView& view) {
-  ResetMixerSliders(view);
   CDXUTScrollBar* s = ScrollBar(view);
   if (s == nullptr || s->GetTrackEnd() == 0 || s->GetTrackPos() + kPageLines >= s->GetTrackEnd()) return;
   s->SetTrackPos(s->GetTrackPos() + kPageLines);

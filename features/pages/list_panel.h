@@ -32,8 +32,8 @@ std::u16string CutLeadingTag(std::u16string_view text);
 // before the panel is drawn.
 void FillListRows(CSonglistView& view, int panel);
 
-// PgUp and PgDn: ten lines up or down within the scroll bar's range; on the
-// mixer page the row sliders are reset first.
+// PgUp and PgDn: ten lines up or down within the scroll bar's range. On the
+// mixer page the rows then show their channels' levels; nothing is sent.
 void PageUp(CSonglistView& view);
 void PageDown(CSonglistView& view);
 

@@ -1,5 +1,6 @@
 #include "features/pages/page_arrangement.h"
 
+#include "features/mixer/mixer_panel.h"
 #include "link/server_link.h"
 #include "platform/env.h"
 #include "shell/mainframe.h"
@@ -156,10 +157,14 @@ void ArrangePageControls(CSonglistView& view) {
     for (int id = IDC_TRANSPORT_RESTART; id <= IDC_TRANSPORT_NEXT; ++id) {
       if (CDXUTButton* b = t.GetButton(id)) b->SetEnabled(true);
     }
+    MarkTransportCall(view);
   }
   const int mode = view.Catalogue().ActiveListState().m_pageMode;
   if (view.m_screen.listPanel.GetVisible()) {
     ArrangeListPanel(view, mode);
+    // The write page's disc status is in the search box, whatever page
+    // the list it keeps came from.
+    if (view.m_writePage) Apply(view, view.m_screen.listPanel.GetIMEEditBox(IDC_LIST_SEARCH), Show(19));
     ColourRows(view);
   }
   ShowFavouritesMessage(view, mode);

@@ -1,11 +1,11 @@
 #include "features/pages/page_parts.h"
 
 #include "base/log.h"
-#include "features/pages/list_panel.h"
+#include "features/lock/screen_lock.h"
 #include "features/mixer/mixer_panel.h"
+#include "features/pages/list_panel.h"
 #include "features/pages/page_arrangement.h"
 #include "features/pages/panel_modes.h"
-#include "features/lock/screen_lock.h"
 #include "features/pages/wait_window.h"
 #include "link/server_link.h"
 #include "shell/mainframe.h"
@@ -17,18 +17,25 @@
 namespace {
 
 // The tabs and transport buttons the player's feature bits and mixer byte
-// govern have their slots from the layout: when those differ from the last
-// layout's, the screen is laid out again (a layout hides the popups, so an
-// open one closes: the player changes these only when its room changes).
+// govern, and the tab a listed disc recorder needs, have their slots from the
+// layout: when those differ from the last layout's, the screen is laid out
+// again (a layout hides the popups, so an open one closes: the player changes
+// these only when its room changes, the recorders are listed once at start).
 void RelayoutForPlayerButtons(CSonglistView& view) {
   CScreenDialogs& screen = view.m_screen;
   const int bits = view.LinkView().feature_bits, mixer = ViewMixer(view).kind;
-  if (!screen.laidOut || (screen.inputs.featureBits == bits && screen.inputs.mixerByte == mixer)) return;
+  const bool recorders = view.parts().recorder && view.parts().recorder->RecorderCount() > 0;
+  if (!screen.laidOut ||
+      (screen.inputs.featureBits == bits && screen.inputs.mixerByte == mixer && screen.inputs.recorders == recorders)) {
+    return;
+  }
   ScreenLayoutInputs in = screen.inputs;
   in.featureBits = bits;
   in.mixerByte = mixer;
+  in.recorders = recorders;
   in.language = InterfaceLanguage();
-  Log("View: laid out again for feature bits %d, mixer %d\n", bits, mixer);
+  Log("View: laid out again for feature bits %d, mixer %d, %s\n", bits, mixer,
+      recorders ? "a recorder" : "no recorder");
   LayoutScreen(&screen, in);
   view.parts().keyboard->RefreshKeyCaptions(view);
   view.parts().pages->ReapplyPageState(view);
@@ -91,6 +98,7 @@ class CViewPages : public IViewPages {
   }
   void RefreshQueuePage(CSonglistView& view) override { RefreshQueueRows(view); }
   void RefreshFavouritesPage(CSonglistView& view) override { RefreshFavouriteRows(view); }
+  void ShowSharedFavourites(CSonglistView& view) override { ShowFetchedSharedFavourites(view); }
   void DrawWaitWindow(CSonglistView& view) override { ::DrawWaitWindow(view); }
 
  private:

@@ -4,9 +4,9 @@
 
 #include "base/log.h"
 #include "catalogue/catalogue_pages.h"
-#include "features/pages/list_panel.h"
-#include "features/mixer/mixer_panel.h"
 #include "features/helpers/recorder_status.h"
+#include "features/mixer/mixer_panel.h"
+#include "features/pages/list_panel.h"
 #include "link/server_link.h"
 #include "shell/mainframe.h"
 #include "ui/captions.h"
@@ -162,6 +162,8 @@ void SetTabColour(CDXUTButton* b, gfx::Color colour) {
 }  // namespace
 
 void MarkTab(CSonglistView& view, PageTab tab) {
+  // Every page marks its tab; the write page says so after it has.
+  view.m_writePage = false;
   CSongDXUTDialog& bar = view.m_screen.tabBar;
   for (int id : kMarkedTabs) SetTabColour(bar.GetButton(id), kTabPlain);
   SetTabColour(bar.GetButton(TabId(tab)), kTabMarked);
@@ -199,15 +201,21 @@ namespace {
 void ShowFavourites(CSonglistView& view, bool shared_form) {
   RefitBarsAndPopups(&view.m_screen);
   if (!CatalogueLoaded(view)) return;
-  if (shared_form) view.m_favouritesLanguage = view.Catalogue().m_selectedLanguage;
+  CServerLink* link = Link(view);
+  if (shared_form) {
+    const int language = view.Catalogue().m_selectedLanguage;
+    view.m_favouritesLanguage = language;
+    if (language >= 0) view.SelectLanguageChoice(language);
+    // The rows of the list last fetched, in that language, until the new
+    // fetch is done.
+    if (link != nullptr) link->FillSharedFavouritesRows();
+  }
   LeaveSearch(view);
   view.Catalogue().m_activeListState = 0;
-  const std::vector<std::u16string>& source =
-      shared_form ? view.LinkView().shared_favourites_list : view.LinkView().favourites_list;
-  view.m_favouriteRows.lines = source;
+  view.m_favouriteRows.lines = view.LinkView().favourites_list;
   PointBrowseAt(view, kPageFavourites, &view.m_favouriteRows);
   EmptySearchBox(view);
-  if (CServerLink* link = Link(view)) {
+  if (link != nullptr) {
     const std::u16string& name = link->favourites().m_currentName;
     if (!name.empty()) SetSearchBoxText(view, name);
   }
@@ -217,6 +225,7 @@ void ShowFavourites(CSonglistView& view, bool shared_form) {
   MarkTab(view, PageTab::kFavourite);
   view.m_screen.transportBar.SetVisible(false);
   Log("Pages: favourites, %zu songs\n", view.m_favouriteRows.lines.size());
+  if (shared_form && link != nullptr) link->LoadSharedFavourites();
 }
 
 }  // namespace
@@ -224,6 +233,22 @@ void ShowFavourites(CSonglistView& view, bool shared_form) {
 void ShowFavouritesPage(CSonglistView& view) { ShowFavourites(view, false); }
 
 void ShowSharedFavouritesPage(CSonglistView& view) { ShowFavourites(view, true); }
+
+void ShowFetchedSharedFavourites(CSonglistView& view) {
+  CListState& st = view.Catalogue().ActiveListState();
+  if (!view.m_screen.listPanel.GetVisible() || st.m_pageMode != kPageFavourites) {
+    Log("Pages: shared favourites fetched, %zu songs (the page is not shown)\n",
+        view.LinkView().favourites_list.size());
+    return;
+  }
+  view.m_favouriteRows.lines = view.LinkView().favourites_list;
+  st.m_list = &view.m_favouriteRows;
+  st.m_lineCount = view.m_favouriteRows.GetSize();
+  st.m_selectedRow = -1;
+  st.m_lastDrawn = -1;
+  view.SetListRange(st.m_lineCount, 0);
+  Log("Pages: shared favourites, %zu songs\n", view.m_favouriteRows.lines.size());
+}
 
 void ShowWritePage(CSonglistView& view) {
   // With the mixer web dialog, tab 22 only toggles that dialog (the handler).
@@ -234,6 +259,7 @@ void ShowWritePage(CSonglistView& view) {
   SetPageTitle(view, u"Write");
   ShowListPanel(view);
   MarkTab(view, PageTab::kWrite);
+  view.m_writePage = true;
   ShowTransportBarBySwitch(view);
   ShowDiscStatus(view);
   Log("Pages: write\n");

@@ -37,9 +37,14 @@ void ShowAlbumPage(CSonglistView& view);
 void ShowQueuePage(CSonglistView& view);
 // The ordinary form: the player's current favourite list.
 void ShowFavouritesPage(CSonglistView& view);
-// The Chinese variant's form: the list made from the favourites files, in
-// the catalogue's language.
+// The Chinese variant's form: the list made from the player's shared
+// favourites file, in the catalogue's language. The page shows the list
+// last made at once, and the player's file is fetched again off the window
+// thread; ShowFetchedSharedFavourites puts the new list on the page.
 void ShowSharedFavouritesPage(CSonglistView& view);
+// The fetched list on the favourites page from its first row, nothing
+// selected; nothing when the guest has left the page meanwhile.
+void ShowFetchedSharedFavourites(CSonglistView& view);
 void ShowWritePage(CSonglistView& view);
 void ShowMixerPage(CSonglistView& view);
 

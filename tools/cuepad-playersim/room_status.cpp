@@ -38,6 +38,8 @@ RoomStatus::RoomStatus() {
   // A simulated room shows the transport bar and lets the queue be edited.
   status_.transport_switch = 1;
   status_.queue_edit_switch = 1;
+  // and the client's own keyboard.
+  status_.keyboard_mode = 1;
 }
 
 std::int8_t RoomStatus::Level(std::size_t slot) const {
@@ -239,7 +241,7 @@ const char* StatusKeysHelp() {
          "      transport=N          transport bar shown (not 0; default 1)\n"
          "      queue-edit=N         queue rows can be edited (not 0; default 1)\n"
          "      keyboard=N           keyboard mode: 0 none, 2 the system keyboard, else the\n"
-         "                           client's own\n"
+         "                           client's own (default 1)\n"
          "      picture-switch=N     shared-picture switch\n"
          "      picture-filter=N     shared-picture filter: 0 point, 1 linear, else anisotropic\n"
          "      index-mode=N         index mode 0 to 6\n"
