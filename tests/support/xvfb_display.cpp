@@ -14,8 +14,10 @@
 extern char** environ;
 
 // The session bus library that SDL's video start-up opens keeps a buffer until
-// dbus_shutdown, which SDL never calls: not a leak of ours.
-constexpr const char* kLeakSuppressions = "leak:libdbus-1.so\n";
+// dbus_shutdown, which SDL never calls: not a leak of ours. assimp's importer
+// loses what it had built of a broken mesh when it gives up on the file (the
+// room's broken-mesh test): not ours either.
+constexpr const char* kLeakSuppressions = "leak:libdbus-1.so\nleak:libassimp.so\n";
 
 extern "C" const char* __lsan_default_suppressions() { return kLeakSuppressions; }
 

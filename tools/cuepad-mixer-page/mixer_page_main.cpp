@@ -31,6 +31,16 @@
 #include <string>
 #include <string_view>
 
+// Under the sanitizers' leak check (the test build), what the toolkit and the
+// web engine's libraries keep until the process ends is theirs, not a leak of
+// this program's: fontconfig's caches, GLib's type system, the session bus.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libdbus-1.so\n"
+         "leak:libgtk-3.so\nleak:libgdk-3.so\nleak:libwebkit2gtk-4.1.so\nleak:libjavascriptcoregtk-4.1.so\n";
+}
+#endif
+
 namespace {
 
 constexpr char kProgramClass[] = "cuepad-mixer-page";
