@@ -52,6 +52,10 @@ class ICatalogueHost {
   // player delivered sortable.zip) and the player's song total.
   virtual std::string LanguageListName() = 0;
   virtual long long ListTotal() = 0;
+  // Index files in the temp folder that do not agree with the catalogue were
+  // found: build them all again from the catalogue file, not from files the
+  // player delivered.
+  virtual void RebuildIndexFiles() {}
 
   // The main frame's highest song number.
   virtual void SetHighestSongNumber(std::int64_t number) = 0;

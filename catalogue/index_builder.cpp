@@ -338,7 +338,13 @@ bool LoadDeliveredFiles(const IndexBuildInputs& in, IndexBuildOutcome* out) {
   ApplyIndexMode(lists, in.index_mode);
   // As the language change the view makes, from no language (-1) to ALL.
   Log("SongListLanguageChanged() %d\n", -1);
-  LoadLanguageFileSet(&lists, in.temp_folder, u"all");
+  if (!LoadLanguageFileSet(&lists, in.temp_folder, u"all", LanguageSongCount(lists.languages, 0, in.list_total))) {
+    // Files left from another catalogue, or cut short: built anew from it.
+    Log("The index files in temp/ do not agree with the catalogue: rebuilding them from %s\n",
+        in.catalogue_path.c_str());
+    out->picker_items.clear();
+    return false;
+  }
   // The "all" index is in the order of the index key: by song number unless
   // the player's index mode orders it by something else.
   lists.songs.ids() = lists.main.ids();
@@ -519,10 +525,10 @@ void CIndexBuilder::WaitForBuild() {
   if (thread_.joinable()) thread_.join();
 }
 
-void CIndexBuilder::StartBuild(std::string path) {
+void CIndexBuilder::StartBuild(std::string path, bool delivered) {
   path = NormaliseCataloguePath(std::move(path));
   IndexBuildInputs in;
-  in.language_list_name = host_->LanguageListName();
+  if (delivered) in.language_list_name = host_->LanguageListName();
   if (!platform::CurrentEnv()->Exists(path) && in.language_list_name.empty()) return;
   // A running build: ask it to stop, and wait until it has ended.
   Stop();

@@ -77,8 +77,9 @@ class CIndexBuilder {
   CIndexBuilder& operator=(const CIndexBuilder&) = delete;
 
   // Window thread. Does nothing when the file does not exist and the language
-  // list name is empty.
-  void StartBuild(std::string path);
+  // list name is empty. With delivered false the files the player delivered
+  // are not used: the build is a full one from the file.
+  void StartBuild(std::string path, bool delivered = true);
   // Asks a running build to stop and waits until it has ended.
   void Stop();
   // Waits until a running build has ended, without asking it to stop.

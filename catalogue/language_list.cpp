@@ -60,6 +60,17 @@ std::vector<std::u16string_view> MappedLanguageCodes(const LineList& records) {
 
 std::u16string_view LanguageLineCode(std::u16string_view line) { return song_record::Field(line, 0); }
 
+long long LanguageLineSongs(std::u16string_view line) {
+  const std::u16string_view field = song_record::Field(line, 1);
+  if (field.empty() || field.size() > 12) return -1;
+  long long n = 0;
+  for (char16_t c : field) {
+    if (c < u'0' || c > u'9') return -1;
+    n = n * 10 + (c - u'0');
+  }
+  return n;
+}
+
 std::string LanguageListFileName(std::uint32_t crc, long long song_total) {
   char name[64];
   std::snprintf(name, sizeof name, "lang_%x_%lld.txt", static_cast<unsigned>(crc), song_total);

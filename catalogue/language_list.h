@@ -26,6 +26,9 @@ std::vector<std::u16string_view> MappedLanguageCodes(const LineList& records);
 
 // The code of a language list line (its field 0).
 std::u16string_view LanguageLineCode(std::u16string_view line);
+// The songs a language list line counts (its field 1, decimal); -1 when the
+// field is not a number.
+long long LanguageLineSongs(std::u16string_view line);
 
 // "lang_%x_%d.txt".
 std::string LanguageListFileName(std::uint32_t crc, long long song_total);

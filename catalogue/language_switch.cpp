@@ -21,7 +21,23 @@ std::u16string LanguagePrefix(const TextLineList& languages, int k) {
   return std::u16string(LanguageLineCode(languages.at(static_cast<std::size_t>(k) - 1)));
 }
 
-void LoadLanguageFileSet(CCatalogueLists* lists, const std::string& temp_folder, std::u16string_view prefix) {
+long long LanguageSongCount(const TextLineList& languages, int k, long long total) {
+  if (k == 0) {
+    if (total > 0) return total;
+    long long sum = 0;
+    for (std::size_t i = 0; i < languages.size(); ++i) {
+      const long long n = LanguageLineSongs(languages.at(i));
+      if (n < 0) return -1;
+      sum += n;
+    }
+    return languages.empty() ? -1 : sum;
+  }
+  if (k < 0 || static_cast<std::size_t>(k) > languages.size()) return -1;
+  return LanguageLineSongs(languages.at(static_cast<std::size_t>(k) - 1));
+}
+
+bool LoadLanguageFileSet(CCatalogueLists* lists, const std::string& temp_folder, std::u16string_view prefix,
+                         long long expected_songs) {
   const std::string name = platform::Utf16ToUtf8(prefix);
   LanguageCounts counts{};
   const std::u16string counts_line = FindLanguageCounts(JoinPath(temp_folder, kLanguageCountFileName), prefix);
@@ -41,7 +57,7 @@ void LoadLanguageFileSet(CCatalogueLists* lists, const std::string& temp_folder,
   if (!IsPlainFileName(name)) {
     Log("Language %s: not a file name, nothing loaded\n", name.c_str());
     Log("load %d ms\n", Elapsed(start));
-    return;
+    return false;
   }
   // Sizes count only when the first number is not 0, as the lists are sized
   // then; each is bounded by what its file holds (index_file_readers.h).
@@ -49,23 +65,34 @@ void LoadLanguageFileSet(CCatalogueLists* lists, const std::string& temp_folder,
     return counts[kCountIndex] == 0 ? 0 : counts[static_cast<std::size_t>(slot)];
   };
   auto file = [&](std::string_view suffix) { return JoinPath(temp_folder, name + std::string(suffix)); };
+  bool read = true;
   {
     RecordFileReader records(lists->store);
-    records.Read(file(kIndexSuffix), &lists->index, size(kCountIndex));
+    read &= records.Read(file(kIndexSuffix), &lists->index, size(kCountIndex));
     lists->main = lists->index;
-    records.Read(file(kTitleSuffix), &lists->title, size(kCountTitle));
-    records.Read(file(kArtistSuffix), &lists->artist, size(kCountArtist));
-    records.Read(file(kAlbumSuffix), &lists->album, size(kCountAlbum));
+    read &= records.Read(file(kTitleSuffix), &lists->title, size(kCountTitle));
+    read &= records.Read(file(kArtistSuffix), &lists->artist, size(kCountArtist));
+    read &= records.Read(file(kAlbumSuffix), &lists->album, size(kCountAlbum));
   }
-  ReadWholeFile(file(kArtistGroupSuffix), &lists->artistGroups, size(kCountArtistGroups));
-  ReadWholeFile(file(kAlbumGroupSuffix), &lists->albumGroups, size(kCountAlbumGroups));
-  ReadLines(file(kIndexJumpSuffix), &lists->indexJumps, size(kCountIndexJumps));
-  ReadLines(file(kTitleJumpSuffix), &lists->titleJumps, size(kCountTitleJumps));
-  ReadLines(file(kArtistGroupJumpSuffix), &lists->artistGroupJumps, size(kCountArtistGroupJumps));
-  ReadLines(file(kAlbumGroupJumpSuffix), &lists->albumGroupJumps, size(kCountAlbumGroupJumps));
+  read &= ReadWholeFile(file(kArtistGroupSuffix), &lists->artistGroups, size(kCountArtistGroups));
+  read &= ReadWholeFile(file(kAlbumGroupSuffix), &lists->albumGroups, size(kCountAlbumGroups));
+  read &= ReadLines(file(kIndexJumpSuffix), &lists->indexJumps, size(kCountIndexJumps));
+  read &= ReadLines(file(kTitleJumpSuffix), &lists->titleJumps, size(kCountTitleJumps));
+  read &= ReadLines(file(kArtistGroupJumpSuffix), &lists->artistGroupJumps, size(kCountArtistGroupJumps));
+  read &= ReadLines(file(kAlbumGroupJumpSuffix), &lists->albumGroupJumps, size(kCountAlbumGroupJumps));
   // The lookup index is only needed while loading.
   lists->store->DropIndex();
   Log("load %d ms\n", Elapsed(start));
+  if (!read) {
+    Log("Index files of %s in temp/ cannot all be read\n", name.c_str());
+    return false;
+  }
+  const auto songs = static_cast<long long>(lists->index.size());
+  if (expected_songs >= 0 && songs != expected_songs) {
+    Log("Index files of %s in temp/ hold %lld songs, the catalogue %lld\n", name.c_str(), songs, expected_songs);
+    return false;
+  }
+  return true;
 }
 
 void ShowLoadedLanguage(CSongCatalogue& catalogue, ICatalogueHost& host, int k) {
@@ -95,7 +122,14 @@ void SongListLanguageChanged(CSongCatalogue& catalogue, ICatalogueHost& host, in
     return;
   }
   if (k >= 0 && static_cast<std::size_t>(k) <= catalogue.m_lists.languages.size()) {
-    LoadLanguageFileSet(&catalogue.m_lists, catalogue.m_tempFolder, LanguagePrefix(catalogue.m_lists.languages, k));
+    const TextLineList& languages = catalogue.m_lists.languages;
+    if (!LoadLanguageFileSet(&catalogue.m_lists, catalogue.m_tempFolder, LanguagePrefix(languages, k),
+                             LanguageSongCount(languages, k, k == 0 ? host.ListTotal() : 0))) {
+      Log("The index files in temp/ do not agree with the catalogue: rebuilding them from it\n");
+      catalogue.m_selectedLanguage = k;
+      host.RebuildIndexFiles();
+      return;
+    }
   }
   ShowLoadedLanguage(catalogue, host, k);
 }

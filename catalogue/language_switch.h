@@ -23,12 +23,23 @@
 // empty otherwise.
 std::u16string LanguagePrefix(const TextLineList& languages, int k);
 
+// The songs the catalogue holds for language k: for k = 0 the player's total
+// when it announced one (total > 0), else the sum of the language list's
+// counts; for 1 <= k <= lines the count of line k. -1 when not known.
+long long LanguageSongCount(const TextLineList& languages, int k, long long total);
+
 // Empties the lists and loads the file set of prefix from temp_folder, logging
-// the "Array", "init" and "load" times. Any thread, on lists it owns.
-void LoadLanguageFileSet(CCatalogueLists* lists, const std::string& temp_folder, std::u16string_view prefix);
+// the "Array", "init" and "load" times. Any thread, on lists it owns. False
+// when the files do not agree with the catalogue: one of the ten cannot be
+// read, or expected_songs is not -1 and the index list holds another number
+// of songs (files written for another catalogue). The caller then rebuilds.
+bool LoadLanguageFileSet(CCatalogueLists* lists, const std::string& temp_folder, std::u16string_view prefix,
+                         long long expected_songs = -1);
 
 // Makes language k the selected one and loads its lists (window thread). While
-// a build runs the request is logged and ignored.
+// a build runs the request is logged and ignored. Files that do not agree with
+// the catalogue are not shown: the host rebuilds every index file from the
+// catalogue, with k selected.
 void SongListLanguageChanged(CSongCatalogue& catalogue, ICatalogueHost& host, int k);
 
 // The view's part after the lists of language k were loaded: the active

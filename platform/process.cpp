@@ -168,6 +168,25 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The real user id of the process (the first number of the "Uid:" line of
+// its status), kUnknownUid when it cannot be read.
+int ProcessRealUid(int pid) {
+  std::string status;
+  if (!ReadSmallFile("/proc/" + std::to_string(pid) + "/status", &status)) return kUnknownUid;
+  const std::string key = "\nUid:";
+  std::size_t at = status.find(key);
+  if (at == std::string::npos) return kUnknownUid;
+  at += key.size();
+  while (at < status.size() && (status[at] == ' ' || status[at] == '\t')) ++at;
+  long uid = 0;
+  std::size_t digits = 0;
+  while (at < status.size() && status[at] >= '0' && status[at] <= '9' && digits < 10) {
+    uid = uid * 10 + (status[at++] - '0');
+    ++digits;
+  }
+  return digits != 0 && uid <= 0x7FFFFFFF ? static_cast<int>(uid) : kUnknownUid;
+}
+
 // True when the process has ended and waits to be collected.
 bool IsZombie(int pid) {
   std::string stat;
@@ -293,6 +312,7 @@ class PosixProcessRunner : public ProcessRunner {
           start = end + 1;
         }
       }
+      info.uid = ProcessRealUid(info.pid);
       processes->push_back(std::move(info));
     }
     closedir(dir);
@@ -301,10 +321,14 @@ class PosixProcessRunner : public ProcessRunner {
     return true;
   }
 
-  bool CanTerminate(int pid) override { return pid > 0 && kill(pid, 0) == 0; }
+  int RealUid() override { return static_cast<int>(getuid()); }
+
+  bool CanTerminate(int pid) override {
+    return pid > 0 && kill(pid, 0) == 0 && ProcessRealUid(pid) == static_cast<int>(getuid());
+  }
 
   bool TerminateProcess(int pid) override {
-    if (pid <= 0 || pid == getpid()) return false;
+    if (pid <= 0 || pid == getpid() || !CanTerminate(pid)) return false;
     if (kill(pid, SIGTERM) != 0) return false;
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kTerminateGraceMs);
     while (RemainingMs(deadline) > 0) {

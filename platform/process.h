@@ -75,6 +75,8 @@ class ChildProcess {
   }
 };
 
+inline constexpr int kUnknownUid = -1;
+
 // A running process as the process list sees it.
 struct ProcessInfo {
   int pid = 0;
@@ -84,6 +86,9 @@ struct ProcessInfo {
   // The arguments it was started with; empty for kernel threads and for
   // processes whose arguments cannot be read.
   std::vector<std::string> cmdline;
+  // The real user id it runs as (the first "Uid:" field of /proc/<pid>/status);
+  // kUnknownUid when that cannot be read.
+  int uid = kUnknownUid;
 };
 
 class ProcessRunner {
@@ -121,13 +126,20 @@ class ProcessRunner {
   // False (and an empty list) when the list cannot be read.
   virtual bool ListProcesses(std::vector<ProcessInfo>* processes) = 0;
 
-  // True when the process exists and this process may end it (the counterpart
-  // of opening a process with terminate access).
+  // The real user id this process runs as: the user whose processes it may
+  // end.
+  virtual int RealUid() = 0;
+
+  // True when the process exists, runs as this process's real user (RealUid)
+  // and this process may end it (the counterpart of opening a process with
+  // terminate access). A process of another user is never ours to end, even
+  // where the system would let us (as root).
   virtual bool CanTerminate(int pid) = 0;
 
   // Ends the process: asks it to stop (SIGTERM), and ends it outright (SIGKILL)
   // when it is still there after a short grace time. True when the request was
-  // delivered; false when there is no such process or it may not be ended.
+  // delivered; false when there is no such process or it may not be ended
+  // (CanTerminate).
   virtual bool TerminateProcess(int pid) = 0;
 };
 

@@ -82,6 +82,19 @@ void FakeProcessRunner::AddProgram(const std::string& path, FakeProgram program)
 void FakeProcessRunner::SetProcesses(std::vector<ProcessInfo> processes) {
   std::lock_guard<std::mutex> lock(mu_);
   processes_ = std::move(processes);
+  for (ProcessInfo& p : processes_) {
+    if (p.uid == kUnknownUid) p.uid = uid_;
+  }
+}
+
+void FakeProcessRunner::SetRealUid(int uid) {
+  std::lock_guard<std::mutex> lock(mu_);
+  uid_ = uid;
+}
+
+int FakeProcessRunner::RealUid() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return uid_;
 }
 
 std::vector<std::vector<std::string>> FakeProcessRunner::started() const {
@@ -163,6 +176,7 @@ int FakeProcessRunner::StartDetached(const std::vector<std::string>& argv) {
   const std::size_t slash = argv[0].rfind('/');
   info.name = slash == std::string::npos ? argv[0] : argv[0].substr(slash + 1);
   info.cmdline = argv;
+  info.uid = uid_;
   processes_.push_back(info);
   return info.pid;
 }
@@ -175,12 +189,14 @@ bool FakeProcessRunner::ListProcesses(std::vector<ProcessInfo>* processes) {
 
 bool FakeProcessRunner::CanTerminate(int pid) {
   std::lock_guard<std::mutex> lock(mu_);
-  return std::any_of(processes_.begin(), processes_.end(), [pid](const ProcessInfo& p) { return p.pid == pid; });
+  return std::any_of(processes_.begin(), processes_.end(),
+                     [pid, this](const ProcessInfo& p) { return p.pid == pid && p.uid == uid_; });
 }
 
 bool FakeProcessRunner::TerminateProcess(int pid) {
   std::lock_guard<std::mutex> lock(mu_);
-  auto it = std::find_if(processes_.begin(), processes_.end(), [pid](const ProcessInfo& p) { return p.pid == pid; });
+  auto it = std::find_if(processes_.begin(), processes_.end(),
+                         [pid, this](const ProcessInfo& p) { return p.pid == pid && p.uid == uid_; });
   if (it == processes_.end()) return false;
   processes_.erase(it);
   terminated_.push_back(pid);

@@ -41,10 +41,16 @@ struct FakeChildState {
   std::string input;
 };
 
+inline constexpr int kFakeOwnUid = 1000;
+
 class FakeProcessRunner : public ProcessRunner {
  public:
   void AddProgram(const std::string& path, FakeProgram program);
+  // A process listed without a uid runs as this runner's own user.
   void SetProcesses(std::vector<ProcessInfo> processes);
+  // The user this runner's process runs as (kFakeOwnUid unless set); only
+  // its processes may be ended.
+  void SetRealUid(int uid);
 
   // argv of every Start, in order, including failed ones.
   std::vector<std::vector<std::string>> started() const;
@@ -71,8 +77,10 @@ class FakeProcessRunner : public ProcessRunner {
 
   int StartDetached(const std::vector<std::string>& argv) override;
   bool ListProcesses(std::vector<ProcessInfo>* processes) override;
+  int RealUid() override;
   bool CanTerminate(int pid) override;
-  // Removes the process from the list and records it.
+  // Removes the process from the list and records it (a process that may
+  // not be ended stays and is not recorded).
   bool TerminateProcess(int pid) override;
 
  private:
@@ -85,6 +93,7 @@ class FakeProcessRunner : public ProcessRunner {
   std::vector<int> terminated_;
   std::vector<std::shared_ptr<FakeChildState>> children_;
   int next_pid_ = 40000;
+  int uid_ = kFakeOwnUid;
 
   std::unique_ptr<ChildProcess> Spawn(const std::vector<std::string>& argv, bool with_input);
 };

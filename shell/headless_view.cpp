@@ -50,6 +50,11 @@ void CHeadlessView::StartBuild(const std::string& playlist_path) {
   m_builder.StartBuild(playlist_path);
 }
 
+void CHeadlessView::RebuildIndexFiles() {
+  Log("View: index build of %s, every file anew\n", CurrentPlaylistPath().c_str());
+  m_builder.StartBuild(CurrentPlaylistPath(), false);
+}
+
 bool CHeadlessView::DoorbellPlaying() { return m_frame->doorbell().Playing(); }
 
 void CHeadlessView::PlayDoorbell(const std::string& wav_path) { m_frame->doorbell().Play(wav_path); }

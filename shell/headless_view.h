@@ -82,6 +82,7 @@ class CHeadlessView : public IClientView {
   const LineList* QueueList() override;
   void ClearQueueRefreshFlag() override {}
   std::string LanguageListName() override;
+  void RebuildIndexFiles() override;
   long long ListTotal() override;
   void SetHighestSongNumber(std::int64_t number) override;
   void RequestQueue() override;

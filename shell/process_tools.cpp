@@ -33,11 +33,16 @@ std::optional<std::string> MatchingName(const platform::ProcessInfo& process, co
   return std::nullopt;
 }
 
-// The first process with the module name, logged.
+// The first process of this user with the module name, logged. Another
+// user's program of the same name (another session on the machine) is not
+// ours to see or end.
 std::optional<int> FindProgram(const std::string& module_name) {
   std::vector<platform::ProcessInfo> processes;
-  if (module_name.empty() || !platform::CurrentProcessRunner()->ListProcesses(&processes)) return std::nullopt;
+  platform::ProcessRunner* runner = platform::CurrentProcessRunner();
+  if (module_name.empty() || !runner->ListProcesses(&processes)) return std::nullopt;
+  const int own_uid = runner->RealUid();
   for (const platform::ProcessInfo& process : processes) {
+    if (process.uid != own_uid) continue;
     if (std::optional<std::string> name = MatchingName(process, module_name)) {
       Log("ProcessName = %s\n", name->c_str());
       return process.pid;
@@ -53,7 +58,8 @@ bool IsProgramRunning(const std::string& module_name) { return FindProgram(modul
 bool TerminateOskToggle() {
   std::optional<int> pid = FindProgram(kOskToggleModuleName);
   if (!pid) return false;
-  return platform::CurrentProcessRunner()->TerminateProcess(*pid);
+  platform::ProcessRunner* runner = platform::CurrentProcessRunner();
+  return runner->CanTerminate(*pid) && runner->TerminateProcess(*pid);
 }
 
 bool TerminateWindowProcess(const std::string& window_class) {

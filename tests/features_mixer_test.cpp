@@ -2,7 +2,8 @@
 // (null device) inside the real application and frame, the link on a fake
 // socket that records every packet: the level texts, the commands each change
 // sends, the mute memory, the panel's marks, the masked code entry and Lock,
-// Unlock and Reset. The pure rules are checked by tables first.
+// Unlock and Reset, the lock-out after wrong codes (on a clock the test
+// moves). The pure rules are checked by tables first.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,9 +12,10 @@
 
 #include "base/app_settings.h"
 #include "features/feature_parts.h"
+#include "features/lock/lock_out.h"
+#include "features/lock/screen_lock.h"
 #include "features/mixer/mixer_panel.h"
 #include "features/mixer/player_controls.h"
-#include "features/lock/screen_lock.h"
 #include "link/link_state.h"
 #include "link/packet_header.h"
 #include "link/server_link.h"
@@ -28,6 +30,7 @@
 #include "ui/toolkit/edit_box.h"
 #include "ui/toolkit/slider.h"
 #include "ui/toolkit/static_text.h"
+#include "ui/translations.h"
 #include "ui/view_surface.h"
 
 namespace {
@@ -378,6 +381,79 @@ TEST_F(FeaturesViewTest, LockWithTheCodeFromThePlayer) {
   LockScreen(*view, false);
   EXPECT_EQ(view->m_lock, 0);
   EXPECT_TRUE(Framed());
+}
+
+// The clock starts 10 s before TimeGetTime wraps, so the lock-outs run
+// across the wrap.
+TEST_F(FeaturesViewTest, WrongCodesInARowLockTriesOutForLongerEachTime) {
+  std::uint32_t& now = sandbox.env.time_ms.emplace(0xFFFFFFFFu - 10'000);
+  view->LinkView().lock_code = u"4321";
+  OpenLockPopup(*view);
+  auto try_lock = [&](std::u16string_view code) {
+    TypeAtEnd(code);
+    LockScreen(*view, true);
+  };
+  for (int i = 0; i < 4; ++i) try_lock(i % 2 ? u"12a4" : u"1111");
+  EXPECT_EQ(LockMessage(), kNotNumericMessage) << "four wrong codes are only wrong";
+  try_lock(u"1112");
+  std::uint32_t started = now;
+  EXPECT_EQ(LockMessage(), u"Too many wrong codes: try again in 30 s");
+  EXPECT_NE(sandbox.LogText().find("5 wrong codes in a row: tries refused for 30 s"), std::string::npos);
+
+  // The right code is refused too while it runs, and so is Reset.
+  now += 29'001;
+  try_lock(u"4321");
+  EXPECT_EQ(LockMessage(), u"Too many wrong codes: try again in 1 s");
+  EXPECT_EQ(view->m_lock, 0);
+  EXPECT_TRUE(Framed());
+  EXPECT_EQ(CodeBox()->GetText(), u"");
+  view->LinkView().queue_list = {u"000001|A|B - C|(0,0,)"};
+  TypeAtEnd(u"4321");
+  ResetClient(*view);
+  EXPECT_EQ(view->LinkView().queue_list.size(), 1u);
+  EXPECT_TRUE(view->m_screen.lockPopup.GetVisible());
+  // In the interface language, also when the popup opens again.
+  SetInterfaceLanguageIndex(kLanguageTraditionalChinese);
+  CancelLockPopup(*view);
+  OpenLockPopup(*view);
+  EXPECT_EQ(LockMessage(), u"密碼錯誤次數過多，請 1 秒後再試");
+  SetInterfaceLanguageIndex(kLanguageEnglish);
+
+  // Once it is over, each wrong code starts the next, twice as long, at
+  // most 5 minutes.
+  struct Next {
+    std::uint32_t seconds;
+    std::u16string_view message;
+  };
+  const Next nexts[] = {{60, u"Too many wrong codes: try again in 60 s"},
+                        {120, u"Too many wrong codes: try again in 120 s"},
+                        {240, u"Too many wrong codes: try again in 240 s"},
+                        {300, u"Too many wrong codes: try again in 300 s"},
+                        {300, u"Too many wrong codes: try again in 300 s"}};
+  std::uint32_t length = 30;
+  for (const Next& next : nexts) {
+    now = started + length * 1000 - 1;
+    try_lock(u"4321");
+    EXPECT_EQ(LockMessage(), u"Too many wrong codes: try again in 1 s") << "still running before " << next.seconds;
+    now += 1;
+    try_lock(u"1234");
+    started = now;
+    EXPECT_EQ(LockMessage(), next.message);
+    length = next.seconds;
+  }
+
+  // The right code after the last one starts the count anew.
+  now = started + length * 1000;
+  try_lock(u"4321");
+  EXPECT_EQ(view->m_lock, 1);
+  EXPECT_FALSE(Framed());
+  OpenLockPopup(*view);
+  EXPECT_EQ(LockMessage(), u"");
+  for (int i = 0; i < 4; ++i) try_lock(u"0000");
+  EXPECT_EQ(LockMessage(), kInvalidPasswordMessage);
+  try_lock(u"0000");
+  EXPECT_EQ(LockMessage(), u"Too many wrong codes: try again in 30 s");
+  EXPECT_EQ(sandbox.LogText().find("4321"), std::string::npos);
 }
 
 TEST_F(FeaturesViewTest, WithoutACodeLockActsAtOnceAndResetEmptiesTheQueue) {

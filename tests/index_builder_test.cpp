@@ -217,6 +217,7 @@ TEST_F(IndexBuilderTest, FastPathLoadsTheDeliveredFilesAsTheFullBuildMadeThem) {
       Build({Record(3, u"c", u"B", u"kor"), Record(1, u"a", u"A", u"eng"), Record(2, u"b", u"A", u"eng")});
   IndexBuildInputs in = Inputs();
   in.language_list_name = "lang_0_1200.txt";
+  in.list_total = 3;  // the player's total: what its files hold
   IndexBuildOutcome fast;
   RunIndexBuild(in, &fast);
   ASSERT_TRUE(fast.fast_path);
@@ -247,6 +248,43 @@ TEST_F(IndexBuilderTest, FastPathWithABadOrMissingNameFallsBackToAFullBuild) {
     EXPECT_FALSE(out.fast_path) << name;
     EXPECT_EQ(out.lists.raw.size(), 1u) << name;
   }
+}
+
+// A temp folder whose files were written for another catalogue (46 songs)
+// beside serverlist.txt of the catalogue the player announces (60), or cut
+// short: the build does not show them but builds them all from the catalogue.
+TEST_F(IndexBuilderTest, DeliveredFilesThatDisagreeWithTheCatalogueAreRebuiltFromIt) {
+  struct Case {
+    const char* what;
+    long long total;
+    const char* removed;  // a file of the set gone, or none
+  };
+  const Case cases[] = {
+      {"another catalogue's files", 60, nullptr},
+      {"a file that cannot be read", 0, "all_title.txt"},
+  };
+  for (const Case& c : cases) {
+    Build(Numbered(46));
+    const std::string list_name = LanguageListFileName(0, 1200);
+    ASSERT_TRUE(platform::CurrentEnv()->Exists(JoinPath(temp_, list_name))) << c.what;
+    if (c.removed != nullptr) {
+      ASSERT_TRUE(platform::CurrentEnv()->DeleteFile(JoinPath(temp_, c.removed)));
+    }
+    ASSERT_TRUE(test_support::WritePlaylist(playlist_, Numbered(60)));
+    IndexBuildInputs in = Inputs();
+    in.language_list_name = list_name;
+    in.list_total = c.total;
+    IndexBuildOutcome out;
+    RunIndexBuild(in, &out);
+    EXPECT_FALSE(out.fast_path) << c.what;
+    EXPECT_EQ(out.lists.main.size(), 60u) << c.what;
+    EXPECT_EQ(TempLines("all_index.txt").size(), 60u) << c.what;
+    EXPECT_NE(sandbox_.LogText().find("The index files in temp/ do not agree with the catalogue: rebuilding them from"),
+              std::string::npos)
+        << c.what;
+  }
+  EXPECT_NE(sandbox_.LogText().find("Index files of all in temp/ hold 46 songs, the catalogue 60"), std::string::npos);
+  EXPECT_NE(sandbox_.LogText().find("Index files of all in temp/ cannot all be read"), std::string::npos);
 }
 
 // Everything a build leaves in its folder, by file name.

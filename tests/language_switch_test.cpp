@@ -93,6 +93,38 @@ TEST_F(LanguageSwitchTest, BackToAllGivesTheBuildsLists) {
   EXPECT_EQ(Lines(catalogue_.m_lists.albumGroups), album_groups);
 }
 
+// A language's files that hold another number of songs than the catalogue
+// has for it, or one that cannot be read: rebuilt from the catalogue with
+// that language selected, not shown.
+TEST_F(LanguageSwitchTest, FilesThatDisagreeWithTheCatalogueAreRebuilt) {
+  struct Case {
+    const char* what;
+    int k;
+    const char* file;
+    bool remove;
+  };
+  const Case cases[] = {
+      {"kor: one song where the catalogue has two", 1, "kor_index.txt", false},
+      {"eng: a jump table gone", 2, "eng_title_idx.txt", true},
+  };
+  for (const Case& c : cases) {
+    Build(kThreeLanguages);
+    if (c.remove) {
+      ASSERT_TRUE(platform::CurrentEnv()->DeleteFile(JoinPath(temp_, c.file)));
+    } else {
+      Put(c.file, kBom + Le(Record(3, u"c", u"B", u"kor") + u"\r\n"));
+    }
+    SongListLanguageChanged(catalogue_, host_, c.k);
+    EXPECT_EQ(host_.calls, (vector<std::string>{"index files rebuilt"})) << c.what;
+    EXPECT_EQ(catalogue_.m_selectedLanguage, c.k) << c.what;
+  }
+  const std::string log = sandbox_.LogText();
+  EXPECT_NE(log.find("Index files of kor in temp/ hold 1 songs, the catalogue 2"), std::string::npos);
+  EXPECT_NE(log.find("Index files of eng in temp/ cannot all be read"), std::string::npos);
+  EXPECT_NE(log.find("The index files in temp/ do not agree with the catalogue: rebuilding them from it"),
+            std::string::npos);
+}
+
 TEST_F(LanguageSwitchTest, SameLanguageOnlyLogsAndTurnsReadingsOff) {
   Build(kThreeLanguages);
   SongListLanguageChanged(catalogue_, host_, 0);

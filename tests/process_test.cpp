@@ -176,6 +176,8 @@ TEST(ProcessRunnerTest, ListsProcessesWithNameAndArguments) {
   ASSERT_NE(sleeper, nullptr);
   EXPECT_EQ(sleeper->name, "sleep");
   EXPECT_EQ(sleeper->cmdline, (std::vector<std::string>{"/usr/bin/sleep", "29.5"}));
+  EXPECT_EQ(self->uid, static_cast<int>(getuid()));
+  EXPECT_EQ(sleeper->uid, Runner()->RealUid());
 }
 
 TEST(ProcessRunnerTest, TerminateEndsAProcessByPid) {

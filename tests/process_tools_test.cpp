@@ -66,6 +66,32 @@ TEST_F(ProcessToolsTest, TerminateWindowProcessEndsTheWindowsOwner) {
   EXPECT_NE(sandbox_.LogText().find("Kill ProcessId 1f4, 0\n"), std::string::npos);
 }
 
+// Another session on the machine (another user) runs its own companion and
+// keyboard: those are left alone, whether found by name or by window.
+TEST_F(ProcessToolsTest, AnotherUsersProgramsAreLeftAlone) {
+  const int other = platform::kFakeOwnUid + 1;
+  runner_.SetProcesses({
+      {150, "OskToggle", {"/opt/cuepad/OskToggle"}, other},
+      {200, "OskToggle", {"/opt/cuepad/OskToggle"}},
+      {450, "onboard", {"/usr/bin/onboard"}, other},
+      {500, "onboard", {"/usr/bin/onboard"}},
+  });
+  EXPECT_TRUE(TerminateOskToggle());
+  EXPECT_FALSE(TerminateOskToggle());
+  EXPECT_FALSE(IsProgramRunning("OskToggle"));
+  EXPECT_EQ(runner_.terminated(), (std::vector<int>{200}));
+
+  windows_.SetWindow("Onboard", 450);
+  EXPECT_FALSE(TerminateWindowProcess("Onboard"));
+  EXPECT_NE(sandbox_.LogText().find("Kill ProcessId 1c2, 0\n"), std::string::npos);
+  windows_.SetWindow("Onboard", 500);
+  EXPECT_TRUE(TerminateWindowProcess("Onboard"));
+  EXPECT_EQ(runner_.terminated(), (std::vector<int>{200, 500}));
+  // Even asked directly, the runner does not end another user's process.
+  EXPECT_FALSE(runner_.TerminateProcess(150));
+  EXPECT_EQ(runner_.terminated(), (std::vector<int>{200, 500}));
+}
+
 TEST(ProcessToolsRealTest, FindsARunningProgramByItsFileName) {
   test_support::ShellSandbox sandbox;
   auto child = platform::DefaultProcessRunner()->Start({"/usr/bin/sleep", "30"});

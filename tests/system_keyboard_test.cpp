@@ -93,6 +93,16 @@ TEST_F(SystemKeyboardTest, ClassicStartsItsProgramAndEndsTheWindowsOwner) {
   EXPECT_EQ(missing.Start(), 0);
 }
 
+TEST_F(SystemKeyboardTest, HidingLeavesAnotherUsersKeyboardAlone) {
+  runner_.SetProcesses({{610, "onboard", {onboard_}, platform::kFakeOwnUid + 1}, {620, "onboard", {onboard_}}});
+  CSystemKeyboard keyboard(ChooseSystemKeyboard());
+  windows_.SetWindow("onboard", 610, 0x2200007);
+  EXPECT_FALSE(keyboard.Dismiss());
+  windows_.SetWindow("onboard", 620, 0x2200009);
+  EXPECT_TRUE(keyboard.Dismiss());
+  EXPECT_EQ(runner_.terminated(), std::vector<int>{620});
+}
+
 TEST_F(SystemKeyboardTest, TouchKeyboardIsShownAndHiddenOverTheBus) {
   sandbox_.env.vars["WAYLAND_DISPLAY"] = "wayland-0";
   bus_.SetOwner(kTouchKeyboardBusName, 900);

@@ -229,6 +229,15 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   // What was typed into the lock code box, unmasked (the box shows one "*"
   // a character). Never written anywhere.
   std::u16string m_lockEntry;
+  // Wrong lock codes in a row and the lock-out they started (the rules are
+  // features/lock/lock_out.h). Kept for the run only.
+  struct LockOutState {
+    int wrong_in_row = 0;
+    int lock_outs = 0;  // started since the last right code
+    bool running = false;
+    std::uint32_t until = 0;  // TimeGetTime when the running one ends
+  };
+  LockOutState m_lockOut;
   std::array<int, kMuteMemorySlots> m_muteMemory{};
   std::u16string m_titleColumn = u"Title", m_artistColumn = u"Artist", m_indexColumn = u"Index";
   int m_searchRuns = 0;    // searches started by the frame move

@@ -5,6 +5,7 @@
 #include "base/app_settings.h"
 #include "base/folders.h"
 #include "base/log.h"
+#include "features/lock/lock_out.h"
 #include "link/server_link.h"
 #include "platform/env.h"
 #include "shell/mainframe.h"
@@ -72,7 +73,9 @@ void OpenLockPopup(CSonglistView& view) {
   CSongDXUTDialog& popup = view.m_screen.lockPopup;
   if (CDXUTStatic* label = popup.GetStatic(IDC_LOCK_PASSWORD_LABEL)) label->SetVisible(code);
   if (CDXUTEditBox* box = popup.GetEditBox(IDC_LOCK_PASSWORD)) box->SetVisible(code);
-  SetMessage(view, u"");
+  // A lock-out still running says so at once.
+  const std::uint32_t left = code ? LockOutLeftMs(view.m_lockOut, platform::CurrentEnv()->TimeGetTime()) : 0;
+  SetMessage(view, left != 0 ? LockOutMessage(left, InterfaceLanguage()) : std::u16string());
   ClearEntry(view);
   popup.SetVisible(true);
   Log("Lock popup open (%s)\n", code ? "code asked" : "no code from the player");
@@ -92,14 +95,30 @@ namespace {
 
 // With a code from the player, what was typed must be it: the box is
 // emptied either way, and a refusal says why in the popup, which stays.
-// Without a code every button acts at once.
+// While a lock-out runs every try is refused unchecked. Without a code every
+// button acts at once.
 bool TypedCodeAccepted(CSonglistView& view, const char* button) {
   const std::u16string& code = view.LinkView().lock_code;
   if (code.empty()) return true;
   const std::u16string typed = view.m_lockEntry;
   ClearEntry(view);
+  const std::uint32_t now = platform::CurrentEnv()->TimeGetTime();
+  if (const std::uint32_t left = LockOutLeftMs(view.m_lockOut, now); left != 0) {
+    SetMessage(view, LockOutMessage(left, InterfaceLanguage()));
+    Log("Lock popup: %s refused, tries refused for %u ms more\n", button, left);
+    return false;
+  }
   const LockCheck check = CheckLockCode(typed, code);
-  if (check == LockCheck::kAccepted) return true;
+  if (check == LockCheck::kAccepted) {
+    NoteRightLockCode(view.m_lockOut);
+    return true;
+  }
+  if (const std::uint32_t length = NoteWrongLockCode(view.m_lockOut, now); length != 0) {
+    SetMessage(view, LockOutMessage(length, InterfaceLanguage()));
+    Log("Lock popup: %s refused, %d wrong codes in a row: tries refused for %u s\n", button,
+        view.m_lockOut.wrong_in_row, length / 1000);
+    return false;
+  }
   SetMessage(view, check == LockCheck::kNotNumeric ? kNotNumericMessage : kInvalidPasswordMessage);
   Log("Lock popup: %s refused\n", button);
   return false;

@@ -8,7 +8,8 @@
 // are kept in the view's hidden entry, which follows every edit of the box
 // (typing at the end or in the middle, Backspace, Delete, a paste, a
 // selection replaced), so the code checked is always the one the box stands
-// for. The player's code and the typed one are never written to disk or the
+// for. Wrong codes in a row lock the popup's tries out for a while
+// (lock_out.h), for Lock, Unlock and Reset alike. The player's code and the typed one are never written to disk or the
 // log, nor shown. Window thread only.
 #pragma once
 

@@ -45,6 +45,7 @@ class FakeCatalogueHost : public ICatalogueHost {
   void ClearQueueRefreshFlag() override { ++queue_refresh_cleared; }
   std::string LanguageListName() override { return language_list_name; }
   long long ListTotal() override { return list_total; }
+  void RebuildIndexFiles() override { Note("index files rebuilt"); }
   void SetHighestSongNumber(std::int64_t number) override { highest = number; }
   void RequestQueue() override { Note("queue request"); }
   void HideWaitWindow() override { Note("wait window hidden"); }

@@ -1,9 +1,10 @@
 // The real Env with a private set of environment variables, and optionally
-// another home folder, program folder or a fixed local time, so a test can
+// another home folder, program folder, a fixed local time or a fixed clock, so a test can
 // point the client's folders and settings into its TempDir without touching
 // the process environment. Install it with platform::ScopedEnv.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ class VarEnv : public platform::EnvWrapper {
   std::optional<std::string> home;
   std::optional<std::string> executable_folder;
   std::optional<platform::LocalTime> local_time;
+  // A fixed TimeGetTime, which a test moves by hand.
+  std::optional<std::uint32_t> time_ms;
 
   std::string GetEnvVar(const std::string& name) override {
     auto it = vars.find(name);
@@ -30,6 +33,7 @@ class VarEnv : public platform::EnvWrapper {
   std::string ExecutableFolder() override {
     return executable_folder ? *executable_folder : target()->ExecutableFolder();
   }
+  std::uint32_t TimeGetTime() override { return time_ms ? *time_ms : target()->TimeGetTime(); }
   platform::LocalTime GetLocalTime() override { return local_time ? *local_time : target()->GetLocalTime(); }
 };
 
