@@ -36,7 +36,10 @@ bool RunStartupUpdateChecks(const std::u16string& server_address, const StartupU
     options.deadline = deadline;
     options.stop = services.stop;
     const bool goes_on = RunFreshen(folder, kUpdateRemoteFolder, kUpdateManifestName, 1, false, options);
-    if (goes_on && std::chrono::steady_clock::now() >= deadline) {
+    // A request cut at the deadline ends by curl's own clock, which started
+    // with the request: a few milliseconds before this clock's deadline.
+    constexpr auto kCurlClockSlack = std::chrono::milliseconds(100);
+    if (goes_on && std::chrono::steady_clock::now() + kCurlClockSlack >= deadline) {
       Log("AutoUpdate : the check passed its deadline of %u s\n", static_cast<unsigned>(limit_ms / 1000));
     }
     Log("AutoUpdate : Local=%s, Remote=%s, update=%s\n", folder.c_str(), kUpdateRemoteFolder,
