@@ -30,7 +30,7 @@ TEST(CaptionFit, ShrinksThenShortensKeepingATrailingValue) {
     bool wantFits;
   } cases[] = {
       {"fits as it is", u"Home", {0, 0, 100, 40}, 30, 12, 30, u"Home", true},
-      {"shrinks to the tallest height that fits", u"Stereo", {0, 0, 60, 40}, 30, 12, 20, u"Stereo", true},
+      {"shrinks to the tallest height that fits", u"Stereo", {0, 0, 60, 40}, 30, 12, 21, u"Stereo", true},
       {"too low a box shrinks it too", u"Go", {0, 0, 100, 20}, 30, 12, 20, u"Go", true},
       {"CJK shrinks by its full-width cells", u"已选歌曲", {0, 0, 100, 60}, 50, 12, 25, u"已选歌曲", true},
       {"at the floor the end gives way, spaces before the ellipsis dropped",

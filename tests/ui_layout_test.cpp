@@ -9,9 +9,11 @@
 #include <string>
 #include <utility>
 
+#include "tests/support/temp_dir.h"
 #include "ui/captions.h"
 #include "ui/control_ids.h"
 #include "ui/gfx/null_device.h"
+#include "ui/gfx/png_file.h"
 #include "ui/screen_dump.h"
 #include "ui/screen_grid.h"
 #include "ui/screen_layout.h"
@@ -651,6 +653,52 @@ TEST(ScreenLayout, NoCaptionRunsPastItsControlAtEverySizeAndLanguage) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Without a row picture the rows draw a dark face of their own; with one,
+// the picture in its tint. The search text is drawn at the titles' size.
+TEST(ScreenLayout, RowFacesAreDarkWithoutAPictureAndTheSearchTextIsTitleSized) {
+  Screen sc(1920, 1080, false);
+  CDXUTImageButton* row = sc.s_.listPanel.GetImageButton(IDC_LIST_ROW_SELECT + 3);
+  ASSERT_NE(row, nullptr);
+  for (unsigned i = 0; i < 4; ++i) {
+    EXPECT_EQ(row->GetElement(i)->TextureColor.States[DXUT_STATE_NORMAL], kRowFaceColors[i]);
+    EXPECT_EQ(row->GetElement(i)->TextureColor.States[DXUT_STATE_PRESSED], kRowFaceColors[i]);
+    EXPECT_EQ(row->GetElement(i)->TextureColor.States[DXUT_STATE_HIDDEN], 0u);
+  }
+  CDXUTIMEEditBox* search = sc.s_.listPanel.GetIMEEditBox(IDC_LIST_SEARCH);
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->GetElement(0)->iFont, 2);
+  EXPECT_EQ(FontOf(sc.s_.listPanel, 2).height, sc.s_.listPanel.GetElementFont(search->GetElement(0))->Desc().height);
+
+  // A picture the device loads keeps its tint.
+  gfx::NullDevice device(1920, 1080);
+  CDXUTDialogResourceManager manager;
+  manager.OnD3D9CreateDevice(&device);
+  manager.OnD3D9ResetDevice();
+  test_support::TempDir tmp;
+  const std::string picture = tmp.Join("ListSub.png");
+  gfx::Picture pic;
+  pic.width = 4 * kListRowPictureStateWidth;
+  pic.height = 64;
+  pic.pixels.assign(std::size_t(pic.width * pic.height), 0xFF3C64B4);
+  ASSERT_TRUE(gfx::WritePng(picture, pic));
+  CScreenDialogs s;
+  ScreenBuildOptions o;
+  o.listRowPicture = picture;
+  ASSERT_TRUE(BuildScreenDialogs(&s, &manager, o));
+  ScreenLayoutInputs in;
+  in.width = 1920;
+  in.height = 1080;
+  LayoutScreen(&s, in);
+  ASSERT_NE(s.listPanel.GetTexture(IDC_LIST_ROW_SELECT)->pTexture, nullptr);
+  EXPECT_EQ(s.listPanel.GetImageButton(IDC_LIST_ROW_SELECT)->GetElement(0)->TextureColor.States[DXUT_STATE_NORMAL],
+            kImageButtonTint);
+  CDXUTDialog::ClearFocus();
 }
 
 }  // namespace

@@ -58,7 +58,23 @@ CaptionFit FitCaptionText(const CaptionMeasure& measure, std::u16string_view tex
       if (fit.fits || tried <= floor) break;
     }
   }
-  if (fit.fits) return fit;
+  if (fit.fits) {
+    // A wrapped caption loses lines as it shrinks, so the proportional
+    // height may be lower than needed: the tallest height that fits.
+    int lo = fit.height, hi = height - 1;
+    while (lo < hi) {
+      const int mid = (lo + hi + 1) / 2;
+      const gfx::Rect r = measure(mid, text);
+      if (RectInside(r, box)) {
+        lo = mid;
+        fit.height = mid;
+        fit.drawn = r;
+      } else {
+        hi = mid - 1;
+      }
+    }
+    return fit;
+  }
 
   // At the floor: the longest head (whole characters) that fits with the
   // ellipsis and the kept tail.
