@@ -12,9 +12,13 @@
 //     private display in each interface language.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "catalogue/song_record.h"
@@ -505,3 +509,153 @@ TEST_F(CuepadE2eTest, WaitWindowWhileTheSongListComesOverTheLink) {
 }
 
 }  // namespace
+
+namespace {
+
+// The control's "caption_rect" (relative to its dialog); w -1 when absent.
+Box CaptionRectOf(const std::string& object) {
+  Box b{0, 0, -1, 0};
+  const std::size_t at = object.find("\"caption_rect\":[");
+  if (at == std::string::npos) return b;
+  std::sscanf(object.c_str() + at + 16, "%d,%d,%d,%d", &b.x, &b.y, &b.w, &b.h);
+  return b;
+}
+
+// WCAG relative luminance of an sRGB colour, and the contrast of two.
+double Luminance(gfx::Color c) {
+  auto channel = [](unsigned v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel((c >> 16) & 0xFF) + 0.7152 * channel((c >> 8) & 0xFF) + 0.0722 * channel(c & 0xFF);
+}
+double Contrast(gfx::Color a, gfx::Color b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool Inside(const Box& inner, const Box& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+}  // namespace
+
+// The client at each size with the room turning behind, in each interface
+// language: the title page and the settings popup photographed (for eyes,
+// in test-output/ui_e2e/fit-WxH-LANGUAGE-*.png); every caption the real fonts
+// draw lies inside its control; the title and artist texts of the rows stand
+// out from what is behind them by at least 4.5:1.
+class FitE2eTest : public CuepadE2eTest {
+ protected:
+  void CheckInEachLanguage(int w, int h);
+};
+
+void FitE2eTest::CheckInEachLanguage(int w, int h) {
+  test_support::XvfbDisplay display;
+  if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(display.ok()) << display.error();
+  ChineseVariant();
+  test_support::PlayerSimProcess sim;
+  ASSERT_TRUE(sim.Start({"--songs", "300", "--set", "features=7"}));
+  PointAt(sim);
+  const char* const kLanguages[] = {"english", "simplified", "traditional"};
+  const int kTaps[] = {IDC_LANG_ENGLISH, IDC_LANG_SIMPLIFIED, IDC_LANG_TRADITIONAL};
+  {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    SCOPED_TRACE(size);
+    std::string script = kAfterHandOver;
+    for (int lang = 0; lang < 3; ++lang) {
+      const std::string shot = kOutput + "/fit-" + size + "-" + kLanguages[lang];
+      if (lang > 0) script += "tap language-bar " + std::to_string(kTaps[lang]) + "\nwait 300\n";
+      script += "tap tab-bar " + std::to_string(IDC_TAB_TITLE) + "\nwait 600\n";
+      script += "dump " + shot + "-title.json\nscreenshot " + shot + "-title.png\n";
+      script += "tap tab-bar " + std::to_string(IDC_TAB_CONTROL) + "\nwait 600\n";
+      script += "dump " + shot + "-settings.json\nscreenshot " + shot + "-settings.png\n";
+      script += "tap settings-popup " + std::to_string(IDC_SETTINGS_CANCEL) + "\nwait 300\n";
+    }
+    std::string output;
+    const int code = Run({"--headless", "--automation", WriteScript("fit-" + size + ".txt", script), "-iFreshen",
+                          "-IP:127.0.0.1", "--size", size, "--answer", "no"},
+                         {}, 120000, &output);
+    if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+    const std::string log = Log();
+    ASSERT_EQ(code, 0) << output << log;
+    ASSERT_NE(log.find(" 0 failed"), std::string::npos) << log;
+
+    for (int lang = 0; lang < 3; ++lang) {
+      SCOPED_TRACE(kLanguages[lang]);
+      const std::string shot = kOutput + "/fit-" + size + "-" + kLanguages[lang];
+      for (const char* view : {"-title", "-settings"}) {
+        const std::string json = Read(shot + view + ".json");
+        int captions = 0;
+        for (const char* dialog : {"tab-bar", "transport-bar", "list-panel", "settings-popup", "language-bar"}) {
+          const std::string d = DialogOf(json, dialog);
+          if (!VisibleIn(d)) continue;
+          for (int id = 0; id < 260; ++id) {
+            for (const std::string& c : ControlsOf(d, id)) {
+              const Box caption = CaptionRectOf(c);
+              if (!VisibleIn(c) || caption.w < 0) continue;
+              ++captions;
+              const Box control = RectOf(c);
+              EXPECT_TRUE(Inside(caption, control))
+                  << dialog << " " << id << " \"" << CaptionOf(c) << "\" drawn " << caption << " in " << control;
+            }
+          }
+        }
+        EXPECT_GT(captions, 10) << view;
+      }
+
+      // The rows' texts against the face around them.
+      const std::string json = Read(shot + "-title.json");
+      gfx::Picture pic;
+      ASSERT_TRUE(gfx::ReadPicture(shot + "-title.png", &pic));
+      ASSERT_EQ(pic.width, w);
+      const Box panel = RectOf(DialogOf(json, "list-panel"));
+      int rows = 0;
+      for (int r = 0; r < 10; ++r) {
+        const std::string face = ControlOf(json, "list-panel", IDC_LIST_ROW_SELECT + r);
+        if (face.empty()) continue;
+        Box area = RectOf(face);
+        area.x += panel.x + 3;
+        area.y += panel.y + 3;
+        area.w -= 6;
+        area.h -= 6;
+        std::vector<Box> texts;
+        std::vector<gfx::Color> colours;
+        for (int base : {IDC_LIST_ROW_TITLE, IDC_LIST_ROW_ARTIST}) {
+          const std::string t = ControlOf(json, "list-panel", base + r);
+          Box b = CaptionRectOf(t);
+          if (t.empty() || b.w <= 0) continue;
+          b.x += panel.x - 2;
+          b.y += panel.y - 2;
+          b.w += 4;
+          b.h += 4;
+          texts.push_back(b);
+          colours.push_back(static_cast<gfx::Color>(std::stoul(test_support::TextColourOf(t), nullptr, 16)));
+        }
+        if (texts.empty()) continue;
+        ++rows;
+        double worst = 100;
+        int samples = 0;
+        for (int y = area.y; y < area.y + area.h && y < pic.height; ++y) {
+          for (int x = area.x; x < area.x + area.w && x < pic.width; ++x) {
+            bool in_text = false;
+            for (const Box& b : texts) in_text |= x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h;
+            if (in_text) continue;
+            const gfx::Color behind = pic.pixels[static_cast<std::size_t>(y * pic.width + x)];
+            for (gfx::Color c : colours) worst = std::min(worst, Contrast(c, behind));
+            ++samples;
+          }
+        }
+        ASSERT_GT(samples, 100) << "row " << r;
+        EXPECT_GE(worst, 4.5) << "row " << r;
+      }
+      EXPECT_EQ(rows, 10);
+    }
+  }
+}
+
+TEST_F(FitE2eTest, WideScreenInEachLanguage) { CheckInEachLanguage(1920, 1080); }
+TEST_F(FitE2eTest, SquareScreenInEachLanguage) { CheckInEachLanguage(1024, 768); }
+TEST_F(FitE2eTest, PortraitScreenInEachLanguage) { CheckInEachLanguage(1080, 1920); }

@@ -7,14 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
+#include "tests/support/temp_dir.h"
 #include "ui/captions.h"
 #include "ui/control_ids.h"
 #include "ui/gfx/null_device.h"
+#include "ui/gfx/png_file.h"
 #include "ui/screen_dump.h"
 #include "ui/screen_grid.h"
 #include "ui/screen_layout.h"
 #include "ui/toolkit/button.h"
+#include "ui/toolkit/caption_fit.h"
 #include "ui/toolkit/combo_box.h"
 #include "ui/toolkit/edit_box.h"
 #include "ui/toolkit/image_button.h"
@@ -550,9 +554,11 @@ TEST(ScreenLayout, DumpDescribesEveryDialogAndControl) {
   EXPECT_EQ(json.rfind("{\"size\":[1920,1080],\"language\":0,\"dialogs\":[{\"name\":\"tab-bar\",\"visible\":true,"
                        "\"rect\":[160,0,1600,80],\"controls\":[{\"id\":4,\"kind\":\"button\",\"caption\":\"Home\","
                        "\"visible\":true,\"enabled\":true,\"rect\":[49,1,214,78],\"value\":null,"
-                       "\"text_color\":\"0xFFFFFFFF\"}",
+                       "\"text_color\":\"0xFFFFFFFF\",\"caption_rect\":[110,17,92,46],\"caption_height\":46,"
+                       "\"caption_drawn\":\"Home\"}",
                        0),
-            0u);
+            0u)
+      << json.substr(0, 400);
   std::size_t at = 0;
   for (const char* name : {"tab-bar", "language-bar", "transport-bar", "list-panel", "mixer-panel", "reserve-popup",
                            "lock-popup", "settings-popup", "queue-item-popup", "keyboard"}) {
@@ -584,6 +590,115 @@ TEST(ScreenLayout, DumpDescribesEveryDialogAndControl) {
   EXPECT_TRUE(ScreenDialogFromName("queue-item-popup", &which));
   EXPECT_EQ(which, ScreenDialog::kQueueItemPopup);
   EXPECT_FALSE(ScreenDialogFromName("queue_item_popup", &which));
+}
+
+}  // namespace
+
+namespace {
+
+// Every caption of every dialog, drawn as its control draws it: inside the
+// control, at three sizes and in each interface language of the Chinese
+// variant (the null device's fonts give CJK characters two cells).
+TEST(ScreenLayout, NoCaptionRunsPastItsControlAtEverySizeAndLanguage) {
+  const int bits = kFeatureMixer | kFeatureCall | kFeatureRecord;
+  for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1024, 768}, std::pair{1080, 1920}}) {
+    Screen sc(w, h, true, bits);
+    ASSERT_TRUE(sc.built_);
+    for (int lang = 0; lang < kLanguageCount; ++lang) {
+      SetInterfaceLanguage(&sc.s_, lang);
+      const std::u16string pitch = Translate(u"Pitch") + u" (-6)";
+      sc.s_.settingsPopup.GetStatic(IDC_SETTINGS_PITCH_LABEL)->SetText(pitch);
+      sc.s_.settingsPopup.GetStatic(IDC_SETTINGS_TEMPO_LABEL)->SetText(Translate(u"Tempo") + u" (-10)");
+      int captions = 0, shrunk = 0;
+      for (int i = 0; i < kScreenDialogCount; ++i) {
+        const ScreenDialog which = static_cast<ScreenDialog>(i);
+        for (const auto& owned : sc.s_.Get(which).Controls()) {
+          const unsigned kind = owned->GetType();
+          if (kind != DXUT_CONTROL_BUTTON && kind != DXUT_CONTROL_STATIC && kind != DXUT_CONTROL_CHECKBOX &&
+              kind != DXUT_CONTROL_RADIOBUTTON && kind != DXUT_CONTROL_IMAGEBUTTON) {
+            continue;
+          }
+          auto* c = static_cast<CDXUTStatic*>(owned.get());
+          if (c->GetText().empty()) continue;
+          SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " language " + std::to_string(lang) + " " +
+                       std::string(ScreenDialogName(which)) + " " + std::to_string(c->GetID()));
+          DXUTCaptionLayout fit;
+          ASSERT_TRUE(c->GetCaptionLayout(&fit));
+          ++captions;
+          const Rect drawn = fit.drawn;
+          EXPECT_TRUE(fit.fits);
+          EXPECT_TRUE(RectInside(drawn, c->CaptionRect()))
+              << drawn.left << "," << drawn.top << " " << drawn.Width() << "x" << drawn.Height() << " in "
+              << c->CaptionRect().Width() << "x" << c->CaptionRect().Height();
+          EXPECT_TRUE(RectInside(drawn, c->GetRect()));
+          // What is drawn is measured with the font it is drawn in.
+          ASSERT_NE(fit.font, nullptr);
+          EXPECT_EQ(fit.font->Desc().height, fit.height);
+          EXPECT_EQ(fit.font->CalcRect(fit.text, c->CaptionRect(), c->CaptionElement()->dwTextFormat), drawn);
+          if (fit.height < sc.s_.Get(which).GetElementFont(c->CaptionElement())->Desc().height) ++shrunk;
+        }
+      }
+      EXPECT_GT(captions, 100);
+      // The values stay whole.
+      DXUTCaptionLayout fit;
+      ASSERT_TRUE(sc.s_.settingsPopup.GetStatic(IDC_SETTINGS_PITCH_LABEL)->GetCaptionLayout(&fit));
+      EXPECT_TRUE(fit.text.ends_with(u" (-6)")) << std::string(fit.text.begin(), fit.text.end());
+      ASSERT_TRUE(sc.s_.settingsPopup.GetStatic(IDC_SETTINGS_TEMPO_LABEL)->GetCaptionLayout(&fit));
+      EXPECT_TRUE(fit.text.ends_with(u" (-10)"));
+      if (w == 1080 && lang != kLanguageEnglish) {
+        // Portrait: the four-character tab shrinks, whole.
+        ASSERT_TRUE(sc.s_.tabBar.GetButton(IDC_TAB_QUEUE)->GetCaptionLayout(&fit));
+        EXPECT_EQ(fit.text, sc.s_.tabBar.GetButton(IDC_TAB_QUEUE)->GetText());
+        EXPECT_GT(shrunk, 0);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Without a row picture the rows draw a dark face of their own; with one,
+// the picture in its tint. The search text is drawn at the titles' size.
+TEST(ScreenLayout, RowFacesAreDarkWithoutAPictureAndTheSearchTextIsTitleSized) {
+  Screen sc(1920, 1080, false);
+  CDXUTImageButton* row = sc.s_.listPanel.GetImageButton(IDC_LIST_ROW_SELECT + 3);
+  ASSERT_NE(row, nullptr);
+  for (unsigned i = 0; i < 4; ++i) {
+    EXPECT_EQ(row->GetElement(i)->TextureColor.States[DXUT_STATE_NORMAL], kRowFaceColors[i]);
+    EXPECT_EQ(row->GetElement(i)->TextureColor.States[DXUT_STATE_PRESSED], kRowFaceColors[i]);
+    EXPECT_EQ(row->GetElement(i)->TextureColor.States[DXUT_STATE_HIDDEN], 0u);
+  }
+  CDXUTIMEEditBox* search = sc.s_.listPanel.GetIMEEditBox(IDC_LIST_SEARCH);
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->GetElement(0)->iFont, 2);
+  EXPECT_EQ(FontOf(sc.s_.listPanel, 2).height, sc.s_.listPanel.GetElementFont(search->GetElement(0))->Desc().height);
+
+  // A picture the device loads keeps its tint.
+  gfx::NullDevice device(1920, 1080);
+  CDXUTDialogResourceManager manager;
+  manager.OnD3D9CreateDevice(&device);
+  manager.OnD3D9ResetDevice();
+  test_support::TempDir tmp;
+  const std::string picture = tmp.Join("ListSub.png");
+  gfx::Picture pic;
+  pic.width = 4 * kListRowPictureStateWidth;
+  pic.height = 64;
+  pic.pixels.assign(std::size_t(pic.width * pic.height), 0xFF3C64B4);
+  ASSERT_TRUE(gfx::WritePng(picture, pic));
+  CScreenDialogs s;
+  ScreenBuildOptions o;
+  o.listRowPicture = picture;
+  ASSERT_TRUE(BuildScreenDialogs(&s, &manager, o));
+  ScreenLayoutInputs in;
+  in.width = 1920;
+  in.height = 1080;
+  LayoutScreen(&s, in);
+  ASSERT_NE(s.listPanel.GetTexture(IDC_LIST_ROW_SELECT)->pTexture, nullptr);
+  EXPECT_EQ(s.listPanel.GetImageButton(IDC_LIST_ROW_SELECT)->GetElement(0)->TextureColor.States[DXUT_STATE_NORMAL],
+            kImageButtonTint);
+  CDXUTDialog::ClearFocus();
 }
 
 }  // namespace

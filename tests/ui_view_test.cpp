@@ -759,4 +759,35 @@ TEST(NoticeTest, SplitsAtTheLastApostropheAndCentresOverTheFooter) {
   EXPECT_EQ(second->x, 405);
 }
 
+TEST(NoticeTest, ShadowCopiesStayOnTheScreen) {
+  gfx::NullDevice device(300, 200);
+  gfx::FontDesc small, large;
+  small.width = 10;
+  small.height = 20;
+  large.width = 20;
+  large.height = 40;
+  auto font = device.CreateFont(small);
+  auto big = device.CreateFont(large);
+  auto sprite = device.CreateSprite();
+  COutlinedText drawer({font.get(), font.get(), big.get()}, sprite.get());
+  drawer.Begin(0);
+  // 26 characters: 260 pixels with the small font, 520 with the large one.
+  DrawNotice(drawer, u"Room 5's call at the door!", 300, 190, 200);
+  drawer.End();
+  int shadows = 0;
+  for (const auto& r : device.records()) {
+    if (r.kind != gfx::DrawRecord::Kind::kText || r.color != 0x4D000000u) continue;
+    ++shadows;
+    const int height = r.font->Desc().height;
+    const int w = int(r.text.size()) * r.font->Desc().width;
+    EXPECT_GE(r.x, 0) << r.text.size();
+    EXPECT_GE(r.y, 0);
+    EXPECT_LE(r.y + height, 200);
+    if (w <= 300) {
+      EXPECT_LE(r.x + w, 300);
+    }
+  }
+  EXPECT_EQ(shadows, 6);  // three copies of each part
+}
+
 }  // namespace

@@ -6,8 +6,11 @@ NoticeParts SplitNotice(std::u16string_view text) {
   return {text.substr(0, apostrophe + 1), text.substr(apostrophe + 1)};
 }
 
-void DrawNotice(COutlinedText& drawer, std::u16string_view text, int backbuffer_width, int footer_top) {
+void DrawNotice(COutlinedText& drawer, std::u16string_view text, int backbuffer_width, int footer_top,
+                int backbuffer_height) {
   if (text.empty()) return;
+  drawer.m_shadowBounds =
+      backbuffer_height > 0 ? gfx::MakeRect(0, 0, backbuffer_width, backbuffer_height) : gfx::Rect{};
   drawer.m_font = 0;
   drawer.m_shadow = true;
   drawer.m_shadowColor = {0, 0, 0, 0.3f};

@@ -17,5 +17,8 @@ NoticeParts SplitNotice(std::u16string_view text);
 
 // Draws the notice with drawer (already begun): font 0, shadow on (black,
 // alpha 0.3), three rings; bottom of the text on footer_top, centred in
-// backbuffer_width. Nothing for an empty text.
-void DrawNotice(COutlinedText& drawer, std::u16string_view text, int backbuffer_width, int footer_top);
+// backbuffer_width; the shadow copies kept on the screen (backbuffer_width by
+// backbuffer_height; a height of 0 keeps them where they fall). Nothing for an
+// empty text.
+void DrawNotice(COutlinedText& drawer, std::u16string_view text, int backbuffer_width, int footer_top,
+                int backbuffer_height = 0);

@@ -51,7 +51,16 @@ void COutlinedText::DrawWith(gfx::Font* font, std::u16string_view text, int x, i
 void COutlinedText::Draw(std::u16string_view text, int x, int y) {
   if (m_shadow) {
     const gfx::Color shadow = PackOutlinedColor(m_shadowColor);
-    for (int f = 0; f < 3; ++f) DrawWith(FontAt(f), text, x + kShadowOffsetX[f], y + kShadowOffsetY[f], shadow);
+    for (int f = 0; f < 3; ++f) {
+      gfx::Font* font = FontAt(f);
+      int sx = x + kShadowOffsetX[f], sy = y + kShadowOffsetY[f];
+      if (font != nullptr && !m_shadowBounds.Empty()) {
+        const gfx::Rect size = font->CalcRect(text, gfx::Rect{}, gfx::DT_LEFT | gfx::DT_TOP | gfx::DT_NOCLIP);
+        sx = std::max(m_shadowBounds.left, std::min(sx, m_shadowBounds.right - size.Width()));
+        sy = std::max(m_shadowBounds.top, std::min(sy, m_shadowBounds.bottom - size.Height()));
+      }
+      DrawWith(font, text, sx, sy, shadow);
+    }
   }
   gfx::Font* font = FontAt(m_font);
   const gfx::Color glow = PackOutlinedColor(m_glowColor);

@@ -45,6 +45,8 @@ class COutlinedText {
   // The rectangle the text takes with the current font (measured only).
   gfx::Rect Measure(std::u16string_view text) const;
   // Shadow, rings, then the text, with its top-left at (x, y); never clipped.
+  // Each shadow copy (drawn with its own overlay font) is moved, when it
+  // would stand out of m_shadowBounds, to lie inside it where it can.
   void Draw(std::u16string_view text, int x, int y);
 
   int m_font = 1;
@@ -53,6 +55,8 @@ class COutlinedText {
   int m_rings = 3;
   bool m_shadow = true;
   OutlinedColor m_shadowColor{0, 0, 0, 0.3f};
+  // Where the shadow copies stay (the screen); empty: anywhere.
+  gfx::Rect m_shadowBounds;
 
  private:
   gfx::Font* FontAt(int index) const;

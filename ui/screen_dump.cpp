@@ -4,6 +4,7 @@
 
 #include "ui/toolkit/check_box.h"
 #include "ui/toolkit/combo_box.h"
+#include "ui/toolkit/dialog.h"
 #include "ui/toolkit/edit_box.h"
 #include "ui/toolkit/scroll_bar.h"
 #include "ui/toolkit/slider.h"
@@ -55,6 +56,29 @@ void WriteValue(CJsonWriter* w, CDXUTControl* c) {
   }
 }
 
+// Where a caption is drawn: the rectangle its text takes (relative to the
+// dialog), the font height it is drawn at and the text drawn (shortened when
+// it had to be).
+void WriteCaptionLayout(CJsonWriter* w, CDXUTControl* c) {
+  switch (c->GetType()) {
+    case DXUT_CONTROL_BUTTON:
+    case DXUT_CONTROL_STATIC:
+    case DXUT_CONTROL_CHECKBOX:
+    case DXUT_CONTROL_RADIOBUTTON:
+    case DXUT_CONTROL_IMAGEBUTTON:
+      break;
+    default:
+      return;
+  }
+  auto* s = static_cast<CDXUTStatic*>(c);
+  DXUTCaptionLayout fit;
+  if (s->GetText().empty() || !s->GetCaptionLayout(&fit)) return;
+  const gfx::Rect& r = fit.drawn;
+  w->Key("caption_rect").Rect(r.left, r.top, r.Width(), r.Height());
+  w->Key("caption_height").Int(fit.height);
+  w->Key("caption_drawn").String(fit.text);
+}
+
 void WriteControl(CJsonWriter* w, CDXUTControl* c) {
   w->BeginObject();
   w->Key("id").Int(c->GetID());
@@ -74,6 +98,7 @@ void WriteControl(CJsonWriter* w, CDXUTControl* c) {
   } else {
     w->Null();
   }
+  WriteCaptionLayout(w, c);
   if (c->GetType() == DXUT_CONTROL_SCROLLBAR) {
     const auto* bar = static_cast<CDXUTScrollBar*>(c);
     w->Key("range").BeginArray().Int(bar->GetTrackStart()).Int(bar->GetTrackEnd()).EndArray();

@@ -14,7 +14,11 @@
 // the check state, the combo selection (-1 none) or the edit text; null for
 // the rest. "text_color" is the normal text colour of the first element;
 // scroll bars add "range":[start,end] (the list panel's bar ends at the
-// number of lines shown, search results included).
+// number of lines shown, search results included). A control with a caption
+// that its font can measure adds "caption_rect":[x,y,w,h] (the rectangle the
+// drawn text takes, relative to the dialog), "caption_height" (the font
+// height it is drawn at, after shrinking to fit) and "caption_drawn" (the
+// text drawn, ending in an ellipsis when it was shortened).
 //
 // The view adds what is not a dialog of its own (DumpExtras): more entries of
 // "dialogs" after the ten (the wait window, "wait") and a top-level "view"

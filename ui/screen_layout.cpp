@@ -114,6 +114,23 @@ void LookOfEdit(CDXUTControl* c) {
   }
 }
 
+// A row picture that did not load leaves the row a flat fill in the picture's
+// tint, pale and translucent: the row gets its own dark face instead.
+void LookOfRowFace(CDXUTDialog& d, int id) {
+  CDXUTImageButton* b = d.GetImageButton(id);
+  if (b == nullptr) return;
+  DXUTTextureNode* node = d.GetTexture(unsigned(id));
+  const bool picture = node != nullptr && node->pTexture != nullptr;
+  for (unsigned i = 0; i < 4 && i < b->GetElementCount(); ++i) {
+    CDXUTElement* e = b->GetElement(i);
+    const gfx::Color face = picture ? kImageButtonTint : kRowFaceColors[i];
+    e->TextureColor.States[DXUT_STATE_NORMAL] = face;
+    for (int state : {DXUT_STATE_FOCUS, DXUT_STATE_MOUSEOVER, DXUT_STATE_PRESSED, DXUT_STATE_DISABLED}) {
+      e->TextureColor.States[state] = face;
+    }
+  }
+}
+
 void AllControlsFont(CDXUTDialog& d, int font) {
   for (auto& c : d.Controls()) SetFontAll(c.get(), font);
 }
@@ -158,6 +175,9 @@ void ApplyControlLooks(CScreenDialogs* s) {
     }
   }
   LookOfEdit(p.GetIMEEditBox(IDC_LIST_SEARCH));
+  // The search text and its composition read at the size of the titles.
+  SetFontAll(p.GetIMEEditBox(IDC_LIST_SEARCH), 2);
+  for (int r = 0; r < kListRows; ++r) LookOfRowFace(p, IDC_LIST_ROW_SELECT + r);
 
   CDXUTDialog& m = s->mixerPanel;
   for (int r = 0; r < kMixerRows; ++r) {

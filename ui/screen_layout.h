@@ -34,6 +34,11 @@ inline constexpr gfx::Color kKeyboardBackground = 0xFF202020;
 inline constexpr gfx::Color kTextWhite = 0xFFFFFFFF;
 inline constexpr gfx::Color kTextYellow = 0xFFFFFF00;
 inline constexpr gfx::Color kTextCyan = 0xFF00FFFF;
+// The list rows' face when the data folder offers no row picture: dark and
+// nearly opaque, so the rows' white, yellow and cyan texts read over whatever
+// the room shows behind the panel. Its states: normal, mouse-over, pressed,
+// disabled.
+inline constexpr gfx::Color kRowFaceColors[4] = {0xE0141C2C, 0xE01E2A40, 0xE0304466, 0xE0141C2C};
 inline constexpr gfx::Color kEditTextColor = 0xFF404040;
 inline constexpr gfx::Color kEditTint = 0x80FFFFFF;
 inline constexpr gfx::Color kListRowPictureKey = 0x80FFFFFF;

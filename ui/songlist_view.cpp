@@ -775,7 +775,7 @@ void CSonglistView::OnFrameRender(float elapsed) {
         COutlinedText drawer({m_overlayFonts[0].get(), m_overlayFonts[1].get(), m_overlayFonts[2].get()},
                              m_sprite.get());
         drawer.Begin(now);
-        DrawNotice(drawer, st.notice_text, d->BackBufferWidth(), m_regions.footer.top);
+        DrawNotice(drawer, st.notice_text, d->BackBufferWidth(), m_regions.footer.top, d->BackBufferHeight());
         drawer.End();
       } else {
         st.notice_deadline = 0;

@@ -72,13 +72,22 @@ class NullLine : public Line {
   float width_ = 1;
 };
 
+// East Asian wide characters (Hangul, CJK, kana, full-width forms) take two
+// cells, as in the faces that draw them.
+bool IsWide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
 class NullFont : public Font {
  public:
   NullFont(const FontDesc& desc, std::vector<DrawRecord>* log) : Font(desc), log_(log) {}
   int Advance(char32_t c) const override {
     if (c == U'\n' || c == U'\r') return 0;
     int w = Desc().width > 0 ? Desc().width : Desc().height / 2;
-    return w > 0 ? w : 1;
+    if (w <= 0) w = 1;
+    return IsWide(c) ? 2 * w : w;
   }
   int LineHeight() const override { return Desc().height > 0 ? Desc().height : 1; }
 

@@ -1,8 +1,8 @@
 // The null device: a Device with no screen, for tests of everything that draws.
 // Textures keep their pixels in memory; sprites, fonts and lines append what
 // they would draw to the device's record, in order; fonts have fixed metrics
-// (each character `width` wide, or height/2 when width is 0; lines `height`
-// apart), so text layout is predictable. Effects are read and their
+// (each character `width` wide, or height/2 when width is 0, East Asian wide
+// characters twice that; lines `height` apart), so text layout is predictable. Effects are read and their
 // techniques found, but nothing is compiled and their draws do nothing;
 // meshes cannot be made and the back buffer cannot be read.
 #pragma once

@@ -66,7 +66,12 @@ void CDXUTButton::Render(float fElapsedTime) {
   m_pDialog->DrawRect({r.left, r.bottom - kOutline, r.right, r.bottom}, c);
   m_pDialog->DrawRect({r.left, r.top + kOutline, r.left + kOutline, r.bottom - kOutline}, c);
   m_pDialog->DrawRect({r.right - kOutline, r.top + kOutline, r.right, r.bottom - kOutline}, c);
-  gfx::Rect text = r;
+  const gfx::Rect text = CaptionRect();
+  m_pDialog->DrawCaption(m_strText, &face, &text);
+}
+
+gfx::Rect CDXUTButton::CaptionRect() const {
+  gfx::Rect text = m_rcBoundingBox;
   text.Inflate(-kOutline * 2, 0);
-  m_pDialog->DrawText(m_strText, &face, &text);
+  return text;
 }

@@ -17,6 +17,8 @@ class CDXUTButton : public CDXUTStatic {
   bool ContainsPoint(gfx::Point pt) override { return m_rcBoundingBox.Contains(pt.x, pt.y); }
   bool CanHaveFocus() override { return m_bVisible && m_bEnabled; }
   void Render(float fElapsedTime) override;
+  // The face less the outline's width on each side.
+  gfx::Rect CaptionRect() const override;
 
  protected:
   // What a click does: a plain button reports it.

@@ -30,7 +30,7 @@ void CDXUTCheckBox::RenderBox(float fElapsedTime, bool bRound) {
   box.TextureColor.Blend(state, fElapsedTime, rate);
   box.FontColor.Blend(state, fElapsedTime, rate);
   m_pDialog->DrawSprite(&box, &m_rcButton);
-  m_pDialog->DrawText(m_strText, &box, &m_rcText);
+  m_pDialog->DrawCaption(m_strText, &box, &m_rcText);
   if (!m_bChecked) state = DXUT_STATE_HIDDEN;
   mark.TextureColor.Blend(state, fElapsedTime, rate);
   // A square mark for a check box, a smaller one (a dot) for a radio button.

@@ -15,6 +15,8 @@ class CDXUTCheckBox : public CDXUTButton {
   void SetChecked(bool bChecked) { SetCheckedInternal(bChecked, false); }
   bool ContainsPoint(gfx::Point pt) override;
   void Render(float fElapsedTime) override;
+  // Beside the box.
+  gfx::Rect CaptionRect() const override { return m_rcText; }
 
  protected:
   void OnClick() override { SetCheckedInternal(!m_bChecked, true); }

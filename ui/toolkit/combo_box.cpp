@@ -172,7 +172,7 @@ void CDXUTComboBox::Render(float fElapsedTime) {
     m_pDialog->DrawRect({cx - half - 1, top + i, cx + half + 1, top + i + 1}, arrow.FontColor.Current);
   }
   if (m_iSelected >= 0 && std::size_t(m_iSelected) < m_Items.size()) {
-    m_pDialog->DrawText(m_Items[std::size_t(m_iSelected)].strText, &face, &m_rcText);
+    m_pDialog->DrawCaption(m_Items[std::size_t(m_iSelected)].strText, &face, &m_rcText);
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "ui/gfx/font.h"
 #include "ui/gfx/sprite.h"
 #include "ui/toolkit/button.h"
+#include "ui/toolkit/caption_fit.h"
 #include "ui/toolkit/check_box.h"
 #include "ui/toolkit/combo_box.h"
 #include "ui/toolkit/default_look.h"
@@ -403,6 +405,14 @@ gfx::Font* CDXUTDialog::GetElementFont(const CDXUTElement* pElement) const {
   return node ? node->pFont.get() : nullptr;
 }
 
+int CDXUTDialog::GetElementFontIndex(const CDXUTElement* pElement) const {
+  if (pElement == nullptr || m_pManager == nullptr) return -1;
+  const unsigned index = static_cast<unsigned>(std::max(0, pElement->iFont));
+  DXUTFontNode* node = GetFont(index);
+  if (node != nullptr && node->pFont && index < m_Fonts.size()) return m_Fonts[index];
+  return m_Fonts.empty() ? -1 : m_Fonts[0];
+}
+
 // --- drawing ---------------------------------------------------------------
 
 void CDXUTDialog::Refresh() {
@@ -470,6 +480,69 @@ bool CDXUTDialog::DrawText(std::u16string_view strText, CDXUTElement* pElement, 
                    pElement->FontColor.Current & 0xFF000000u);
   }
   font->DrawText(m_pManager->m_pSprite, strText, &r, pElement->dwTextFormat, pElement->FontColor.Current);
+  return true;
+}
+
+bool CDXUTDialog::FitCaption(std::u16string_view strText, CDXUTElement* pElement, const gfx::Rect& rcDest,
+                             DXUTCaptionLayout* pOut) {
+  if (pElement == nullptr || pOut == nullptr || m_pManager == nullptr) return false;
+  const int base = GetElementFontIndex(pElement);
+  DXUTFontNode* base_node = m_pManager->GetFontNode(base);
+  if (base_node == nullptr || !base_node->pFont) return false;
+  const unsigned format = pElement->dwTextFormat & ~gfx::DT_CALCRECT;
+  CDXUTElement::CaptionCache& cache = pElement->captionCache;
+  if (!(cache.valid && cache.manager == m_pManager && cache.baseFont == base && cache.format == format &&
+        cache.rect == rcDest && cache.text == strText)) {
+    const gfx::FontDesc desc = base_node->desc;
+    // The font at another height, a condensed width shrinking with it.
+    auto font_at = [&](int height) {
+      const int width = desc.width > 0 ? std::max(1, desc.width * height / std::max(1, desc.height)) : 0;
+      return height == desc.height ? base : m_pManager->AddFont(desc.face, height, desc.weight, width);
+    };
+    auto measure = [&](int height, std::u16string_view text) {
+      DXUTFontNode* node = m_pManager->GetFontNode(font_at(height));
+      if (node == nullptr || !node->pFont) return gfx::Rect{};
+      return node->pFont->CalcRect(text, rcDest, format);
+    };
+    const CaptionFit fit = FitCaptionText(measure, strText, rcDest, desc.height);
+    cache.valid = true;
+    cache.manager = m_pManager;
+    cache.text = std::u16string(strText);
+    cache.rect = rcDest;
+    cache.baseFont = base;
+    cache.format = format;
+    cache.font = font_at(fit.height);
+    cache.height = fit.height;
+    cache.shown = fit.text;
+    cache.drawn = fit.drawn;
+    cache.fits = fit.fits;
+  }
+  DXUTFontNode* node = m_pManager->GetFontNode(cache.font);
+  pOut->font = node && node->pFont ? node->pFont.get() : base_node->pFont.get();
+  pOut->height = cache.height;
+  pOut->text = cache.shown;
+  pOut->drawn = cache.drawn;
+  pOut->fits = cache.fits;
+  return true;
+}
+
+bool CDXUTDialog::DrawCaption(std::u16string_view strText, CDXUTElement* pElement, const gfx::Rect* prcDest,
+                              bool bShadow) {
+  if (pElement == nullptr || prcDest == nullptr || strText.empty()) return false;
+  if ((pElement->FontColor.Current & 0xFF000000u) == 0) return true;
+  DXUTCaptionLayout fit;
+  if (!FitCaption(strText, pElement, *prcDest, &fit) || fit.font == nullptr || m_pManager->m_pSprite == nullptr) {
+    return false;
+  }
+  gfx::Rect r = *prcDest;
+  r.Offset(m_x, m_y);
+  const unsigned format = pElement->dwTextFormat & ~gfx::DT_CALCRECT;
+  if (bShadow) {
+    gfx::Rect s = r;
+    s.Offset(1, 1);
+    fit.font->DrawText(m_pManager->m_pSprite, fit.text, &s, format, pElement->FontColor.Current & 0xFF000000u);
+  }
+  fit.font->DrawText(m_pManager->m_pSprite, fit.text, &r, format, pElement->FontColor.Current);
   return true;
 }
 

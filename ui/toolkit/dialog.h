@@ -32,6 +32,17 @@ class CDXUTIMEEditBox;
 class CDXUTScrollBar;
 class CDXUTImageButton;
 
+// How a caption is drawn: the font (shrunk to fit, see caption_fit.h), its
+// height, the text (perhaps shortened) and the rectangle the text takes, in
+// the coordinates of the rectangle it was fitted to.
+struct DXUTCaptionLayout {
+  gfx::Font* font = nullptr;
+  int height = 0;
+  std::u16string text;
+  gfx::Rect drawn;
+  bool fits = true;
+};
+
 class CDXUTDialog {
  public:
   CDXUTDialog();
@@ -154,9 +165,17 @@ class CDXUTDialog {
   // Draws the element's texture part, or a flat fill when it has none.
   bool DrawSprite(CDXUTElement* pElement, const gfx::Rect* prcDest);
   bool DrawText(std::u16string_view strText, CDXUTElement* pElement, const gfx::Rect* prcDest, bool bShadow = false);
+  // A control's caption: drawn as DrawText does, but shrunk, then shortened
+  // with an ellipsis, so that it stays inside *prcDest (caption_fit.h).
+  bool DrawCaption(std::u16string_view strText, CDXUTElement* pElement, const gfx::Rect* prcDest, bool bShadow = false);
+  // How DrawCaption draws strText in rcDest. False without a font to measure.
+  bool FitCaption(std::u16string_view strText, CDXUTElement* pElement, const gfx::Rect& rcDest,
+                  DXUTCaptionLayout* pOut);
   // The rectangle the element's font takes for the text laid out in *prcDest.
   bool CalcTextRect(std::u16string_view strText, CDXUTElement* pElement, gfx::Rect* prcDest);
   gfx::Font* GetElementFont(const CDXUTElement* pElement) const;
+  // The manager's index of the element's font (as GetElementFont finds it); -1 none.
+  int GetElementFontIndex(const CDXUTElement* pElement) const;
 
   bool m_bNonUserEvents = false;
   bool m_bKeyboardInput = true;

@@ -4,6 +4,8 @@
 // current colours move toward the state's colour a little every frame.
 #pragma once
 
+#include <string>
+
 #include "ui/gfx/text_format.h"
 #include "ui/gfx/types.h"
 #include "ui/toolkit/events.h"
@@ -38,4 +40,22 @@ class CDXUTElement {
   gfx::Rect rcTexture;
   DXUTBlendColor TextureColor;
   DXUTBlendColor FontColor;
+
+  // The last caption fitted with this element (CDXUTDialog::FitCaption): a
+  // caption drawn every frame is measured again only when it, its rectangle,
+  // its font or its format changes.
+  struct CaptionCache {
+    bool valid = false;
+    const void* manager = nullptr;
+    std::u16string text;
+    gfx::Rect rect;
+    int baseFont = -1;  // the manager's index of the element's font
+    unsigned format = 0;
+    int font = -1;  // the manager's index of the font drawn with
+    int height = 0;
+    std::u16string shown;
+    gfx::Rect drawn;
+    bool fits = true;
+  };
+  CaptionCache captionCache;
 };

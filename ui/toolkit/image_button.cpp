@@ -48,5 +48,5 @@ void CDXUTImageButton::Render(float fElapsedTime) {
   gfx::Rect r = m_rcBoundingBox;
   r.Offset(shift.x, shift.y);
   m_pDialog->DrawSprite(&e, &r);
-  m_pDialog->DrawText(m_strText, &e, &r);
+  m_pDialog->DrawCaption(m_strText, &e, &r);
 }

@@ -18,6 +18,8 @@ class CDXUTImageButton : public CDXUTButton {
 
   void OnInit() override;
   void Render(float fElapsedTime) override;
+  // The whole face (the picture has no outline).
+  gfx::Rect CaptionRect() const override { return m_rcBoundingBox; }
   int GetStateWidth() const { return m_nStateWidth; }
   // The image (0–3) drawn for the current state, and its shift.
   int CurrentImage(gfx::Point* shift) const;

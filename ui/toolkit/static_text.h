@@ -6,6 +6,8 @@
 
 #include "ui/toolkit/control.h"
 
+struct DXUTCaptionLayout;
+
 class CDXUTStatic : public CDXUTControl {
  public:
   explicit CDXUTStatic(CDXUTDialog* pDialog = nullptr);
@@ -15,6 +17,14 @@ class CDXUTStatic : public CDXUTControl {
 
   const std::u16string& GetText() const { return m_strText; }
   void SetText(std::u16string_view strText) { m_strText = strText; }
+
+  // The rectangle the caption is laid out in (dialog coordinates) and the
+  // element it is drawn with.
+  virtual gfx::Rect CaptionRect() const { return m_rcBoundingBox; }
+  virtual CDXUTElement* CaptionElement() { return GetElement(0); }
+  // How the caption is drawn now (CDXUTDialog::FitCaption); false when
+  // there is nothing to measure it with.
+  bool GetCaptionLayout(DXUTCaptionLayout* pOut);
 
  protected:
   std::u16string m_strText;
