@@ -105,7 +105,9 @@ bool ResolveUncached(const std::string& face_utf8, int weight, ResolvedFont* out
   bool have_plain = Match(face_utf8, "", weight, &plain);
   // A face a substitution rule maps to another family (Arial → Liberation Sans)
   // is a good match too; only a fallback to the default family is not.
-  bool exact = have_plain && strncasecmp(plain.family.c_str(), face_utf8.c_str(), plain.family.size()) == 0;
+  // A family that is only the start of the name ("Noto Sans" for "Noto Sans
+  // CJK SC Regular") is not: the name is tried as family plus style.
+  bool exact = have_plain && strcasecmp(plain.family.c_str(), face_utf8.c_str()) == 0;
   if (!exact) {
     std::size_t space = face_utf8.find_last_of(' ');
     if (space != std::string::npos && space + 1 < face_utf8.size()) {
