@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_display.h"
@@ -13,6 +14,7 @@
 #include "ui/gfx/font_resolver.h"
 #include "ui/gfx/png_file.h"
 #include "ui/gfx/text_format.h"
+#include "ui/gfx/text_shaper.h"
 #include "ui/gfx/window.h"
 
 namespace {
@@ -454,6 +456,52 @@ TEST_F(GlTest, APictureLockedAgainAfterItIsDrawnKeepsWhatIsNotWritten) {
   sprite->End();
   EXPECT_EQ(Pixel(5, 25), 0xFFFF0000u);
   EXPECT_EQ(Pixel(15, 25), 0xFF0000FFu);
+}
+
+// A title of each script a catalogue holds, drawn: ink from the left edge
+// to the width its shaping gives, within the line, and no glyph of it the
+// missing-glyph box (glyph 0) of its face.
+TEST_F(GlTest, TitlesOfEveryScriptDrawTheirShapedGlyphs) {
+  const gfx::FontDesc desc{u"Arial", 0, 24, 400};
+  auto font = device_->CreateFont(desc);
+  ASSERT_NE(font, nullptr);
+  gfx::FontFaces faces;
+  ASSERT_TRUE(faces.Open(desc));
+  auto sprite = device_->CreateSprite();
+  const std::u16string titles[] = {
+      u"สวัสดีครับ",    u"नमस्ते दुनिया", u"أهلا بالعالم", u"שלום עולם", u"Tie\u0302\u0301ng Vie\u0323\u0302t",
+      u"안녕하세요", u"Love 사랑"};
+  for (const std::u16string& title : titles) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(title));
+    gfx::ShapedText shaped = gfx::ShapeText(&faces, title);
+    for (const auto& g : shaped.glyphs) EXPECT_NE(g.glyph, 0u);
+    device_->Clear(0xFF000000, 1.0f);
+    gfx::Rect r{20, 40, 300, 100};
+    sprite->Begin(gfx::SPRITE_ALPHABLEND);
+    font->DrawText(sprite.get(), title, &r, gfx::DT_NOCLIP, 0xFFFFFFFF);
+    sprite->End();
+    std::vector<Color> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(device_->ReadBackBuffer(&px, &w, &h));
+    gfx::Rect ink{w, h, 0, 0};
+    int inked = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if ((px[std::size_t(y) * w + x] & 0xFF) < 96) continue;
+        ++inked;
+        ink.left = std::min(ink.left, x);
+        ink.right = std::max(ink.right, x + 1);
+        ink.top = std::min(ink.top, y);
+        ink.bottom = std::max(ink.bottom, y + 1);
+      }
+    }
+    ASSERT_GT(inked, 40);
+    EXPECT_GE(ink.left, 18);
+    EXPECT_LE(ink.left, 24);
+    EXPECT_NEAR(ink.right, 20 + shaped.width, 4);
+    EXPECT_GE(ink.top, 40 - 4);  // marks above the line may reach a little over it
+    EXPECT_LE(ink.bottom, 40 + font->LineHeight() + 4);
+  }
 }
 
 // A font's glyphs start on a small page and move to a full one when it fills:

@@ -19,6 +19,13 @@ struct ResolvedFont {
 // no font at all.
 bool ResolveFont(const std::string& face_utf8, int weight, ResolvedFont* out);
 
+// The font fontconfig sorts first (FcFontSort) for text in language lang (a
+// tag such as "th" or "und-zsye" for emoji; empty for none) in the manner of
+// family at weight, among those that hold c. With colour, colour fonts sort
+// first. False when no installed font holds c.
+bool ResolveFallback(const std::string& family, int weight, const std::string& lang, bool colour, char32_t c,
+                     ResolvedFont* out);
+
 // Makes a font file known to the resolver for the life of the process.
 bool AddPrivateFontFile(const std::string& path);
 

@@ -1,17 +1,17 @@
-#include <SDL.h>
-#include <SDL_ttf.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
-#include "platform/code_page.h"
-#include "platform/env.h"
-#include "platform/file_view.h"
-#include "ui/gfx/font_resolver.h"
+#include "ui/gfx/font_faces.h"
 #include "ui/gfx/gl_internal.h"
+#include "ui/gfx/text_shaper.h"
 
 namespace gfx::gl {
 namespace {
@@ -23,258 +23,56 @@ constexpr int kAtlasPadding = 1;
 // (the copy Lock hands out and the driver's). A font that needs more rows
 // moves on to pages of the full height.
 constexpr int kFirstPageRows = 128;
-// Faces tried, in order, for characters the chosen face lacks.
-const char* const kFallbackFaces[] = {"Noto Sans CJK SC", "DejaVu Sans"};
-constexpr int kDpi = 72;
+// Shaped lines kept per font; past it the cache starts again (a scrolled
+// catalogue shows a new page of titles at a time).
+constexpr std::size_t kShapedLinesKept = 4096;
 
-// Font files stay viewed for the life of the process: SDL_ttf reads from
-// them for as long as a font is open. A mapped view holds in memory only the
-// parts read (a CJK face's file is tens of megabytes; the screen uses a few
-// hundred of its glyphs).
-const std::string_view* FontBytes(const std::string& path) {
-  struct Viewed {
-    std::unique_ptr<platform::FileView> view;
-    std::string_view bytes;
-  };
-  static std::map<std::string, Viewed> cache;
-  auto it = cache.find(path);
-  if (it != cache.end()) return &it->second.bytes;
-  std::unique_ptr<platform::FileView> view = platform::CurrentEnv()->ViewFile(path);
-  if (!view) return nullptr;
-  Viewed v;
-  v.bytes = view->bytes();
-  v.view = std::move(view);
-  return &cache.emplace(path, std::move(v)).first->second.bytes;
-}
-
-struct TtfCloser {
-  void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
-};
-using TtfPtr = std::unique_ptr<TTF_Font, TtfCloser>;
-
-// Opens face so that one line (ascent plus descent) is `height` pixels and the
-// average lower-case letter `width` pixels wide (0: the face's own width).
-TtfPtr OpenSized(const ResolvedFont& rf, int height, int width, int weight, bool em_height) {
-  const std::string_view* bytes = FontBytes(rf.file);
-  if (bytes == nullptr) return nullptr;
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-  TtfPtr font(TTF_OpenFontIndexDPIRW(rw, 1, height, rf.index, kDpi, kDpi));
-  if (!font) return nullptr;
-  unsigned vdpi = kDpi, hdpi = kDpi;
-  if (!em_height) {
-    int cell = TTF_FontAscent(font.get()) - TTF_FontDescent(font.get());
-    if (cell > 0) vdpi = static_cast<unsigned>(std::lround(double(kDpi) * height / cell));
-  }
-  if (width > 0) {
-    TTF_SetFontSizeDPI(font.get(), height, vdpi, vdpi);
-    int total = 0;
-    for (char32_t c = U'a'; c <= U'z'; ++c) {
-      int adv = 0;
-      if (TTF_GlyphMetrics32(font.get(), c, nullptr, nullptr, nullptr, nullptr, &adv) == 0) total += adv;
-    }
-    double avg = total / 26.0;
-    if (avg > 0) hdpi = static_cast<unsigned>(std::max(1L, std::lround(vdpi * width / avg)));
-  } else {
-    hdpi = vdpi;
-  }
-  TTF_SetFontSizeDPI(font.get(), height, hdpi, vdpi);
-  if (weight >= 600) {
-    const char* style = TTF_FontFaceStyleName(font.get());
-    if (style == nullptr || std::string(style).find("Bold") == std::string::npos) {
-      TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD);
-    }
-  }
-  return font;
-}
-
-struct Glyph {
-  int advance = 0;
-  // Made when the glyph is first drawn, not when it is measured: laying out
-  // text (fitting fonts to their boxes) needs no pictures.
-  bool rasterised = false;
-  TTF_Font* face = nullptr;
-  int minx = 0;
-  int page = -1;  // -1: nothing to draw (space, or not renderable)
-  Rect src;
-  int offset_x = 0, offset_y = 0;
-};
-
-class GlFont : public Font {
+// Glyph pictures packed in shelves on pages of one format: alpha for outline
+// glyphs (drawn in the text's colour), ARGB for colour glyphs.
+class Atlas {
  public:
-  GlFont(Device* device, const FontDesc& desc) : Font(desc), device_(device) {}
+  Atlas(Device* device, TextureFormat format) : device_(device), format_(format) {}
 
-  bool Open() {
-    if (!TTF_WasInit() && TTF_Init() != 0) return false;
-    const FontDesc& d = Desc();
-    const bool em_height = d.height < 0;
-    const int h = std::max(1, std::abs(d.height));
-    ResolvedFont rf;
-    if (!ResolveFont(platform::Utf16ToUtf8(d.face), d.weight, &rf)) return false;
-    TtfPtr primary = OpenSized(rf, h, d.width, d.weight, em_height);
-    if (!primary) return false;
-    ascent_ = TTF_FontAscent(primary.get());
-    line_height_ = em_height ? ascent_ - TTF_FontDescent(primary.get()) : h;
-    faces_.push_back(std::move(primary));
-    primary_file_ = rf.file;
-    height_ = h;
-    em_height_ = em_height;
+  // Finds room for a w × h picture; *page and *dst say where, and *lr is the
+  // page locked there (the caller unlocks it).
+  bool Place(int w, int h, Texture** page, Rect* dst, LockedRect* lr) {
+    if (w <= 0 || h <= 0 || w + kAtlasPadding > kAtlasSize || h + kAtlasPadding > kAtlasSize) return false;
+    if (pages_.empty() || shelf_x_ + w + kAtlasPadding > kAtlasSize) {
+      shelf_x_ = 0;
+      shelf_y_ += shelf_h_ + kAtlasPadding;
+      shelf_h_ = 0;
+    }
+    if (pages_.empty() || shelf_y_ + h + kAtlasPadding > kAtlasSize) {
+      const bool strip = pages_.empty() && format_ == TextureFormat::kA8 && h + kAtlasPadding <= kFirstPageRows;
+      auto fresh = device_->CreateTexture(kAtlasSize, strip ? kFirstPageRows : kAtlasSize, format_);
+      if (!fresh) return false;
+      pages_.push_back(std::move(fresh));
+      shelf_x_ = shelf_y_ = shelf_h_ = 0;
+    }
+    if (!MakeRoomFor(shelf_y_ + h + kAtlasPadding)) return false;
+    *page = pages_.back().get();
+    *dst = MakeRect(shelf_x_, shelf_y_, w, h);
+    if (!(*page)->Lock(lr, dst)) return false;
+    shelf_x_ += w + kAtlasPadding;
+    shelf_h_ = std::max(shelf_h_, h);
     return true;
   }
 
-  int Advance(char32_t c) const override { return const_cast<GlFont*>(this)->Metrics(c).advance; }
-  int LineHeight() const override { return line_height_; }
-
- protected:
-  void DrawRun(Sprite* sprite, std::u16string_view text, std::size_t begin, std::size_t end, int x, int y, Color color,
-               const Rect* clip) override {
-    Sprite* s = sprite;
-    if (s == nullptr) {
-      if (!own_sprite_) own_sprite_ = device_->CreateSprite();
-      s = own_sprite_.get();
-      if (s == nullptr) return;
-      s->Begin(SPRITE_ALPHABLEND);
-    }
-    int pen = x;
-    std::size_t i = begin;
-    while (i < end) {
-      char32_t c = NextChar(text, &i);
-      const Glyph& g = Drawable(c);
-      if (g.page >= 0) {
-        float gx = float(pen + g.offset_x), gy = float(y + g.offset_y);
-        s->DrawStretched(pages_[g.page].get(), &g.src,
-                         RectF{gx, gy, gx + float(g.src.Width()), gy + float(g.src.Height())}, color, clip);
-      }
-      pen += g.advance;
-    }
-    if (sprite == nullptr) s->End();
-  }
-
  private:
-  Glyph& Metrics(char32_t c) {
-    auto it = glyphs_.find(c);
-    if (it != glyphs_.end()) return it->second;
-    Glyph g;
-    g.rasterised = true;  // until a face has a picture for it
-    TTF_Font* face = nullptr;
-    for (std::size_t i = 0; face == nullptr && (i < faces_.size() || OpenNextFallback()); ++i) {
-      if (TTF_GlyphIsProvided32(faces_[i].get(), c)) face = faces_[i].get();
-    }
-    if (face == nullptr && !faces_.empty()) face = faces_[0].get();
-    if (face != nullptr && c != U'\n' && c != U'\r') {
-      int minx = 0, adv = 0;
-      TTF_GlyphMetrics32(face, c, &minx, nullptr, nullptr, nullptr, &adv);
-      g.advance = adv;
-      if (c != U' ' && c != U'\t') {
-        g.rasterised = false;
-        g.face = face;
-        g.minx = minx;
-      }
-    }
-    return glyphs_.emplace(c, g).first->second;
-  }
-
-  // The fallback faces are opened in their order when a character is first
-  // missing from the faces open so far: each face costs FreeType's tables,
-  // and most fonts never need one. False when none is left.
-  bool OpenNextFallback() {
-    const FontDesc& d = Desc();
-    while (next_fallback_ < std::size(kFallbackFaces)) {
-      ResolvedFont fb;
-      const char* name = kFallbackFaces[next_fallback_++];
-      if (!ResolveFont(name, d.weight, &fb) || fb.file == primary_file_) continue;
-      if (TtfPtr f = OpenSized(fb, height_, d.width, d.weight, em_height_)) {
-        faces_.push_back(std::move(f));
-        return true;
-      }
-    }
-    return false;
-  }
-
-  const Glyph& Drawable(char32_t c) {
-    Glyph& g = Metrics(c);
-    if (!g.rasterised) {
-      g.rasterised = true;
-      Rasterise(g.face, c, g.minx, &g);
-    }
-    return g;
-  }
-
-  void Rasterise(TTF_Font* face, char32_t c, int minx, Glyph* g) {
-    SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* rendered = TTF_RenderGlyph32_Blended(face, c, white);
-    if (rendered == nullptr) return;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(rendered);
-    if (argb == nullptr) return;
-    const int w = argb->w, h = argb->h;
-    if (w > 0 && h > 0 && w + kAtlasPadding <= kAtlasSize && h + kAtlasPadding <= kAtlasSize) {
-      if (pages_.empty() || shelf_x_ + w + kAtlasPadding > kAtlasSize) {
-        shelf_x_ = 0;
-        shelf_y_ += shelf_h_ + kAtlasPadding;
-        shelf_h_ = 0;
-      }
-      if (pages_.empty() || shelf_y_ + h + kAtlasPadding > kAtlasSize) {
-        const int rows = pages_.empty() && h + kAtlasPadding <= kFirstPageRows ? kFirstPageRows : kAtlasSize;
-        auto page = device_->CreateTexture(kAtlasSize, rows, TextureFormat::kA8);
-        if (page) {
-          pages_.push_back(std::move(page));
-          shelf_x_ = shelf_y_ = shelf_h_ = 0;
-        }
-      }
-      if (!pages_.empty() && shelf_y_ + h + kAtlasPadding <= kAtlasSize && MakeRoomFor(shelf_y_ + h + kAtlasPadding)) {
-        Texture* page = pages_.back().get();
-        Rect dst = MakeRect(shelf_x_, shelf_y_, w, h);
-        LockedRect lr;
-        if (page->Lock(&lr, &dst)) {
-          // The picture is white; its alpha is all the page keeps. Only the
-          // part with ink is drawn: the clear rows and columns around it
-          // (a glyph's picture is a whole line high) would blend to what lies
-          // under them, and cost the rasteriser as much as the ink does.
-          Rect ink{w, h, 0, 0};
-          SDL_LockSurface(argb);
-          for (int row = 0; row < h; ++row) {
-            const auto* in = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
-                                                                    row * argb->pitch);
-            std::uint8_t* out = lr.bits + row * lr.pitch;
-            for (int x = 0; x < w; ++x) {
-              out[x] = static_cast<std::uint8_t>(in[x] >> 24);
-              if (out[x] != 0) {
-                ink.left = std::min(ink.left, x);
-                ink.right = std::max(ink.right, x + 1);
-                ink.top = std::min(ink.top, row);
-                ink.bottom = std::max(ink.bottom, row + 1);
-              }
-            }
-          }
-          SDL_UnlockSurface(argb);
-          page->Unlock();
-          if (!ink.Empty()) {
-            g->page = static_cast<int>(pages_.size()) - 1;
-            g->src = MakeRect(dst.left + ink.left, dst.top + ink.top, ink.Width(), ink.Height());
-            g->offset_x = std::min(0, minx) + ink.left;
-            g->offset_y = ascent_ - TTF_FontAscent(face) + ink.top;
-          }
-        }
-        shelf_x_ += w + kAtlasPadding;
-        shelf_h_ = std::max(shelf_h_, h);
-      }
-    }
-    SDL_FreeSurface(argb);
-  }
-
   // Makes the last page at least `rows` high: a strip that is full is copied
   // onto a page of the full height, which takes its place. The strip is kept
   // while the font lives, as glyphs already queued for drawing refer to it.
   bool MakeRoomFor(int rows) {
     Texture* strip = pages_.back().get();
     if (strip->Height() >= rows) return true;
-    auto page = device_->CreateTexture(kAtlasSize, kAtlasSize, TextureFormat::kA8);
+    auto page = device_->CreateTexture(kAtlasSize, kAtlasSize, format_);
     if (!page) return false;
     LockedRect from, to;
     if (!strip->Lock(&from)) return false;
     if (page->Lock(&to)) {
+      const std::size_t row_bytes = std::size_t(kAtlasSize) * (format_ == TextureFormat::kA8 ? 1 : 4);
       for (int row = 0; row < strip->Height(); ++row) {
-        std::memcpy(to.bits + row * to.pitch, from.bits + row * from.pitch, std::size_t(kAtlasSize));
+        std::memcpy(to.bits + row * to.pitch, from.bits + row * from.pitch, row_bytes);
       }
       page->Unlock();
     } else {
@@ -288,16 +86,164 @@ class GlFont : public Font {
   }
 
   Device* device_;
-  std::vector<TtfPtr> faces_;
-  std::string primary_file_;
-  int height_ = 1;
-  bool em_height_ = false;
-  std::size_t next_fallback_ = 0;
-  int ascent_ = 0, line_height_ = 1;
-  std::unordered_map<char32_t, Glyph> glyphs_;
+  TextureFormat format_;
   std::vector<std::unique_ptr<Texture>> pages_;
   std::vector<std::unique_ptr<Texture>> strips_;  // first pages outgrown
   int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
+};
+
+// A glyph's picture in the atlas, placed from its pen position and baseline.
+struct GlyphPicture {
+  Texture* page = nullptr;  // null: nothing to draw (space, or no picture)
+  bool colour = false;
+  Rect src;
+  float left = 0, top = 0;  // from the pen position and the baseline (up)
+  float width = 0, height = 0;
+};
+
+// A shaped line as drawn: its glyphs and, once drawn, their pictures.
+struct DrawnLine {
+  ShapedText shaped;
+  std::vector<const GlyphPicture*> pictures;  // filled on the first draw
+};
+
+class GlFont : public Font {
+ public:
+  GlFont(Device* device, const FontDesc& desc)
+      : Font(desc), device_(device), alpha_(device, TextureFormat::kA8), colour_(device, TextureFormat::kA8R8G8B8) {}
+
+  bool Open() { return faces_.Open(Desc()); }
+
+  int Advance(char32_t c) const override {
+    auto it = advances_.find(c);
+    if (it != advances_.end()) return it->second;
+    char16_t units[2];
+    std::size_t n = 0;
+    if (c >= 0x10000) {
+      units[n++] = char16_t(0xD800 + ((c - 0x10000) >> 10));
+      units[n++] = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      units[n++] = char16_t(c);
+    }
+    int adv = (c == U'\n' || c == U'\r') ? 0 : Line(std::u16string_view(units, n)).shaped.width;
+    advances_.emplace(c, adv);
+    return adv;
+  }
+  int LineHeight() const override { return faces_.LineHeight(); }
+  int RunWidth(std::u16string_view text, std::size_t begin, std::size_t end, bool expand_tabs) const override {
+    if (expand_tabs && text.substr(begin, end - begin).find(u'\t') != std::u16string_view::npos) {
+      return GlyphMetrics::RunWidth(text, begin, end, expand_tabs);
+    }
+    return Line(text.substr(begin, end - begin)).shaped.width;
+  }
+
+ protected:
+  void DrawRun(Sprite* sprite, std::u16string_view text, std::size_t begin, std::size_t end, int x, int y, Color color,
+               const Rect* clip) override {
+    Sprite* s = sprite;
+    if (s == nullptr) {
+      if (!own_sprite_) own_sprite_ = device_->CreateSprite();
+      s = own_sprite_.get();
+      if (s == nullptr) return;
+      s->Begin(SPRITE_ALPHABLEND);
+    }
+    DrawnLine& line = Line(text.substr(begin, end - begin));
+    if (line.pictures.size() != line.shaped.glyphs.size()) {
+      line.pictures.clear();
+      for (const ShapedGlyph& g : line.shaped.glyphs) line.pictures.push_back(&Picture(g.face, g.glyph));
+    }
+    // Colour glyphs keep their own colours and take only the text's alpha.
+    const Color colour_tint = (color & 0xFF000000u) | 0x00FFFFFFu;
+    const float baseline = float(y + faces_.Ascent());
+    for (std::size_t i = 0; i < line.shaped.glyphs.size(); ++i) {
+      const GlyphPicture& p = *line.pictures[i];
+      if (p.page == nullptr) continue;
+      const ShapedGlyph& g = line.shaped.glyphs[i];
+      const float gx = float(x + g.x) + p.left, gy = baseline + float(g.y) - p.top;
+      s->DrawStretched(p.page, &p.src, RectF{gx, gy, gx + p.width, gy + p.height}, p.colour ? colour_tint : color,
+                       clip);
+    }
+    if (sprite == nullptr) s->End();
+  }
+
+ private:
+  // The shaped line for text, shaped on first use. Drawing a text asks for
+  // its width first and then draws it: the last line found is tried first.
+  DrawnLine& Line(std::u16string_view text) const {
+    if (last_ != nullptr && last_key_ == text) return *last_;
+    auto it = lines_.find(std::u16string(text));
+    if (it == lines_.end()) {
+      if (lines_.size() >= kShapedLinesKept) lines_.clear();
+      DrawnLine line;
+      line.shaped = ShapeText(&faces_, text);
+      it = lines_.emplace(std::u16string(text), std::move(line)).first;
+    }
+    last_key_ = it->first;
+    last_ = &it->second;
+    return it->second;
+  }
+
+  const GlyphPicture& Picture(int face, unsigned glyph) {
+    const std::uint64_t key = (std::uint64_t(unsigned(face)) << 32) | glyph;
+    auto it = pictures_.find(key);
+    if (it != pictures_.end()) return it->second;
+    GlyphPicture p;
+    Rasterise(faces_.Face(face), glyph, &p);
+    return pictures_.emplace(key, p).first->second;
+  }
+
+  void Rasterise(const FontFace& face, unsigned glyph, GlyphPicture* out) {
+    FT_Face ft = face.ft;
+    if (FT_Load_Glyph(ft, glyph, face.load_flags) != 0) return;
+    FT_GlyphSlot slot = ft->glyph;
+    if (face.embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+      FT_Outline_Embolden(&slot->outline, FT_MulFix(ft->units_per_EM, ft->size->metrics.y_scale) / 24);
+    }
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
+    const FT_Bitmap& bm = slot->bitmap;
+    const int w = int(bm.width), h = int(bm.rows);
+    const bool colour = bm.pixel_mode == FT_PIXEL_MODE_BGRA;
+    if (!colour && bm.pixel_mode != FT_PIXEL_MODE_GRAY) return;
+    Texture* page = nullptr;
+    Rect dst;
+    LockedRect lr;
+    if (!(colour ? colour_ : alpha_).Place(w, h, &page, &dst, &lr)) return;
+    for (int row = 0; row < h; ++row) {
+      const std::uint8_t* in = bm.buffer + std::ptrdiff_t(row) * bm.pitch;
+      std::uint8_t* o = lr.bits + std::ptrdiff_t(row) * lr.pitch;
+      if (!colour) {
+        std::memcpy(o, in, std::size_t(w));
+        continue;
+      }
+      // FreeType's colour pixels are premultiplied BGRA; the page keeps
+      // straight ARGB words (B, G, R, A bytes in memory).
+      for (int x = 0; x < w; ++x) {
+        const std::uint8_t* px = in + 4 * x;
+        const unsigned a = px[3];
+        for (int k = 0; k < 3; ++k) o[4 * x + k] = a == 0 ? 0 : std::uint8_t(std::min(255u, px[k] * 255u / a));
+        o[4 * x + 3] = std::uint8_t(a);
+      }
+    }
+    page->Unlock();
+    out->page = page;
+    out->colour = colour;
+    out->src = dst;
+    const float scale = float(face.scale);
+    out->left = float(slot->bitmap_left) * scale;
+    out->top = float(slot->bitmap_top) * scale;
+    out->width = float(w) * scale;
+    out->height = float(h) * scale;
+    if (colour) page->SetFilter(TextureFilter::kLinear);
+  }
+
+  Device* device_;
+  mutable FontFaces faces_;
+  mutable std::unordered_map<std::u16string, DrawnLine> lines_;
+  mutable std::u16string last_key_;
+  mutable DrawnLine* last_ = nullptr;
+  mutable std::unordered_map<char32_t, int> advances_;
+  std::unordered_map<std::uint64_t, GlyphPicture> pictures_;
+  Atlas alpha_, colour_;
   std::unique_ptr<Sprite> own_sprite_;
 };
 

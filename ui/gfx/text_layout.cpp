@@ -113,11 +113,15 @@ char32_t NextChar(std::u16string_view text, std::size_t* index) {
   return u;
 }
 
-int MeasureRun(const GlyphMetrics& metrics, std::u16string_view text, std::size_t begin, std::size_t end) {
+int GlyphMetrics::RunWidth(std::u16string_view text, std::size_t begin, std::size_t end, bool expand_tabs) const {
   int w = 0;
   std::size_t i = begin;
-  while (i < end) w += AdvanceOf(metrics, NextChar(text, &i), DT_EXPANDTABS);
+  while (i < end) w += AdvanceOf(*this, NextChar(text, &i), expand_tabs ? DT_EXPANDTABS : 0);
   return w;
+}
+
+int MeasureRun(const GlyphMetrics& metrics, std::u16string_view text, std::size_t begin, std::size_t end) {
+  return metrics.RunWidth(text, begin, end, true);
 }
 
 TextLayout LayoutText(const GlyphMetrics& metrics, std::u16string_view text, const Rect& rect, unsigned format) {
@@ -152,9 +156,7 @@ TextLayout LayoutText(const GlyphMetrics& metrics, std::u16string_view text, con
     TextLine line;
     line.start = pc.start;
     line.length = pc.end - pc.start;
-    std::size_t i = pc.start;
-    int w = 0;
-    while (i < pc.end) w += AdvanceOf(metrics, NextChar(text, &i), format);
+    const int w = metrics.RunWidth(text, pc.start, pc.end, (format & DT_EXPANDTABS) != 0);
     line.width = w;
     if (format & DT_RIGHT) {
       line.x = rect.right - w;

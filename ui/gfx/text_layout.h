@@ -21,6 +21,11 @@ class GlyphMetrics {
   virtual int Advance(char32_t c) const = 0;
   // Distance from one line's top to the next.
   virtual int LineHeight() const = 0;
+  // Width of text[begin, end) on one line (tabs as eight spaces with
+  // expand_tabs, else as one). By default the sum of the characters'
+  // advances; a font that shapes its text (joins letters, stacks marks,
+  // kerns) answers for the run as drawn.
+  virtual int RunWidth(std::u16string_view text, std::size_t begin, std::size_t end, bool expand_tabs) const;
 };
 
 struct TextLine {
