@@ -91,10 +91,7 @@ bool ParseBuildOptions(const Subcommand& self, const ParsedArgs& args, int* inde
   return true;
 }
 
-int Build(const Subcommand& self, const std::vector<std::string>& raw) {
-  ParsedArgs args;
-  if (!ParseArgs(self, raw, {"--index-mode", "--language"}, {}, &args)) return kExitUsage;
-  if (args.help) return PrintHelp(self);
+int Build(const Subcommand& self, const ParsedArgs& args) {
   if (args.operands.size() != 2) return UsageError(self, "expected PLAYLIST and DIR");
   int index_mode = 0, language = 0, exit_code = kExitOk;
   if (!ParseBuildOptions(self, args, &index_mode, &language, &exit_code)) return exit_code;
@@ -105,10 +102,7 @@ int Build(const Subcommand& self, const std::vector<std::string>& raw) {
   return lines.Finish() ? kExitOk : kExitFailure;
 }
 
-int Pack(const Subcommand& self, const std::vector<std::string>& raw) {
-  ParsedArgs args;
-  if (!ParseArgs(self, raw, {"--index-mode"}, {}, &args)) return kExitUsage;
-  if (args.help) return PrintHelp(self);
+int Pack(const Subcommand& self, const ParsedArgs& args) {
   if (args.operands.size() != 2) return UsageError(self, "expected PLAYLIST and DIR");
   int index_mode = 0, language = 0, exit_code = kExitOk;
   if (!ParseBuildOptions(self, args, &index_mode, &language, &exit_code)) return exit_code;
@@ -151,6 +145,8 @@ const Subcommand kBuildCommand = {
     "list file is named by the CRC-32 of PLAYLIST and its number of records, as a\n"
     "client that downloaded it as zemtplaylist.txt names it. Prints the language list.\n",
     Build,
+    {"--index-mode", "--language"},
+    {},
 };
 
 const Subcommand kPackCommand = {
@@ -161,6 +157,8 @@ const Subcommand kPackCommand = {
     "line \"sortable.zip SIZE language_CRC_TOTAL.txt 0xZIPCRC\" that room clients\n"
     "read to skip sorting. Prints that line.\n",
     Pack,
+    {"--index-mode"},
+    {},
 };
 
 }  // namespace cuepad_catalogue

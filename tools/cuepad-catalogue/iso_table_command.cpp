@@ -7,10 +7,7 @@
 namespace cuepad_catalogue {
 namespace {
 
-int RunIsoTable(const Subcommand& self, const std::vector<std::string>& raw) {
-  ParsedArgs args;
-  if (!ParseArgs(self, raw, {"--from", "--format"}, {}, &args)) return kExitUsage;
-  if (args.help) return PrintHelp(self);
+int RunIsoTable(const Subcommand& self, const ParsedArgs& args) {
   std::string path;
   int exit_code = kExitOk;
   if (!OneOperand(self, args, "OUTFILE", &path, &exit_code)) return exit_code;
@@ -48,6 +45,8 @@ const Subcommand kIsoTableCommand = {
     "default) the comma-separated one (\"ISO 639-2 codes.txt\"), in the ANSI\n"
     "code page.\n",
     RunIsoTable,
+    {"--from", "--format"},
+    {},
 };
 
 }  // namespace cuepad_catalogue

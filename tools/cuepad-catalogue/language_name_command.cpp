@@ -9,10 +9,7 @@
 namespace cuepad_catalogue {
 namespace {
 
-int RunLanguageName(const Subcommand& self, const std::vector<std::string>& raw) {
-  ParsedArgs args;
-  if (!ParseArgs(self, raw, {"--table"}, {}, &args)) return kExitUsage;
-  if (args.help) return PrintHelp(self);
+int RunLanguageName(const Subcommand& self, const ParsedArgs& args) {
   std::string code;
   int exit_code = kExitOk;
   if (!OneOperand(self, args, "language CODE", &code, &exit_code)) return exit_code;
@@ -52,6 +49,8 @@ const Subcommand kLanguageNameCommand = {
     "The code itself is printed when the table has no line for it. A --table that\n"
     "cannot be read is an error (exit status 1).\n",
     RunLanguageName,
+    {"--table"},
+    {},
 };
 
 }  // namespace cuepad_catalogue

@@ -14,10 +14,7 @@ namespace cuepad_catalogue {
 
 namespace {
 
-int RunReadings(const Subcommand& self, const std::vector<std::string>& raw) {
-  ParsedArgs args;
-  if (!ParseArgs(self, raw, {"--tables"}, {}, &args)) return kExitUsage;
-  if (args.help) return PrintHelp(self);
+int RunReadings(const Subcommand& self, const ParsedArgs& args) {
   std::string text_utf8;
   int exit_code = kExitOk;
   if (!OneOperand(self, args, "TEXT", &text_utf8, &exit_code)) return exit_code;
@@ -51,6 +48,8 @@ const Subcommand kReadingsCommand = {
     "the list panel shows titles. --tables DIR: where dict-zi.js and cjst.js are\n"
     "(default: the data folder). Missing tables give empty readings.\n",
     RunReadings,
+    {"--tables"},
+    {},
 };
 
 }  // namespace cuepad_catalogue

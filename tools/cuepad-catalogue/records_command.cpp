@@ -4,10 +4,7 @@
 namespace cuepad_catalogue {
 namespace {
 
-int RunRecords(const Subcommand& self, const std::vector<std::string>& raw) {
-  ParsedArgs args;
-  if (!ParseArgs(self, raw, {}, {}, &args)) return kExitUsage;
-  if (args.help) return PrintHelp(self);
+int RunRecords(const Subcommand& self, const ParsedArgs& args) {
   std::string path;
   int exit_code = kExitOk;
   if (!OneOperand(self, args, "playlist FILE", &path, &exit_code)) return exit_code;
@@ -31,6 +28,8 @@ const Subcommand kRecordsCommand = {
     "not records are left out; records after a section line carry its language.\n"
     "A missing or unreadable FILE is an error (exit status 1).\n",
     RunRecords,
+    {},
+    {},
 };
 
 }  // namespace cuepad_catalogue

@@ -9,12 +9,7 @@ namespace {
 // what memory holds while it is made.
 constexpr unsigned long long kMaxSongs = 10'000'000;
 
-int RunSample(const Subcommand& self, const std::vector<std::string>& raw) {
-  ParsedArgs args;
-  if (!ParseArgs(self, raw, {"--songs", "--seed", "--encoding", "--line-end"}, {"--sections"}, &args)) {
-    return kExitUsage;
-  }
-  if (args.help) return PrintHelp(self);
+int RunSample(const Subcommand& self, const ParsedArgs& args) {
   std::string path;
   int exit_code = kExitOk;
   if (!OneOperand(self, args, "OUTFILE", &path, &exit_code)) return exit_code;
@@ -72,6 +67,8 @@ const Subcommand kSampleCommand = {
     "files start with a byte-order mark; ansi is code page 1252 and holds only the\n"
     "songs whose text that code page can represent.\n",
     RunSample,
+    {"--songs", "--seed", "--encoding", "--line-end"},
+    {"--sections"},
 };
 
 }  // namespace cuepad_catalogue

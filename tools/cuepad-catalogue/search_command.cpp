@@ -137,13 +137,7 @@ bool LoadSource(const Subcommand& self, const std::string& source, int index_mod
   return true;
 }
 
-int RunSearch(const Subcommand& self, const std::vector<std::string>& raw) {
-  ParsedArgs args;
-  if (!ParseArgs(self, raw, {"--page-mode", "--page", "--group", "--input-language", "--index-mode", "--tables"},
-                 {"--converts"}, &args)) {
-    return kExitUsage;
-  }
-  if (args.help) return PrintHelp(self);
+int RunSearch(const Subcommand& self, const ParsedArgs& args) {
   if (args.operands.size() != 2) return UsageError(self, "expected SOURCE and KEYWORD");
   unsigned long long value = 0;
   int page_mode = kPageTitles, index_mode = 0;
@@ -188,7 +182,7 @@ int RunSearch(const Subcommand& self, const std::vector<std::string>& raw) {
   if (page_mode == kPageArtistSongs || page_mode == kPageAlbumSongs) {
     const GroupKind kind = page_mode == kPageArtistSongs ? GroupKind::kArtist : GroupKind::kAlbum;
     if (has_group) {
-      shown = SetUpGroupSongs(catalogue, host, platform::Utf8ToUtf16(args.values["--group"]), kind);
+      shown = SetUpGroupSongs(catalogue, host, platform::Utf8ToUtf16(args.values.at("--group")), kind);
     } else {
       // No group: the whole artist or album list.
       CListState& state = catalogue.ActiveListState();
@@ -243,6 +237,8 @@ const Subcommand kSearchCommand = {
     "  --tables DIR        where dict-zi.js and cjst.js are (default: the data folder)\n"
     "At most 1000 results, in list order, one record (or group line) per line.\n",
     RunSearch,
+    {"--page-mode", "--page", "--group", "--input-language", "--index-mode", "--tables"},
+    {"--converts"},
 };
 
 }  // namespace cuepad_catalogue

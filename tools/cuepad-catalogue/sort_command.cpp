@@ -8,10 +8,7 @@
 namespace cuepad_catalogue {
 namespace {
 
-int RunSort(const Subcommand& self, const std::vector<std::string>& raw) {
-  ParsedArgs args;
-  if (!ParseArgs(self, raw, {"--key"}, {"--descending"}, &args)) return kExitUsage;
-  if (args.help) return PrintHelp(self);
+int RunSort(const Subcommand& self, const ParsedArgs& args) {
   std::string path;
   int exit_code = kExitOk;
   if (!OneOperand(self, args, "playlist FILE", &path, &exit_code)) return exit_code;
@@ -46,6 +43,8 @@ const Subcommand kSortCommand = {
     "numbers) and compare upper-cased (a-z only). Records with equal keys come\n"
     "out in no particular order.\n",
     RunSort,
+    {"--key"},
+    {"--descending"},
 };
 
 }  // namespace cuepad_catalogue

@@ -42,47 +42,37 @@ int PrintHelp(const Subcommand& command) {
   return kExitOk;
 }
 
-bool ParseArgs(const Subcommand& command, const std::vector<std::string>& args,
-               const std::set<std::string>& value_options, const std::set<std::string>& flag_options, ParsedArgs* out) {
-  *out = ParsedArgs();
-  bool options_done = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_done || arg.size() < 2 || arg[0] != '-') {
-      out->operands.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_done = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
-      out->help = true;
-      continue;
-    }
-    if (value_options.count(arg)) {
-      if (i + 1 >= args.size()) {
-        UsageError(command, "option " + arg + " needs a value");
-        return false;
-      }
-      if (!out->values.emplace(arg, args[i + 1]).second) {
-        UsageError(command, "option " + arg + " given twice");
-        return false;
-      }
-      ++i;
-      continue;
-    }
-    if (flag_options.count(arg)) {
-      if (!out->flags.insert(arg).second) {
-        UsageError(command, "option " + arg + " given twice");
-        return false;
-      }
-      continue;
-    }
-    UsageError(command, "unknown option " + arg);
-    return false;
+CLI::App* AddSubcommand(CLI::App* app, const Subcommand& command, ParsedArgs* out) {
+  CLI::App* sub = app->add_subcommand(std::string(command.name), std::string(command.summary));
+  command_line::Configure(sub);
+  command_line::AddFlag(sub, "-h,--help", [out] {
+    out->help = true;
+    return std::string();
+  });
+  for (const std::string& name : command.value_options) {
+    command_line::AddOption(sub, name, [out, name](const std::string& value) {
+      return out->values.emplace(name, value).second ? std::string() : "option " + name + " given twice";
+    });
   }
-  return true;
+  for (const std::string& name : command.flag_options) {
+    command_line::AddFlag(sub, name, [out, name] {
+      return out->flags.insert(name).second ? std::string() : "option " + name + " given twice";
+    });
+  }
+  command_line::AddOperands(sub, "operands", &out->operands);
+  return sub;
+}
+
+int ArgumentsError(const Subcommand& command, const command_line::Error& error) {
+  switch (error.kind) {
+    case command_line::ErrorKind::kRefusedValue:
+      return UsageError(command, error.message);
+    case command_line::ErrorKind::kMissingValue:
+      return UsageError(command, "option " + error.argument + " needs a value");
+    case command_line::ErrorKind::kUnknownArgument:
+      break;
+  }
+  return UsageError(command, "unknown option " + error.argument);
 }
 
 bool OneOperand(const Subcommand& command, const ParsedArgs& args, std::string_view what, std::string* operand,

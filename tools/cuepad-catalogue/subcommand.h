@@ -1,6 +1,7 @@
 // The subcommands of cuepad-catalogue and the small helpers they share.
 // A subcommand is one file that defines one Subcommand object; main.cpp lists
-// them. To add one: write its file, declare it below, add it to the list.
+// them and reads their command lines (CLI11 subcommands). To add one: write its file, declare it below, add it to the
+// list.
 #pragma once
 
 #include <map>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/command_line.h"
 #include "catalogue/playlist.h"
 
 namespace cuepad_catalogue {
@@ -18,12 +20,24 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;  // a file could not be read or written
 inline constexpr int kExitUsage = 2;    // bad arguments
 
+// A subcommand's arguments, read by main.cpp: options are "--name" or
+// "--name VALUE" ("--name=VALUE" too); "--" ends them.
+struct ParsedArgs {
+  std::map<std::string, std::string> values;  // options that take a value
+  std::set<std::string> flags;                // options without one
+  std::vector<std::string> operands;
+  bool help = false;  // --help or -h was given
+};
+
 struct Subcommand {
   std::string_view name;
   std::string_view synopsis;  // the arguments, as in the usage line
   std::string_view summary;   // one line for the command list
   std::string_view details;   // the rest of the subcommand's --help
-  int (*run)(const Subcommand& self, const std::vector<std::string>& args);
+  // Runs with its arguments read; --help was answered before.
+  int (*run)(const Subcommand& self, const ParsedArgs& args);
+  std::vector<std::string> value_options;  // the options that take a value
+  std::vector<std::string> flag_options;   // the options without one
 };
 
 extern const Subcommand kRecordsCommand;
@@ -34,21 +48,6 @@ extern const Subcommand kIsoTableCommand;
 extern const Subcommand kBuildCommand, kPackCommand;
 extern const Subcommand kSearchCommand, kReadingsCommand;
 
-// Arguments split into options and operands. Options are "--name" or
-// "--name VALUE"; "--" ends them.
-struct ParsedArgs {
-  std::map<std::string, std::string> values;  // options that take a value
-  std::set<std::string> flags;                // options without one
-  std::vector<std::string> operands;
-  bool help = false;  // --help or -h was given
-};
-
-// Parses args against the options a subcommand knows. On an unknown option, a
-// missing value or an option given twice, prints the error with the usage line
-// and returns false.
-bool ParseArgs(const Subcommand& command, const std::vector<std::string>& args,
-               const std::set<std::string>& value_options, const std::set<std::string>& flag_options, ParsedArgs* out);
-
 // Prints "cuepad-catalogue NAME: message" and the usage line to stderr;
 // returns kExitUsage.
 int UsageError(const Subcommand& command, const std::string& message);
@@ -58,6 +57,15 @@ int Failure(const Subcommand& command, const std::string& message);
 
 // The full help of a subcommand, to stdout; returns kExitOk.
 int PrintHelp(const Subcommand& command);
+
+// Adds the command to app as a CLI11 subcommand that reads its options and
+// operands into *out; an option given twice is refused where it is read.
+CLI::App* AddSubcommand(CLI::App* app, const Subcommand& command, ParsedArgs* out);
+
+// Prints what is wrong with a command's arguments (an unknown option, a
+// missing value, an option given twice) with the usage line; returns
+// kExitUsage.
+int ArgumentsError(const Subcommand& command, const command_line::Error& error);
 
 // Exactly one operand, or a usage error. True when *operand was set.
 bool OneOperand(const Subcommand& command, const ParsedArgs& args, std::string_view what, std::string* operand,

@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
+#include "base/command_line.h"
 #include "tools/cuepad-playersim/control_channel.h"
 #include "tools/cuepad-playersim/player_world.h"
 #include "tools/cuepad-playersim/room_status.h"
@@ -112,78 +114,80 @@ void PrintHelp(std::FILE* out) {
 }
 
 bool ParseOptions(int argc, char** argv, Options* out) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view name = argv[i];
-    if (name == "--help" || name == "-h") {
-      out->help = true;
-      continue;
-    }
-    if (name == "--sortable") {
-      out->sortable = true;
-      continue;
-    }
-    if (name == "--no-reserve") {
-      out->reserve_enabled = false;
-      continue;
-    }
-    if (name == "--fav-long") {
-      out->fav_long = true;
-      continue;
-    }
-    if (i + 1 >= argc) return Fail("unknown option or missing value: " + std::string(name));
-    std::string value = argv[++i];
-    unsigned long long n = 0;
-    auto number = [&](unsigned long long max, unsigned long long* target) {
-      if (!Unsigned(value, max, target)) {
-        return Fail(std::string(name) + " needs a whole number from 0 to " + std::to_string(max) + ", not '" + value +
-                    "'");
+  CLI::App app(kProgramName, kProgramName);
+  command_line::Configure(&app);
+  // Each value is checked as it is read: a number is a whole number from 0 to
+  // its largest (decimal, or hexadecimal after 0x).
+  auto number = [&app](const std::string& name, unsigned long long max, std::function<void(unsigned long long)> set) {
+    command_line::AddOption(&app, name, [name, max, set](const std::string& value) {
+      unsigned long long n = 0;
+      if (!Unsigned(value, max, &n)) {
+        return name + " needs a whole number from 0 to " + std::to_string(max) + ", not '" + value + "'";
       }
-      return true;
-    };
-    if (name == "--bind") {
-      out->bind = value;
-    } else if (name == "--port" || name == "--http-port" || name == "--control-port") {
-      if (!number(kMaxPort, &n)) return false;
-      int port = static_cast<int>(n);
-      (name == "--port" ? out->port : name == "--http-port" ? out->http_port : out->control_port) = port;
-    } else if (name == "--catalogue") {
-      out->catalogue = value;
-    } else if (name == "--songs") {
-      if (!number(kMaxSongs, &n)) return false;
-      out->songs = static_cast<std::size_t>(n);
-    } else if (name == "--seed") {
-      if (!number(UINT64_MAX, &n)) return false;
-      out->seed = n;
-    } else if (name == "--reply-bytes") {
-      if (!number(kMaxReplyBytes, &n)) return false;
-      out->reply_bytes = static_cast<std::size_t>(n);
-    } else if (name == "--timestamp") {
-      if (!number(UINT64_MAX, &n)) return false;
-      out->timestamp = n;
-      out->timestamp_set = true;
-    } else if (name == "--www") {
-      out->www = value;
-    } else if (name == "--record") {
-      out->record = value;
-    } else if (name == "--fault") {
-      std::string error;
-      if (!ApplyFault(value, &out->faults, &error)) return Fail(error);
-    } else if (name == "--drip-bytes") {
-      if (!number(kMaxDrip, &n)) return false;
-      if (n == 0) return Fail("--drip-bytes needs at least 1");
-      out->faults.drip_bytes = static_cast<unsigned>(n);
-    } else if (name == "--drip-ms") {
-      if (!number(kMaxDrip, &n)) return false;
-      out->faults.drip_ms = static_cast<unsigned>(n);
-    } else if (name == "--status-length") {
-      out->status_settings.push_back("length=" + value);
-    } else if (name == "--set") {
-      out->status_settings.push_back(value);
-    } else {
-      return Fail("unknown option " + std::string(name));
-    }
+      if (name == "--drip-bytes" && n == 0) return std::string("--drip-bytes needs at least 1");
+      set(n);
+      return std::string();
+    });
+  };
+  auto text = [&app](const std::string& name, std::string* target) {
+    command_line::AddOption(&app, name, [target](const std::string& value) {
+      *target = value;
+      return std::string();
+    });
+  };
+  auto flag = [&app](const std::string& names, bool* target, bool value) {
+    command_line::AddFlag(&app, names, [target, value] {
+      *target = value;
+      return std::string();
+    });
+  };
+  flag("-h,--help", &out->help, true);
+  flag("--sortable", &out->sortable, true);
+  flag("--no-reserve", &out->reserve_enabled, false);
+  flag("--fav-long", &out->fav_long, true);
+  text("--bind", &out->bind);
+  number("--port", kMaxPort, [out](unsigned long long n) { out->port = static_cast<int>(n); });
+  number("--http-port", kMaxPort, [out](unsigned long long n) { out->http_port = static_cast<int>(n); });
+  number("--control-port", kMaxPort, [out](unsigned long long n) { out->control_port = static_cast<int>(n); });
+  text("--catalogue", &out->catalogue);
+  number("--songs", kMaxSongs, [out](unsigned long long n) { out->songs = static_cast<std::size_t>(n); });
+  number("--seed", UINT64_MAX, [out](unsigned long long n) { out->seed = n; });
+  number("--reply-bytes", kMaxReplyBytes,
+         [out](unsigned long long n) { out->reply_bytes = static_cast<std::size_t>(n); });
+  number("--timestamp", UINT64_MAX, [out](unsigned long long n) {
+    out->timestamp = n;
+    out->timestamp_set = true;
+  });
+  text("--www", &out->www);
+  text("--record", &out->record);
+  command_line::AddOption(&app, "--fault", [out](const std::string& value) {
+    std::string error;
+    return ApplyFault(value, &out->faults, &error) ? std::string() : error;
+  });
+  number("--drip-bytes", kMaxDrip, [out](unsigned long long n) { out->faults.drip_bytes = static_cast<unsigned>(n); });
+  number("--drip-ms", kMaxDrip, [out](unsigned long long n) { out->faults.drip_ms = static_cast<unsigned>(n); });
+  // The room status settings keep the order of the command line.
+  command_line::AddOption(&app, "--status-length", [out](const std::string& value) {
+    out->status_settings.push_back("length=" + value);
+    return std::string();
+  });
+  command_line::AddOption(&app, "--set", [out](const std::string& value) {
+    out->status_settings.push_back(value);
+    return std::string();
+  });
+
+  command_line::Error error;
+  if (command_line::Parse(&app, argc, argv, &error)) return true;
+  switch (error.kind) {
+    case command_line::ErrorKind::kRefusedValue:
+      return Fail(error.message);
+    case command_line::ErrorKind::kMissingValue:
+      return Fail("unknown option or missing value: " + error.argument);
+    case command_line::ErrorKind::kUnknownArgument:
+      break;
   }
-  return true;
+  // An unknown option was read as taking the argument after it.
+  return Fail(error.last ? "unknown option or missing value: " + error.argument : "unknown option " + error.argument);
 }
 
 }  // namespace playersim
