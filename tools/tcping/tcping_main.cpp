@@ -21,7 +21,9 @@
 // command line or a host that cannot be looked up.
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "base/command_line.h"
 #include "base/program_options.h"
 #include "platform/tcp_probe.h"
 
@@ -49,33 +51,31 @@ std::string Endpoint(const std::string& address, std::uint16_t port) {
 int main(int argc, char** argv) {
   if (const int code = AnswerStandardOptions(argc, argv, "tcping", nullptr); code >= 0) return code;
   long count = 4, timeout_ms = 2000, interval_s = 1;
-  std::string target, port_arg;
   for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
+    const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       Usage();
       return 0;
     }
-    long* option = arg == "-n" ? &count : arg == "-w" ? &timeout_ms : arg == "-i" ? &interval_s : nullptr;
-    if (option != nullptr) {
-      long max = option == &timeout_ms ? 600000 : 1000;
-      if (i + 1 >= argc || !platform::ParseBoundedNumber(argv[i + 1], option == &interval_s ? 0 : 1, max, option)) {
-        Usage();
-        return 2;
-      }
-      ++i;
-    } else if (!arg.empty() && arg[0] == '-') {
-      Usage();
-      return 2;
-    } else if (target.empty()) {
-      target = arg;
-    } else if (port_arg.empty()) {
-      port_arg = arg;
-    } else {
-      Usage();
-      return 2;
-    }
   }
+  CLI::App app("tcping");
+  auto number = [](long* into, long low, long high) {
+    return [into, low, high](const std::string& value) {
+      return platform::ParseBoundedNumber(value, low, high, into) ? std::string() : std::string("not a number");
+    };
+  };
+  command_line::AddOption(&app, "-n", number(&count, 1, 1000));
+  command_line::AddOption(&app, "-w", number(&timeout_ms, 1, 600000));
+  command_line::AddOption(&app, "-i", number(&interval_s, 0, 1000));
+  std::vector<std::string> operands;
+  command_line::AddOperands(&app, "target", &operands);
+  command_line::Error error;
+  if (!command_line::Parse(&app, argc, argv, &error) || operands.size() > 2) {
+    Usage();
+    return 2;
+  }
+  const std::string target = operands.empty() ? std::string() : operands[0];
+  const std::string port_arg = operands.size() > 1 ? operands[1] : std::string();
 
   std::string host;
   std::uint16_t port = kDefaultPort;
