@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "base/command_line.h"
 #include "base/program_options.h"
 #include "ui/gfx/window.h"
 #include "ui/toolkit/button.h"
@@ -50,18 +51,25 @@ int main(int argc, char** argv) {
     return code;
   int frames = 300, width = 1920, height = 1080;
   std::string screenshot;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--frames" && i + 1 < argc) {
-      frames = std::max(10, std::atoi(argv[++i]));
-    } else if (a == "--size" && i + 1 < argc) {
-      if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2) return 2;
-    } else if (a == "--screenshot" && i + 1 < argc) {
-      screenshot = argv[++i];
-    } else {
-      std::fputs(kFrameBenchUsage, stderr);
-      return 2;
-    }
+  CLI::App app("cuepad-frame-bench");
+  command_line::AddOption(&app, "--frames", [&](const std::string& v) {
+    frames = std::max(10, std::atoi(v.c_str()));
+    return std::string();
+  });
+  bool bad_size = false;
+  command_line::AddOption(&app, "--size", [&](const std::string& v) {
+    bad_size = std::sscanf(v.c_str(), "%dx%d", &width, &height) != 2;
+    return bad_size ? std::string("not a size") : std::string();
+  });
+  command_line::AddOption(&app, "--screenshot", [&](const std::string& v) {
+    screenshot = v;
+    return std::string();
+  });
+  command_line::Error error_at;
+  if (!command_line::Parse(&app, argc, argv, &error_at)) {
+    // A size that cannot be read ends the run without the usage, as always.
+    if (!bad_size) std::fputs(kFrameBenchUsage, stderr);
+    return 2;
   }
   gfx::WindowOptions o;
   o.width = width;

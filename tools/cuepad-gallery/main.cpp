@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/command_line.h"
 #include "base/program_options.h"
 #include "gallery.h"
 #include "platform/env.h"
@@ -37,18 +38,22 @@ int main(int argc, char** argv) {
   if (const int code = AnswerStandardOptions(argc, argv, "cuepad-gallery", kGalleryUsage); code >= 0) return code;
   int width = 1920, height = 1080;
   std::string screenshot, layout;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--size" && i + 1 < argc) {
-      if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 200 || height < 200) return Usage();
-    } else if (a == "--screenshot" && i + 1 < argc) {
-      screenshot = argv[++i];
-    } else if (a == "--layout" && i + 1 < argc) {
-      layout = argv[++i];
-    } else {
-      return Usage();
-    }
-  }
+  CLI::App app("cuepad-gallery");
+  command_line::AddOption(&app, "--size", [&](const std::string& v) {
+    return std::sscanf(v.c_str(), "%dx%d", &width, &height) == 2 && width >= 200 && height >= 200
+               ? std::string()
+               : std::string("not a size");
+  });
+  command_line::AddOption(&app, "--screenshot", [&](const std::string& v) {
+    screenshot = v;
+    return std::string();
+  });
+  command_line::AddOption(&app, "--layout", [&](const std::string& v) {
+    layout = v;
+    return std::string();
+  });
+  command_line::Error error_at;
+  if (!command_line::Parse(&app, argc, argv, &error_at)) return Usage();
 
   gfx::WindowOptions options;
   options.title = "Cuepad control gallery";
