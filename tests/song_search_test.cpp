@@ -183,6 +183,31 @@ TEST_F(SongSearchTest, KoreanTitlesByInitialsAndByText) {
   EXPECT_EQ(Find(u"ㅅ ㅎ"), (vector<u16string>{Rec(3, u"ㅅㄹㅎ", u"eng")}));
 }
 
+// Artist and album group lines carry no language code: a name with Hangul
+// syllables is found by its initials as a Korean title is, and a name with a
+// code of another language or no Hangul is not.
+TEST_F(SongSearchTest, KoreanArtistsAndAlbumsByInitials) {
+  TextLineList groups;
+  groups.Add(u"(3)|김사랑|0");
+  groups.Add(u"(1)|Love Band|3");
+  groups.Add(u"(2)|KPOP 사랑 해|4");
+  groups.Add(u"(1)|ㅅㄹ Club|6");
+  CListState& s = catalogue_.m_listStates[0];
+  s.m_groupText.clear();
+  s.m_list = &groups;
+  for (int mode : {kPageArtists, kPageAlbums}) {
+    s.m_pageMode = mode;
+    EXPECT_EQ(Find(u"ㄱㅅ"), (vector<u16string>{u"(3)|김사랑|0"})) << mode;
+    EXPECT_EQ(Find(u"ㅅㄹ"), (vector<u16string>{u"(3)|김사랑|0", u"(2)|KPOP 사랑 해|4", u"(1)|ㅅㄹ Club|6"})) << mode;
+    EXPECT_EQ(Find(u"ㅅㄹㅎ"), (vector<u16string>{u"(2)|KPOP 사랑 해|4"})) << mode;
+    EXPECT_EQ(Find(u"사랑"), (vector<u16string>{u"(3)|김사랑|0", u"(2)|KPOP 사랑 해|4"})) << mode;
+  }
+  // A song with a language code keeps it: a Japanese title in Hangul has no
+  // initials.
+  Show({Rec(1, u"사랑해", u"jpn"), Rec(2, u"사랑해", u"kor")});
+  EXPECT_EQ(Find(u"ㅅㄹㅎ"), (vector<u16string>{Rec(2, u"사랑해", u"kor")}));
+}
+
 TEST_F(SongSearchTest, ZhuyinKeywordFindsTraditionalChineseOnly) {
   Show({Rec(1, u"中國", u"zht"), Rec(2, u"中国", u"chi"), Rec(3, u"人", u"zht"), Rec(4, u"ㄓㄨㄥ"),
         Rec(5, u"中", u"kor"), Rec(6, u"我的中", u"zht")});
