@@ -81,3 +81,19 @@ SearchKeyword ParseSearchKeyword(std::u16string_view keyword, bool chinese_input
   }
   return k;
 }
+
+std::u16string CompositionKeyword(std::u16string_view box_text, std::u16string_view composition,
+                                  std::uint32_t input_language) {
+  std::u16string keyword;
+  if (input_language == kLangIdChineseTaiwan && box_text.empty()) {
+    std::u16string bopomofo;
+    SplitTypedAndBopomofo(composition, keyword, bopomofo);
+    keyword += kKeywordSeparator;
+    keyword += bopomofo;
+    return keyword;
+  }
+  keyword = box_text;
+  keyword += kKeywordSeparator;
+  keyword += composition;
+  return keyword;
+}

@@ -50,5 +50,11 @@ bool KeywordEndsSearch(std::u16string_view keyword);
 // one. The tables cut Bopomofo into Zhuyin syllables.
 SearchKeyword ParseSearchKeyword(std::u16string_view keyword, bool chinese_input, const CPhoneticTables& tables);
 
+// The keyword of an input method's composition in the search box: the box's
+// text, "|", the composition; with the Chinese (Taiwan) input language and an
+// empty box, the composition's other characters, "|", its Bopomofo letters.
+std::u16string CompositionKeyword(std::u16string_view box_text, std::u16string_view composition,
+                                  std::uint32_t input_language);
+
 // Text split at spaces; runs of spaces separate and no term is empty.
 std::vector<std::u16string> SplitTerms(std::u16string_view text);

@@ -6,6 +6,7 @@
 #include "ui/toolkit/check_box.h"
 #include "ui/toolkit/combo_box.h"
 #include "ui/toolkit/edit_box.h"
+#include "ui/toolkit/ime_edit_box.h"
 #include "ui/toolkit/scroll_bar.h"
 #include "ui/toolkit/slider.h"
 #include "ui/toolkit/static_text.h"
@@ -164,6 +165,11 @@ std::string DumpScreenJson(const CScreenDialogs& screen, int width, int height, 
         out += buf;
       } else {
         out += "null";
+      }
+      if (c->GetType() == DXUT_CONTROL_IMEEDITBOX) {
+        // The input method's composition, while the box has the focus.
+        out += ",\"composition\":";
+        AppendString(&out, c->m_bHasFocus ? CDXUTIMEEditBox::GetCompositionString() : std::u16string());
       }
       if (c->GetType() == DXUT_CONTROL_SCROLLBAR) {
         const auto* bar = static_cast<CDXUTScrollBar*>(c);

@@ -613,6 +613,7 @@ void CSonglistView::TrackKeyboard(std::uint32_t now) {
       m_screen.keyboard.SetVisible(true);
       m_screen.keyboard.Refresh();
       m_parts.keyboard->RefreshKeyCaptions(*this);
+      m_captionsEditId = m_focusedEditId;
       FocusEditTarget();
     } else {
       m_keyboardHideTime = now + kKeyboardHideMs;
@@ -624,7 +625,15 @@ void CSonglistView::TrackKeyboard(std::uint32_t now) {
     if (!CDXUTEditBox::IsTextEntryActive()) {
       m_keyboardShown = false;
       m_screen.keyboard.SetVisible(false);
+      // A composition on it ends with it.
+      m_keyComposition.clear();
     }
+  }
+  // The keys' layout may differ from box to box (the search box's phonetic
+  // one).
+  if (m_keyboardShown && m_captionsEditId != m_focusedEditId) {
+    m_captionsEditId = m_focusedEditId;
+    m_parts.keyboard->RefreshKeyCaptions(*this);
   }
 }
 
@@ -689,15 +698,7 @@ void CSonglistView::SearchAsYouType() {
 
   CDXUTIMEEditBox* field = m_screen.listPanel.GetIMEEditBox(IDC_LIST_SEARCH);
   const std::u16string typed_text = field ? field->GetText() : std::u16string();
-  std::u16string keyword;
-  const unsigned language = CDXUTIMEEditBox::GetInputLanguage();
-  if (language == kLangIdChineseTaiwan && typed_text.empty()) {
-    std::u16string other, bopomofo;
-    SplitTypedAndBopomofo(composition, other, bopomofo);
-    keyword = other + u"|" + bopomofo;
-  } else {
-    keyword = typed_text + u"|" + composition;
-  }
+  const std::u16string keyword = CompositionKeyword(typed_text, composition, CDXUTIMEEditBox::GetInputLanguage());
   ++m_searchRuns;
   ++m_songSearches;
   SongListFind(Catalogue(), *this, SearchSettings(), keyword, "FRAME");

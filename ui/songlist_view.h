@@ -207,6 +207,10 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   int m_keyShift = 0;            // the keyboard's Shift, 0 or 1
   int m_focusedEditId = IDC_LIST_SEARCH;
   std::u16string m_lastSearchText;
+  // What the in-interface keyboard composes in the search box with a Chinese
+  // input language, as typed (pinyin letters and apostrophes, or Zhuyin
+  // symbols); the box shows it as its composition. Empty: no composition.
+  std::u16string m_keyComposition;
   std::atomic<int> m_searchBusy{0};
   int m_lock = 0;  // setting "Lock"
   // The catalogue line the reserve popup shows, and the queue row the queue
@@ -309,4 +313,5 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   bool m_automationDone = false;
   void AdvanceAutomation(std::uint32_t now);
   int m_linkKeyboardMode = 0;  // the room status's keyboard mode last seen
+  int m_captionsEditId = 0;    // the edit box the key captions were set for
 };
