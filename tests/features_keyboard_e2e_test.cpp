@@ -180,6 +180,102 @@ TEST_F(KeyboardE2eTest, APinyinCompositionShowsTheChineseTitlesWhileComposing) {
   EXPECT_NE(log.find("SongListFind("), std::string::npos);
 }
 
+// The search box's composition as the dump shows it.
+std::string CompositionOf(const std::string& json) {
+  const std::string f = ControlOf(json, "list-panel", IDC_LIST_SEARCH);
+  const std::size_t at = f.find("\"composition\":\"");
+  if (at == std::string::npos) return "(none)";
+  return f.substr(at + 15, f.find('"', at + 15) - at - 15);
+}
+
+// Taps on the keyboard's keys in a Chinese input language compose in the
+// search box, and the list shows the titles whose readings match while the
+// composition is up; Enter ends it and the list stays.
+struct PhoneticCase {
+  const char* name;
+  int language;
+  std::vector<int> keys;
+  std::string composition;  // as the dump writes it
+};
+void PrintTo(const PhoneticCase& c, std::ostream* os) { *os << c.name; }
+
+class PhoneticTypingE2eTest : public KeyboardE2eTest, public ::testing::WithParamInterface<PhoneticCase> {};
+
+TEST_P(PhoneticTypingE2eTest, KeysComposeAndTheListShowsTheMatchingReadings) {
+  const PhoneticCase& c = GetParam();
+  StartPlayer({"--songs", "120"}, "InputLanguage=" + std::to_string(c.language) + "\r\n");
+  std::string script = kPlaylistReady + kTitlePage + "dump " + dir.Join("d0.json") + "\ntap list-panel 18\nwait 300\n";
+  for (int key : c.keys) script += "tap keyboard " + std::to_string(key) + "\nwait 200\n";
+  script +=
+      "dump " + dir.Join("composing.json") + "\ntap keyboard 230\nwait 300\ndump " + dir.Join("ended.json") + "\n";
+  std::string output;
+  const int code = Play(script, {"--headless"}, {}, &output);
+  if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  const std::string log = Read("data/cuepad.log");
+  const std::string d0 = Read("d0.json"), composing = Read("composing.json"), ended = Read("ended.json");
+  SKIP_WITHOUT_LIST_PANEL(d0);
+  ASSERT_EQ(code, 0) << output << log;
+  EXPECT_EQ(CompositionOf(composing), c.composition);
+  EXPECT_EQ(FieldText(composing), "");
+  const int all = ListedLines(d0), found = ListedLines(composing);
+  EXPECT_GT(found, 0) << log;
+  EXPECT_LT(found, all);
+  EXPECT_EQ(CompositionOf(ended), "");
+  EXPECT_EQ(ListedLines(ended), found) << "Enter kept the list the composition found";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PhoneticTypingE2eTest,
+                         ::testing::Values(PhoneticCase{"pinyin", 0x0804, {227, 207, 212}, "lei"},  // l e i: 泪 (lèi)
+                                           PhoneticCase{"pinyin_initials", 0x1004, {220, 238}, "s'm"},  // s m: 山梦
+                                           PhoneticCase{"zhuyin", 0x0404, {233, 213}, "ㄌㄟ"}),         // ㄌ ㄟ: 淚
+                         [](const ::testing::TestParamInfo<PhoneticCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The phonetic keyboard in each interface language, photographed for the eye:
+// pinyin cut into syllables, and the Zhuyin layout with its composition.
+class PhoneticPhotoE2eTest : public KeyboardE2eTest, public ::testing::WithParamInterface<PhoneticCase> {};
+
+TEST_P(PhoneticPhotoE2eTest, PhotographedInEachLanguage) {
+  const PhoneticCase& c = GetParam();
+  test_support::XvfbDisplay display;
+  if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(display.ok()) << display.error();
+  gfx::Picture picture;
+  picture.width = 256;
+  picture.height = 64;
+  picture.pixels.assign(static_cast<std::size_t>(picture.width * picture.height), 0xFF404040);
+  ASSERT_TRUE(platform::DefaultEnv()->CreateFolder(dir.Join("data/media")));
+  ASSERT_TRUE(gfx::WritePng(dir.Join("data/media/chi64x2.png"), picture));
+  StartPlayer({"--songs", "120"}, "InputLanguage=" + std::to_string(c.language) + "\r\n");
+  const char* const kShots[] = {"english", "simplified", "traditional"};
+  const int kTaps[] = {0, IDC_LANG_SIMPLIFIED, IDC_LANG_TRADITIONAL};
+  std::string script = kPlaylistReady + kTitlePage + "dump " + dir.Join("d0.json") + "\n";
+  for (int i = 0; i < 3; ++i) {
+    if (kTaps[i] != 0) script += "tap language-bar " + std::to_string(kTaps[i]) + "\nwait 300\n" + kTitlePage;
+    script += "tap list-panel 18\nwait 300\n";
+    for (int key : c.keys) script += "tap keyboard " + std::to_string(key) + "\nwait 100\n";
+    script += "wait 300\nscreenshot " + kOutput + "/phonetic-" + c.name + "-" + kShots[i] + ".png\ndump " +
+              dir.Join(std::string(kShots[i]) + ".json") + "\ntap keyboard 230\nwait 300\n";
+  }
+  std::string output;
+  const int code = Play(script, {"--size", "1280x800"}, {}, &output);
+  if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  SKIP_WITHOUT_LIST_PANEL(Read("d0.json"));
+  ASSERT_EQ(code, 0) << output << Read("data/cuepad.log");
+  for (const char* shot : kShots) {
+    const std::string json = Read(std::string(shot) + ".json");
+    EXPECT_EQ(CompositionOf(json), c.composition) << shot;
+    EXPECT_GT(ListedLines(json), 0) << shot;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PhoneticPhotoE2eTest,
+    ::testing::Values(PhoneticCase{"pinyin", 0x0804, {227, 207, 212, 219, 212}, "lei'ai"},  // l e i a i: 泪爱
+                      PhoneticCase{"zhuyin", 0x0404, {233, 213}, "ㄌㄟ"}),                  // ㄌ ㄟ
+    [](const ::testing::TestParamInfo<PhoneticCase>& info) { return std::string(info.param.name); });
+
 // --- Onboard on a private display ------------------------------------------------
 
 // A private session bus for Onboard (it will not run without one).
