@@ -3,7 +3,10 @@
 //   - headless, the search field tapped and a title prefix typed key by key on
 //     the in-interface keyboard: the dumps show the results narrowing;
 //   - headless, a pinyin composition shows the matching Chinese titles while
-//     it is composed;
+//     it is composed, also when typed on the in-interface keyboard (pinyin,
+//     Zhuyin);
+//   - on a private X display with IBus's pinyin engine: keys typed through
+//     the X server compose in the engine, whose pre-edit searches the box;
 //   - on a private X display with Onboard and a private session bus: keyboard
 //     mode 2 from the player's room status, Onboard's window shown while the
 //     search field has the focus and gone when it loses it; OskToggle -show
@@ -406,6 +409,142 @@ TEST_F(KeyboardE2eTest, KeyboardPhotographedInEachLanguage) {
     const std::string json = Read(std::string(shot) + ".json");
     EXPECT_TRUE(Visible(DialogOf(json, "keyboard"))) << shot;
   }
+}
+
+// --- a system input method on a private display -----------------------------
+
+// Runs a program to its end, its output in *out; true when it ended with 0
+// (else *out ends with what went wrong).
+bool RunToEnd(const std::vector<std::string>& argv, std::string* out, int timeout_ms = 20000) {
+  auto child = platform::DefaultProcessRunner()->Start(argv);
+  if (!child) {
+    *out += "(" + argv[0] + " did not start)";
+    return false;
+  }
+  char buf[1024];
+  for (std::int64_t n; (n = child->ReadOutput(buf, sizeof buf, timeout_ms)) > 0;) out->append(buf, std::size_t(n));
+  int code = -1;
+  if (!child->WaitForExit(timeout_ms, &code)) {
+    child->Kill();
+    child->WaitForExit(5000, &code);
+    *out += "(" + argv[0] + " did not end)";
+    return false;
+  }
+  if (code != 0) *out += "(" + argv[0] + " exit " + std::to_string(code) + ")";
+  return code == 0;
+}
+
+// IBus with its pinyin engine (libpinyin) on a private display and session
+// bus, its settings in the test's folder; keys typed with xdotool reach the
+// client's window through the X server, and SDL hands the engine's pre-edit
+// to the search box as text-editing events.
+class SystemInputMethodE2eTest : public KeyboardE2eTest {
+ protected:
+  void SetUp() override {
+    KeyboardE2eTest::SetUp();
+    daemon_ = platform::FindProgramOnPath("ibus-daemon");
+    ibus_ = platform::FindProgramOnPath("ibus");
+    xdotool_ = platform::FindProgramOnPath("xdotool");
+    dbus_send_ = platform::FindProgramOnPath("dbus-send");
+    if (daemon_.empty() || ibus_.empty()) GTEST_SKIP() << "IBus is not installed";
+    if (dbus_send_.empty()) GTEST_SKIP() << "dbus-send is not installed";
+    if (access("/usr/share/ibus/component/libpinyin.xml", F_OK) != 0) GTEST_SKIP() << "ibus-libpinyin is not installed";
+    if (xdotool_.empty()) GTEST_SKIP() << "xdotool is not installed";
+    if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(display.ok()) << display.error();
+    bus = std::make_unique<PrivateBus>(dir.Join("bus"));
+    if (!bus->ok()) GTEST_SKIP() << "no dbus-daemon";
+    ASSERT_TRUE(platform::DefaultEnv()->CreateFolder(dir.Join("xdg")));
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir.Join("xdg").c_str(), 1);
+    std::string said;
+    ASSERT_TRUE(RunToEnd({daemon_, "--daemonize", "--replace", "--panel=disable"}, &said)) << said;
+    started_ = true;
+    // The daemon writes its address once it is up; the engine is chosen over
+    // IBus's own bus once it has read its components.
+    std::string engine;
+    for (int i = 0; i < 100 && engine.find("libpinyin") == std::string::npos; ++i) {
+      engine.clear();
+      const std::string address = IbusAddress();
+      std::string ignored;
+      if (!address.empty() &&
+          RunToEnd({dbus_send_, "--address=" + address, "--print-reply", "--dest=org.freedesktop.IBus",
+                    "/org/freedesktop/IBus", "org.freedesktop.IBus.SetGlobalEngine", "string:libpinyin"},
+                   &ignored)) {
+        RunToEnd({ibus_, "engine"}, &engine);
+      }
+      if (engine.find("libpinyin") == std::string::npos) usleep(100000);
+    }
+    ASSERT_NE(engine.find("libpinyin"), std::string::npos) << "IBus did not take the libpinyin engine: " << said;
+  }
+
+  // The address in the file IBus writes under $XDG_CONFIG_HOME/ibus/bus/.
+  std::string IbusAddress() {
+    const std::string folder = dir.Join("xdg/ibus/bus");
+    std::vector<platform::DirEntry> names;
+    if (!platform::DefaultEnv()->ListFolder(folder, &names) || names.empty()) return {};
+    std::string text;
+    if (!platform::DefaultEnv()->ReadFile(folder + "/" + names[0].name, &text)) return {};
+    const std::size_t at = text.find("IBUS_ADDRESS=");
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + 13;
+    return text.substr(from, text.find('\n', from) - from);
+  }
+
+  void TearDown() override {
+    std::string ignored;
+    if (started_) RunToEnd({ibus_, "exit"}, &ignored, 5000);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+
+  test_support::XvfbDisplay display{"1280x800"};
+  std::unique_ptr<PrivateBus> bus;
+  std::string daemon_, ibus_, xdotool_, dbus_send_;
+  bool started_ = false;
+};
+
+TEST_F(SystemInputMethodE2eTest, APinyinEnginesPreEditSearchesTheReadings) {
+  StartPlayer({"--songs", "120"}, "InputLanguage=2052\r\n");
+  // The engine shows its best candidate's characters for "lei" (类 here):
+  // they search as their syllable, LEI, and find 泪 of the sample's titles.
+  const std::string script = kPlaylistReady + kTitlePage + "dump " + dir.Join("d0.json") +
+                             "\ntap list-panel 18\nwait 300\nwait-log \"searched as [|LEI]\" 20000\nwait 300\ndump " +
+                             dir.Join("composing.json") + "\nscreenshot " + kOutput + "/ibus-pinyin.png\n";
+  const std::string path = dir.Join("script.txt");
+  ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(path, script));
+  auto client = platform::DefaultProcessRunner()->Start(test_support::CuepadClientArgv(
+      dir.path(), {"--automation", path, "-iFreshen", "-IP:127.0.0.1", "--answer", "no", "--size", "1280x800"},
+      {"SDL_IM_MODULE=ibus"}));
+  ASSERT_NE(client, nullptr);
+  // Typed once the search box has the focus (the script waits for the search).
+  const bool ready = test_support::WaitForClientLog(dir.path(), "wait-log \"searched as [|LEI]\"", 60000);
+  std::string window;
+  if (ready) RunToEnd({xdotool_, "search", "--sync", "--class", "CuepadClass"}, &window, 10000);
+  window = window.substr(0, window.find('\n'));
+  std::string ignored;
+  if (!window.empty()) {
+    RunToEnd({xdotool_, "windowfocus", "--sync", window}, &ignored, 10000);
+    RunToEnd({xdotool_, "type", "--delay", "100", "lei"}, &ignored, 10000);
+  }
+  std::string output;
+  const int code = test_support::FinishChild(client.get(), &output, 90000);
+  if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  const std::string log = Read("data/cuepad.log");
+  SKIP_WITHOUT_LIST_PANEL(Read("d0.json"));
+  ASSERT_TRUE(ready) << log;
+  ASSERT_FALSE(window.empty()) << "no client window on the display";
+  ASSERT_EQ(code, 0) << output << log;
+  EXPECT_NE(log.find(" steps, 0 failed"), std::string::npos) << log;
+  // What the engine composed, for the eye: each pre-edit and its keyword.
+  for (std::size_t at = log.find("View: composition ["); at != std::string::npos;
+       at = log.find("View: composition [", at + 1)) {
+    std::printf("%s\n", log.substr(at, log.find('\n', at) - at).c_str());
+  }
+  const std::string composing = Read("composing.json");
+  EXPECT_NE(CompositionOf(composing), "");
+  EXPECT_GT(ListedLines(composing), 0);
+  EXPECT_LT(ListedLines(composing), ListedLines(Read("d0.json")));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "catalogue/index_builder.h"
 #include "catalogue/phonetic_keys.h"
 #include "catalogue/sample_catalogue.h"
+#include "catalogue/search_keyword.h"
 #include "catalogue/song_record.h"
 #include "catalogue/song_search_ahead.h"
 #include "catalogue/song_search_index.h"
@@ -225,6 +226,21 @@ TEST_F(SongSearchTest, PinyinCandidatesFollowTheCharacters) {
   // Typed and phonetic together: both must hold.
   EXPECT_EQ(Titles(Find(u"a|zhong", true)), (vector<u16string>{u"中 A 国"}));
   EXPECT_TRUE(Find(u"b|zhong", true).empty());
+}
+
+// A system pinyin input method composes its candidate's characters: each
+// stands for its syllable, so the composition finds what its letters would.
+TEST_F(SongSearchTest, ASystemInputMethodsCharactersSearchAsTheirSyllables) {
+  EXPECT_EQ(CompositionSyllables(tables_, u"中国"), u"ZHONG'GUO");
+  EXPECT_EQ(CompositionSyllables(tables_, u"中g"), u"ZHONG'g");
+  EXPECT_EQ(CompositionSyllables(tables_, u"行"), u"XING");  // the first reading
+  EXPECT_EQ(CompositionSyllables(tables_, u"n'f"), u"n'f");
+  EXPECT_EQ(CompositionKeyword(u"A", u"中国", kLangIdChineseChina, &tables_), u"A|ZHONG'GUO");
+  EXPECT_EQ(CompositionKeyword(u"A", u"中国", kLangIdEnglishUs, &tables_), u"A|中国");
+  EXPECT_EQ(CompositionKeyword(u"", u"ㄓㄨㄥ", kLangIdChineseTaiwan, &tables_), u"|ㄓㄨㄥ");
+  Show({Rec(1, u"中人国", u"chi"), Rec(2, u"中国", u"zhs"), Rec(3, u"爱国", u"chi")});
+  EXPECT_EQ(Titles(Find(CompositionKeyword(u"", u"中国", kLangIdChineseChina, &tables_), true)),
+            (vector<u16string>{u"中国"}));
 }
 
 TEST_F(SongSearchTest, PhoneticFieldWhenThePlayerConverts) {

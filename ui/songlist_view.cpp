@@ -9,6 +9,7 @@
 #include "catalogue/index_file_readers.h"
 #include "catalogue/phonetic_keys.h"
 #include "catalogue/search_keyword.h"
+#include "platform/code_page.h"
 #include "platform/env.h"
 #include "shell/frame_messages.h"
 #include "shell/mainframe.h"
@@ -698,9 +699,14 @@ void CSonglistView::SearchAsYouType() {
 
   CDXUTIMEEditBox* field = m_screen.listPanel.GetIMEEditBox(IDC_LIST_SEARCH);
   const std::u16string typed_text = field ? field->GetText() : std::u16string();
-  const std::u16string keyword = CompositionKeyword(typed_text, composition, CDXUTIMEEditBox::GetInputLanguage());
+  const std::u16string keyword =
+      CompositionKeyword(typed_text, composition, CDXUTIMEEditBox::GetInputLanguage(), &m_frame->m_phoneticTables);
   ++m_searchRuns;
   ++m_songSearches;
+  // What the input method composes, and the keyword it searched as (a
+  // system input method's characters stand for their syllables).
+  Log("View: composition [%s] searched as [%s]\n", platform::Utf16ToUtf8(composition).c_str(),
+      platform::Utf16ToUtf8(keyword).c_str());
   SongListFind(Catalogue(), *this, SearchSettings(), keyword, "FRAME");
   m_searchBusy.store(0);
 }
