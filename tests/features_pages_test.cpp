@@ -461,6 +461,44 @@ TEST_F(PagesTest, ArrangementFollowsThePageAndTheSwitches) {
   EXPECT_TRUE(view->m_screen.tabBar.GetButton(IDC_TAB_MIXER)->GetEnabled());
 }
 
+// The message line says what the guest needs to see: a favourites message
+// (its closing line break not drawn), a reservation made, a search that found
+// nothing; in the interface language.
+TEST_F(PagesTest, MessageLineSaysWhatTheGuestNeedsToSee) {
+  LoadCatalogue();
+  CDXUTStatic* line = view->m_screen.listPanel.GetStatic(IDC_LIST_MESSAGE);
+  ASSERT_NE(line, nullptr);
+  CFavouritesStore& fav = app->frame()->link()->favourites();
+  ShowFavouritesPage(*view);
+  fav.m_message = u"Favorite 'Ann' Create OK\n";
+  fav.m_messageExpiry = platform::CurrentEnv()->TimeGetTime() + 5000;
+  ArrangePageControls(*view);
+  EXPECT_EQ(line->GetText(), u"Favorite 'Ann' Create OK");
+
+  ShowTitlePage(*view);
+  ArrangePageControls(*view);
+  EXPECT_EQ(line->GetText(), u"");
+  view->ShowGuestMessage(u"Reserved: My Song");
+  ArrangePageControls(*view);
+  EXPECT_EQ(line->GetText(), u"Reserved: My Song");
+  view->ShowGuestMessage(u"Reserved: My Song", 0);  // gone once due
+  ArrangePageControls(*view);
+  EXPECT_EQ(line->GetText(), u"");
+
+  // A search with results says nothing; one without says so.
+  view->FindSongs(u"song", "EVENT");
+  ArrangePageControls(*view);
+  EXPECT_EQ(line->GetText(), u"");
+  view->FindSongs(u"zzz", "EVENT");
+  ASSERT_EQ(State().m_pageMode, kPageSearch);
+  ArrangePageControls(*view);
+  EXPECT_EQ(line->GetText(), u"No songs found");
+  SetInterfaceLanguageIndex(kLanguageTraditionalChinese);
+  ArrangePageControls(*view);
+  EXPECT_EQ(line->GetText(), u"沒有找到歌曲");
+  SetInterfaceLanguageIndex(kLanguageEnglish);
+}
+
 TEST_F(PagesTest, WaitWindowSaysWhatIsHappeningInTheInterfaceLanguage) {
   view->EnablePageTabs(false);
   LinkState& st = app->frame()->link()->state();

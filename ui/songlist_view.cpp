@@ -560,6 +560,24 @@ bool CSonglistView::FindSongs(std::u16string_view keyword, const char* source) {
   return true;
 }
 
+void CSonglistView::ShowGuestMessage(std::u16string text, std::uint32_t ms) {
+  m_guestMessage = std::move(text);
+  m_guestMessageExpiry = Now() + ms;
+  if (m_guestMessageExpiry == 0) m_guestMessageExpiry = 1;
+  m_pacer.Invalidate();
+  m_pacer.RedrawAt(m_guestMessageExpiry);
+}
+
+std::u16string_view CSonglistView::GuestMessage() {
+  if (m_guestMessageExpiry == 0) return {};
+  if (Due(Now(), m_guestMessageExpiry)) {
+    m_guestMessageExpiry = 0;
+    m_guestMessage.clear();
+    return {};
+  }
+  return m_guestMessage;
+}
+
 void CSonglistView::HideKeyboard() {
   if (CDXUTEditBox::IsTextEntryActive()) CDXUTDialog::ClearFocus();
 }

@@ -74,6 +74,7 @@ inline constexpr int kMuteNothing = 255;
 inline constexpr char kTitleFileName[] = "title.txt";
 inline constexpr char kViewReadyLog[] = "CSonglistView::OnInitialUpdate()\n";
 inline constexpr int kPictureTextureWidth = 640, kPictureTextureHeight = 480;
+inline constexpr std::uint32_t kGuestMessageMs = 4000;
 
 class CSonglistView : public CHeadlessView, public ISongSearchPanel {
  public:
@@ -176,6 +177,12 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   // ("tab-bar", "language-bar", ...); null for an unknown name.
   CSongDXUTDialog* DialogByName(std::string_view name);
   CSongDXUTDialog& Dialog(ScreenDialog which) { return m_screen.Get(which); }
+
+  // A short line for the guest on the list panel's message line (a
+  // reservation made), shown for ms; the page logic draws it.
+  void ShowGuestMessage(std::u16string text, std::uint32_t ms = kGuestMessageMs);
+  // The guest's line while it is due, else empty.
+  std::u16string_view GuestMessage();
 
   // The view keeps the surface it draws on (made for it alone).
   void AdoptSurface(std::unique_ptr<IViewSurface> surface) {
@@ -314,4 +321,6 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   void AdvanceAutomation(std::uint32_t now);
   int m_linkKeyboardMode = 0;  // the room status's keyboard mode last seen
   int m_captionsEditId = 0;    // the edit box the key captions were set for
+  std::u16string m_guestMessage;
+  std::uint32_t m_guestMessageExpiry = 0;  // 0: none
 };

@@ -78,12 +78,15 @@ constexpr std::array<TranslationRow, 70> kTable{{
     {u"Prog", u"预约", u"預約"},
 }};
 
-// The wait window's texts (while the catalogue is fetched or sorted), looked
-// up after the table above.
-constexpr std::array<TranslationRow, 3> kWaitTable{{
+// The wait window's texts (while the catalogue is fetched or sorted), and the
+// guest's message line (a reservation made, a search that found nothing),
+// looked up after the table above.
+constexpr std::array<TranslationRow, 5> kWaitTable{{
     {u"Downloading songs", u"正在下载歌曲", u"正在下載歌曲"},
     {u"Receiving songs", u"正在接收歌曲", u"正在接收歌曲"},
     {u"Sorting songs", u"正在整理歌曲", u"正在整理歌曲"},
+    {u"Reserved:", u"已预约：", u"已預約："},
+    {u"No songs found", u"没有找到歌曲", u"沒有找到歌曲"},
 }};
 
 constexpr std::u16string_view kFaces[kLanguageCount] = {u"Arial", u"Noto Sans CJK SC Regular",
