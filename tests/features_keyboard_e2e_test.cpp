@@ -279,6 +279,27 @@ INSTANTIATE_TEST_SUITE_P(
                       PhoneticCase{"zhuyin", 0x0404, {233, 213}, "ㄌㄟ"}),                  // ㄌ ㄟ
     [](const ::testing::TestParamInfo<PhoneticCase>& info) { return std::string(info.param.name); });
 
+// Runs a program to its end, its output in *out; true when it ended with 0
+// (else *out ends with what went wrong).
+bool RunToEnd(const std::vector<std::string>& argv, std::string* out, int timeout_ms = 20000) {
+  auto child = platform::DefaultProcessRunner()->Start(argv);
+  if (!child) {
+    *out += "(" + argv[0] + " did not start)";
+    return false;
+  }
+  char buf[1024];
+  for (std::int64_t n; (n = child->ReadOutput(buf, sizeof buf, timeout_ms)) > 0;) out->append(buf, std::size_t(n));
+  int code = -1;
+  if (!child->WaitForExit(timeout_ms, &code)) {
+    child->Kill();
+    child->WaitForExit(5000, &code);
+    *out += "(" + argv[0] + " did not end)";
+    return false;
+  }
+  if (code != 0) *out += "(" + argv[0] + " exit " + std::to_string(code) + ")";
+  return code == 0;
+}
+
 // --- Onboard on a private display ------------------------------------------------
 
 // A private session bus for Onboard (it will not run without one).
@@ -314,11 +335,15 @@ class OnboardE2eTest : public KeyboardE2eTest {
     if (platform::FindProgramOnPath("onboard").empty()) GTEST_SKIP() << "Onboard is not installed";
     if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(display.ok()) << display.error();
+    // Onboard's settings (dconf, started by the bus) stay in the test's folder.
+    ASSERT_TRUE(platform::DefaultEnv()->CreateFolder(dir.Join("xdg")));
+    setenv("XDG_CONFIG_HOME", dir.Join("xdg").c_str(), 1);
     bus = std::make_unique<PrivateBus>(dir.Join("bus"));
     if (!bus->ok()) GTEST_SKIP() << "no dbus-daemon";
     setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str(), 1);
   }
   void TearDown() override {
+    unsetenv("XDG_CONFIG_HOME");
     // Whatever Onboard is left goes with the test.
     if (std::optional<int> pid = platform::DefaultWindowFinder()->FindWindowPid("Onboard")) {
       platform::DefaultProcessRunner()->TerminateProcess(*pid);
@@ -377,6 +402,54 @@ TEST_F(OnboardE2eTest, KeyboardModeTwoShowsOnboardWhileAnEditBoxHasTheFocus) {
   EXPECT_TRUE(WaitForWindow(false, 5000));
 }
 
+// Onboard comes up docked across the bottom of the screen (its own settings,
+// set before it starts), below the search box it types into.
+TEST_F(OnboardE2eTest, OnboardIsDockedAtTheBottomOfTheScreen) {
+  const std::string xwininfo = platform::FindProgramOnPath("xwininfo");
+  const std::string xdotool = platform::FindProgramOnPath("xdotool");
+  if (xwininfo.empty() || xdotool.empty()) GTEST_SKIP() << "xwininfo or xdotool is not installed";
+  StartPlayer({"--songs", "120", "--set", "keyboard=2"});
+  // The script holds the client until the test has looked, then the test
+  // ends it.
+  const std::string script = kPlaylistReady + kTitlePage + "dump " + dir.Join("d0.json") +
+                             "\ntap list-panel 18\nwait-log \"ExecuteOskKeyboard = \" 5000\n"
+                             "wait-log \"(the test ends the client)\" 120000\n";
+  const std::string path = dir.Join("script.txt");
+  ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(path, script));
+  auto client = platform::DefaultProcessRunner()->Start(test_support::CuepadClientArgv(
+      dir.path(), {"--automation", path, "-iFreshen", "-IP:127.0.0.1", "--answer", "no", "--size", "1280x800"},
+      {"DBUS_SESSION_BUS_ADDRESS=" + bus->address()}));
+  ASSERT_NE(client, nullptr);
+  const bool shown = test_support::WaitForClientLog(dir.path(), "ExecuteOskKeyboard = ", 60000);
+  // Onboard's window, once it has docked: its bottom edge on the screen's.
+  int top = -1, bottom = -1, screen = -1;
+  for (int i = 0; shown && i < 300 && !(bottom > 0 && bottom == screen); ++i) {
+    usleep(100000);
+    // Onboard keeps small unmapped windows of its class too: the keyboard is
+    // the one in view.
+    std::string found, info, root;
+    if (!RunToEnd({xdotool, "search", "--onlyvisible", "--class", "Onboard"}, &found)) continue;
+    const std::string id = found.substr(0, found.find('\n'));
+    if (id.empty() || !RunToEnd({xwininfo, "-id", id}, &info) || !RunToEnd({xwininfo, "-root"}, &root)) continue;
+    auto field = [](const std::string& text, const std::string& name) {
+      const std::size_t at = text.find(name);
+      return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + name.size());
+    };
+    top = field(info, "Absolute upper-left Y:");
+    bottom = top + field(info, "Height:");
+    screen = field(root, "Height:");
+  }
+  client->Kill();
+  int code = 0;
+  client->WaitForExit(10000, &code);
+  const std::string log = Read("data/cuepad.log");
+  if (log.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  SKIP_WITHOUT_LIST_PANEL(Read("d0.json"));
+  ASSERT_TRUE(shown) << log;
+  EXPECT_GT(top, 150) << "below the search box";
+  EXPECT_EQ(bottom, screen) << "top " << top;
+}
+
 // The keyboard in each interface language, photographed for the eye.
 TEST_F(KeyboardE2eTest, KeyboardPhotographedInEachLanguage) {
   test_support::XvfbDisplay display;
@@ -412,27 +485,6 @@ TEST_F(KeyboardE2eTest, KeyboardPhotographedInEachLanguage) {
 }
 
 // --- a system input method on a private display -----------------------------
-
-// Runs a program to its end, its output in *out; true when it ended with 0
-// (else *out ends with what went wrong).
-bool RunToEnd(const std::vector<std::string>& argv, std::string* out, int timeout_ms = 20000) {
-  auto child = platform::DefaultProcessRunner()->Start(argv);
-  if (!child) {
-    *out += "(" + argv[0] + " did not start)";
-    return false;
-  }
-  char buf[1024];
-  for (std::int64_t n; (n = child->ReadOutput(buf, sizeof buf, timeout_ms)) > 0;) out->append(buf, std::size_t(n));
-  int code = -1;
-  if (!child->WaitForExit(timeout_ms, &code)) {
-    child->Kill();
-    child->WaitForExit(5000, &code);
-    *out += "(" + argv[0] + " did not end)";
-    return false;
-  }
-  if (code != 0) *out += "(" + argv[0] + " exit " + std::to_string(code) + ")";
-  return code == 0;
-}
 
 // IBus with its pinyin engine (libpinyin) on a private display and session
 // bus, its settings in the test's folder; keys typed with xdotool reach the

@@ -548,4 +548,90 @@ TEST_F(SystemKeyboardPartTest, CloseWithoutAWindowAndAMissingProgramDoNothing) {
   EXPECT_EQ(sandbox_.LogText().find("CloseOskKeyboard"), std::string::npos);
 }
 
+TEST_F(SystemKeyboardPartTest, OnboardIsDockedAtTheBottomBeforeItStarts) {
+  runner_.AddProgram("/usr/bin/gsettings", {});
+  SystemKeyboardChoice c = Classic();
+  c.settings_program = "/usr/bin/gsettings";
+  CSystemKeyboard keyboard(c);
+  EXPECT_NE(keyboard.Start(), 0);
+  const std::vector<std::vector<std::string>> started = runner_.started();
+  const std::vector<std::vector<std::string>> want = {
+      {"/usr/bin/gsettings", "set", "org.onboard.window", "docking-enabled", "true"},
+      {"/usr/bin/gsettings", "set", "org.onboard.window", "docking-edge", "bottom"},
+      {"/usr/bin/gsettings", "set", "org.onboard.window.landscape", "dock-expand", "true"},
+      {"/usr/bin/gsettings", "set", "org.onboard.window.portrait", "dock-expand", "true"},
+      {"/usr/bin/onboard"},
+  };
+  EXPECT_EQ(started, want);
+}
+
+TEST(SystemKeyboardTest, WhyTheClassicKeyboardCannotBeShown) {
+  EXPECT_EQ(ClassicKeyboardProblem("", "unix:path=/run/bus", true), "onboard is not installed");
+  EXPECT_NE(ClassicKeyboardProblem("/usr/bin/onboard", "", false).find("no session bus"), std::string::npos);
+  EXPECT_EQ(ClassicKeyboardProblem("/usr/bin/onboard", "unix:path=/run/bus", false), "");
+  EXPECT_EQ(ClassicKeyboardProblem("/usr/bin/onboard", "", true), "");
+}
+
+// A system keyboard that cannot be shown gives way to the client's own.
+class SystemKeyboardFallbackTest : public KeyboardViewTest {
+ protected:
+  struct StubKeyboard : IViewWindowsKeyboard {
+    std::string why;
+    int shows = 0;
+    bool WindowOpen() override { return shows > 0; }
+    void Show() override { ++shows; }
+    void Close() override {}
+    std::string Unavailable() override { return why; }
+  };
+
+  // The search field takes the focus again with keyboard mode 2 and this
+  // system keyboard.
+  StubKeyboard* FocusWithModeTwo(std::string why) {
+    auto stub = std::make_unique<StubKeyboard>();
+    stub->why = std::move(why);
+    StubKeyboard* s = stub.get();
+    view->parts().windows_keyboard = std::move(stub);
+    CDXUTDialog::ClearFocus();
+    view->FrameRender();
+    view->m_screen.keyboard.SetVisible(false);
+    view->m_keyboardMode = 2;
+    view->m_screen.listPanel.RequestFocus(field);
+    view->FrameRender();
+    return s;
+  }
+};
+
+TEST_F(SystemKeyboardFallbackTest, TheSystemKeyboardShowsWhenItCan) {
+  StubKeyboard* osk = FocusWithModeTwo("");
+  EXPECT_EQ(osk->shows, 1);
+  EXPECT_FALSE(view->m_screen.keyboard.GetVisible());
+  EXPECT_EQ(sandbox.LogText().find("System keyboard: "), std::string::npos);
+}
+
+TEST_F(SystemKeyboardFallbackTest, OneThatCannotStartGivesWayAndTheLogSaysWhy) {
+  StubKeyboard* osk = FocusWithModeTwo("no session bus");
+  EXPECT_EQ(osk->shows, 0);
+  EXPECT_TRUE(view->m_screen.keyboard.GetVisible());
+  EXPECT_NE(sandbox.LogText().find("System keyboard: no session bus: the client's own keyboard is used\n"),
+            std::string::npos);
+  // Its keys type as ever.
+  Tap(205);
+  EXPECT_EQ(field->GetText(), u"q");
+  EXPECT_EQ(view->m_keyboardMode, 2);  // the setting stays as it is
+}
+
+// Onboard's program not starting is found on its worker and said the same way.
+TEST_F(SystemKeyboardPartTest, AProgramThatDoesNotStartIsUnavailable) {
+  SystemKeyboardChoice c = Classic();
+  c.program = "/usr/bin/no-such-onboard";
+  CViewSystemKeyboard osk(c);
+  EXPECT_EQ(osk.Unavailable(), "");
+  osk.Show();
+  osk.WaitIdle();
+  EXPECT_EQ(osk.Unavailable(), "onboard did not start");
+  SystemKeyboardChoice missing;
+  missing.unavailable = "onboard is not installed";
+  EXPECT_EQ(CViewSystemKeyboard(missing).Unavailable(), "onboard is not installed");
+}
+
 }  // namespace

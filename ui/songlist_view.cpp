@@ -596,11 +596,26 @@ void CSonglistView::TrackKeyboard(std::uint32_t now) {
     m_keyboardMode = m_linkKeyboardMode;
   }
   const bool entry = CDXUTEditBox::IsTextEntryActive();
-  const bool changed = entry != m_textEntrySeen;
+  bool changed = entry != m_textEntrySeen;
   m_textEntrySeen = entry;
   if (m_keyboardMode == 0) return;
 
-  if (m_keyboardMode == 2) {
+  // A system keyboard that cannot be shown (not installed, no session bus,
+  // did not start) gives way to the in-interface one, saying why once.
+  int mode = m_keyboardMode;
+  if (mode == 2) {
+    const std::string why = m_parts.windows_keyboard->Unavailable();
+    if (!why.empty()) {
+      if (!m_systemKeyboardFallback) {
+        m_systemKeyboardFallback = true;
+        Log("System keyboard: %s: the client's own keyboard is used\n", why.c_str());
+        changed = true;  // shown now if a box takes text already
+      }
+      mode = 1;
+    }
+  }
+
+  if (mode == 2) {
     IViewWindowsKeyboard* osk = m_parts.windows_keyboard.get();
     if (changed) {
       m_keyboardShown = entry;

@@ -319,8 +319,9 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   std::unique_ptr<CAutomationRunner> m_automation;
   bool m_automationDone = false;
   void AdvanceAutomation(std::uint32_t now);
-  int m_linkKeyboardMode = 0;  // the room status's keyboard mode last seen
-  int m_captionsEditId = 0;    // the edit box the key captions were set for
+  int m_linkKeyboardMode = 0;             // the room status's keyboard mode last seen
+  int m_captionsEditId = 0;               // the edit box the key captions were set for
+  bool m_systemKeyboardFallback = false;  // mode 2 uses the in-interface keyboard
   std::u16string m_guestMessage;
   std::uint32_t m_guestMessageExpiry = 0;  // 0: none
 };
