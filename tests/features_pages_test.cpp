@@ -361,8 +361,11 @@ TEST_F(PagesTest, PagesMarkTheirTabAndSetTheirTitle) {
     EXPECT_EQ(view->m_screen.listPanel.GetVisible(), c.mode != kPageHome) << c.mode;
     for (int id :
          {IDC_TAB_HOME, IDC_TAB_INDEX, IDC_TAB_TITLE, IDC_TAB_ARTIST, IDC_TAB_QUEUE, IDC_TAB_MIXER, IDC_TAB_FAVORITE}) {
-      const gfx::Color colour = view->m_screen.tabBar.GetButton(id)->GetElement(0)->FontColor.States[DXUT_STATE_NORMAL];
-      EXPECT_EQ(colour, id == c.tab ? 0xFFFFFF00u : 0xFFFFFFFFu) << c.mode << " tab " << id;
+      // The tab just tapped holds the focus: the mark shows in that state too.
+      for (DXUT_CONTROL_STATE state : {DXUT_STATE_NORMAL, DXUT_STATE_FOCUS, DXUT_STATE_MOUSEOVER}) {
+        const gfx::Color colour = view->m_screen.tabBar.GetButton(id)->GetElement(0)->FontColor.States[state];
+        EXPECT_EQ(colour, id == c.tab ? 0xFFFFFF00u : 0xFFFFFFFFu) << c.mode << " tab " << id << " state " << state;
+      }
     }
   }
 }

@@ -4,9 +4,9 @@
 
 #include "base/log.h"
 #include "catalogue/catalogue_pages.h"
-#include "features/pages/list_panel.h"
-#include "features/mixer/mixer_panel.h"
 #include "features/helpers/recorder_status.h"
+#include "features/mixer/mixer_panel.h"
+#include "features/pages/list_panel.h"
 #include "link/server_link.h"
 #include "shell/mainframe.h"
 #include "ui/captions.h"
@@ -152,11 +152,17 @@ void SetPageTitle(CSonglistView& view, std::u16string_view text) { view.SetTitle
 
 namespace {
 
-// A tab's mark shows at once: the text does not fade from its old colour.
+// A tab's mark shows at once: the text does not fade from its old colour,
+// and the tab just tapped (still holding the focus) shows it too.
 void SetTabColour(CDXUTButton* b, gfx::Color colour) {
   if (b == nullptr) return;
   b->SetTextColor(colour);
-  for (unsigned i = 0; i < b->GetElementCount(); ++i) b->GetElement(i)->FontColor.Current = colour;
+  for (unsigned i = 0; i < b->GetElementCount(); ++i) {
+    CDXUTElement* e = b->GetElement(i);
+    e->FontColor.States[DXUT_STATE_FOCUS] = colour;
+    e->FontColor.States[DXUT_STATE_MOUSEOVER] = colour;
+    e->FontColor.Current = colour;
+  }
 }
 
 }  // namespace
