@@ -287,6 +287,8 @@ TEST_F(GuiEventHandlerTest, QueuePopupEditsThePlayerAndTheLocalListAlike) {
   Tap(S().listPanel, IDC_LIST_ROW_INDEX + 0);
   ASSERT_TRUE(S().queueItemPopup.GetVisible());
   EXPECT_TRUE(S().queueItemPopup.GetButton(IDC_QUEUE_UP)->GetEnabled());
+  // The popup names the song its buttons act on.
+  EXPECT_EQ(S().queueItemPopup.GetStatic(IDC_QUEUE_TITLE)->GetText(), u"Apple");
   Tap(S().queueItemPopup, IDC_QUEUE_UP);
   EXPECT_EQ(QueueEdits(), (std::vector<QueueEdit>{{1, 0, 1}}));
   EXPECT_EQ(QueueSongs(), (std::vector<std::uint32_t>{1, 2, 3}));  // the first stays first

@@ -487,6 +487,11 @@ TEST_F(CuepadE2eTest, GuestLinesPhotographedInEachLanguage) {
               std::to_string(IDC_LIST_ROW_INDEX) + "\nwait 300\ntap reserve-popup " +
               std::to_string(IDC_RESERVE_RESERVE) + "\nwait 300\ndump " + kOutput + "/guest-" + n +
               "-reserved.json\nscreenshot " + kOutput + "/guest-" + n + "-reserved.png\n";
+    // The queue item popup names its song.
+    script += "tap tab-bar " + std::to_string(IDC_TAB_QUEUE) + "\nwait 500\ntap list-panel " +
+              std::to_string(IDC_LIST_ROW_INDEX) + "\nwait 300\ndump " + kOutput + "/guest-" + n +
+              "-queue-item.json\nscreenshot " + kOutput + "/guest-" + n + "-queue-item.png\ntap queue-item-popup " +
+              std::to_string(IDC_QUEUE_CANCEL) + "\nwait 200\n";
   }
   std::string output;
   const int code = Run({"--automation", WriteScript("guest.txt", script), "-iFreshen", "-IP:127.0.0.1", "--size",
@@ -505,6 +510,10 @@ TEST_F(CuepadE2eTest, GuestLinesPhotographedInEachLanguage) {
     EXPECT_EQ(CaptionOf(ControlOf(Read(kOutput + "/guest-" + n + "-reserved.json"), "list-panel", IDC_LIST_MESSAGE))
                   .rfind(kReserved[i], 0),
               0u)
+        << n;
+    EXPECT_NE(
+        CaptionOf(ControlOf(Read(kOutput + "/guest-" + n + "-queue-item.json"), "queue-item-popup", IDC_QUEUE_TITLE)),
+        "")
         << n;
   }
 }
