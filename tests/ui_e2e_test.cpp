@@ -487,6 +487,10 @@ TEST_F(CuepadE2eTest, GuestLinesPhotographedInEachLanguage) {
               std::to_string(IDC_LIST_ROW_INDEX) + "\nwait 300\ntap reserve-popup " +
               std::to_string(IDC_RESERVE_RESERVE) + "\nwait 300\ndump " + kOutput + "/guest-" + n +
               "-reserved.json\nscreenshot " + kOutput + "/guest-" + n + "-reserved.png\n";
+    // The language picker lists language names, many in view.
+    script += "tap tab-bar " + std::to_string(IDC_TAB_TITLE) + "\nwait 300\ntap list-panel " +
+              std::to_string(IDC_LIST_LANGUAGE) + "\nwait 300\nscreenshot " + kOutput + "/guest-" + n +
+              "-languages.png\ntap list-panel " + std::to_string(IDC_LIST_LANGUAGE) + "\nwait 300\n";
     // The queue item popup names its song.
     script += "tap tab-bar " + std::to_string(IDC_TAB_QUEUE) + "\nwait 500\ntap list-panel " +
               std::to_string(IDC_LIST_ROW_INDEX) + "\nwait 300\ndump " + kOutput + "/guest-" + n +
@@ -503,6 +507,8 @@ TEST_F(CuepadE2eTest, GuestLinesPhotographedInEachLanguage) {
   ASSERT_NE(log.find("0 failed"), std::string::npos) << log;
   const std::string kNothing[] = {"No songs found", "没有找到歌曲", "沒有找到歌曲"};
   const std::string kReserved[] = {"Reserved: ", "已预约： ", "已預約： "};
+  // A fresh data folder got its language names.
+  EXPECT_NE(log.find("Language names: ISO 639-2 codes.txt made from "), std::string::npos) << log;
   for (int i = 0; i < 3; ++i) {
     const std::string n = kNames[i];
     EXPECT_EQ(CaptionOf(ControlOf(Read(kOutput + "/guest-" + n + "-nothing.json"), "list-panel", IDC_LIST_MESSAGE)),

@@ -1,5 +1,6 @@
 #include "ui/screen_layout.h"
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -921,6 +922,11 @@ void PlaceScreen(CScreenDialogs* s, const ScreenLayoutInputs& in) {
     }
   }
   ApplyControlLooks(s);
+  // The language picker's list opens over the rows below it, most of the
+  // panel's height, so that many languages are in view at once.
+  if (CDXUTComboBox* picker = s->listPanel.GetComboBox(IDC_LIST_LANGUAGE)) {
+    picker->SetDropHeight(std::max(200, s->listPanel.GetHeight() * 3 / 4));
+  }
   const int languageFont = g.languageButtonSize == kLanguageButtonLarge ? 1 : 0;
   for (auto& c : s->languageBar.Controls()) SetFontAll(c.get(), languageFont);
 
