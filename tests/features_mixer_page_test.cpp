@@ -17,6 +17,7 @@
 
 #include "features/feature_parts.h"
 #include "features/helpers/mixer_page_window.h"
+#include "features/lock/screen_lock.h"
 #include "platform/env.h"
 #include "platform/internet_state.h"
 #include "platform/process.h"
@@ -129,6 +130,31 @@ TEST_F(MixerPageTest, HiddenAtStartPlacedOverTheViewAndToggledByTheTabs) {
   TearDown();
   EXPECT_EQ(runner.inputs().back(), expected + "quit\n");
   EXPECT_NE(sandbox.LogText().find("Mixer page: loaded http://127.0.0.2:8765/mixer.html"), std::string::npos);
+}
+
+// The lock popup is drawn in the client's window, under the page's window:
+// the page is hidden while the popup is up and comes back when it goes.
+TEST_F(MixerPageTest, TheLockPopupHidesThePageWhileItIsUp) {
+  runner.AddProgram(Helper(), {"loaded http://127.0.0.2:8765/mixer.html\n", 0, true});
+  Start();
+  ASSERT_NE(Mixer(), nullptr);
+  Tap(IDC_TAB_MIXER);
+  ASSERT_TRUE(Mixer()->IsShown());
+  OpenLockPopup(*view);
+  view->OnFrameMove(0);
+  EXPECT_FALSE(Mixer()->IsShown());
+  EXPECT_NE(sandbox.LogText().find("View: mixer page hidden under the lock popup"), std::string::npos);
+  view->OnFrameMove(0);
+  EXPECT_FALSE(Mixer()->IsShown());
+  CancelLockPopup(*view);
+  view->OnFrameMove(0);
+  EXPECT_TRUE(Mixer()->IsShown());
+  // Reset goes home from the popup: the page stays away.
+  OpenLockPopup(*view);
+  view->OnFrameMove(0);
+  ResetClient(*view);
+  view->OnFrameMove(0);
+  EXPECT_FALSE(Mixer()->IsShown());
 }
 
 TEST_F(MixerPageTest, HelperThatDiesLeavesTheClientAsWithoutAnAddress) {

@@ -522,6 +522,23 @@ void CSonglistView::OnFrameMove(float elapsed) {
   SearchAsYouType();
   // 4.
   if (m_parts.pictures) m_parts.pictures->Poll();
+  KeepLockPopupAboveMixerPage();
+}
+
+void CSonglistView::KeepLockPopupAboveMixerPage() {
+  // The mixer's web page is a window of its own over this one: while the lock
+  // popup is up the page is hidden, and it comes back when the popup goes,
+  // unless a page change meanwhile put it away (Reset goes home).
+  IMixerDialog* web = m_frame != nullptr ? m_frame->MixerDialog() : nullptr;
+  const bool popup = m_screen.lockPopup.GetVisible();
+  if (popup && web != nullptr && web->IsShown()) {
+    web->Hide();
+    m_mixerPageUnderLock = true;
+    Log("View: mixer page hidden under the lock popup\n");
+  } else if (!popup && m_mixerPageUnderLock) {
+    m_mixerPageUnderLock = false;
+    if (web != nullptr && !web->IsShown()) web->Show();
+  }
 }
 
 CDXUTEditBox* CSonglistView::EditTarget() {

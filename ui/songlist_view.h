@@ -218,6 +218,9 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   // input language, as typed (pinyin letters and apostrophes, or Zhuyin
   // symbols); the box shows it as its composition. Empty: no composition.
   std::u16string m_keyComposition;
+  // The mixer's web page is hidden while the lock popup is up, to come back
+  // when it goes; a page change meanwhile clears this.
+  bool m_mixerPageUnderLock = false;
   std::atomic<int> m_searchBusy{0};
   int m_lock = 0;  // setting "Lock"
   // The catalogue line the reserve popup shows, and the queue row the queue
@@ -267,6 +270,7 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   void CreateDialogs();
   void TrackKeyboard(std::uint32_t now);
   void SearchAsYouType();
+  void KeepLockPopupAboveMixerPage();
   SongSearchSettings SearchSettings();
   void PrepareSearchIndex();
   void RequestSearchIndex();

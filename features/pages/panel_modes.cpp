@@ -55,6 +55,8 @@ bool ThirtyOneLevelMixer(CSonglistView& view) {
 }
 
 void HideMixerWebDialog(CSonglistView& view) {
+  // A page hidden under the lock popup stays hidden when the popup goes.
+  view.m_mixerPageUnderLock = false;
   IMixerDialog* mixer = view.frame() ? view.frame()->MixerDialog() : nullptr;
   if (mixer != nullptr && mixer->IsShown()) mixer->Hide();
 }
