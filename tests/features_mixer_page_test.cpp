@@ -374,6 +374,31 @@ TEST_F(MixerPageScreenTest, TabsShowAndHideThePageOverTheClientAndItsDeathLeaves
   EXPECT_NE(log.find(" 0 failed"), std::string::npos);
 }
 
+// The lock popup is drawn in the client's window, under the page's: the page
+// goes while the popup is up, so the popup is in view, and comes back after.
+TEST_F(MixerPageScreenTest, TheLockPopupIsInViewOverThePage) {
+  test_support::XvfbDisplay display;
+  if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(display.ok()) << display.error();
+  const std::string script = std::string(kReady) +
+                             "tap tab-bar 22\nwait 7000\n"  // shown
+                             "hold tab-bar 4\nwait 7000\n"  // the lock popup: the page goes
+                             "tap lock-popup " +
+                             std::to_string(IDC_LOCK_CANCEL) + "\nwait 7000\n";  // back
+  auto client = StartClient({"--songs", "40", "--www", dir.Join("www")}, script);
+  ASSERT_NE(client, nullptr);
+  ASSERT_TRUE(WaitForLog("Mixer page: loaded", 1, 60000)) << Log();
+  if (Log().find("built without WebKitGTK") != std::string::npos) GTEST_SKIP() << "helper without WebKitGTK";
+  ASSERT_TRUE(WaitForLog("Mixer page: shown", 1, 20000)) << Log();
+  EXPECT_GT(Shot("lock-before", true), 0.9);
+  ASSERT_TRUE(WaitForLog("View: mixer page hidden under the lock popup", 1, 20000)) << Log();
+  EXPECT_LT(Shot("lock-popup-in-view", false), 0.01);
+  ASSERT_TRUE(WaitForLog("Mixer page: shown", 2, 20000)) << Log();
+  EXPECT_GT(Shot("lock-closed", true), 0.9);
+  EXPECT_EQ(Finish(client.get()), 0) << Log();
+  EXPECT_NE(Log().find(" 0 failed"), std::string::npos) << Log();
+}
+
 TEST_F(MixerPageScreenTest, PlayersOwnMixerTakesTheTab) {
   test_support::XvfbDisplay display;
   if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
