@@ -1,5 +1,6 @@
 #include "catalogue/language_table_maker.h"
 
+#include "base/folders.h"
 #include "base/json_reader.h"
 #include "catalogue/language_tables.h"
 #include "platform/code_page.h"
@@ -86,4 +87,19 @@ bool WriteLanguageTable(const std::string& path, const std::vector<IsoLanguage>&
                         LanguageTableFormat format) {
   std::string bytes = platform::EncodeCodePage(platform::kAnsiCodePage, FormatLanguageTable(languages, format));
   return platform::CurrentEnv()->WriteFileAtomic(path, bytes);
+}
+
+bool MakeLanguageTableIfMissing(const std::string& data_folder, const std::string& iso_codes_json) {
+  platform::Env* env = platform::CurrentEnv();
+  const std::string fixed = JoinPath(data_folder, kFixedColumnTableName);
+  const std::string csv = JoinPath(data_folder, kCsvTableName);
+  if (env->Exists(fixed) || env->Exists(csv)) return false;
+  std::string json;
+  if (!env->ReadFile(iso_codes_json, &json)) return false;
+  std::vector<IsoLanguage> languages;
+  if (!ParseIsoCodesJson(json, &languages) || languages.empty()) return false;
+  // The catalogue's own codes for the two Chinese readings.
+  languages.push_back({u"zht", u"", u"Chinese (Traditional)"});
+  languages.push_back({u"zhs", u"", u"Chinese (Simplified)"});
+  return WriteLanguageTable(csv, languages, LanguageTableFormat::kCsv);
 }

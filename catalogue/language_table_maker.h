@@ -35,3 +35,13 @@ std::u16string FormatLanguageTable(const std::vector<IsoLanguage>& languages, La
 // Writes the table in the ANSI code page (characters it lacks become '#'),
 // replacing path in one step. Returns false on failure.
 bool WriteLanguageTable(const std::string& path, const std::vector<IsoLanguage>& languages, LanguageTableFormat format);
+
+// Where Debian's iso-codes package keeps the ISO 639-2 list.
+inline constexpr char kIsoCodes6392Json[] = "/usr/share/iso-codes/json/iso_639-2.json";
+
+// A fresh data folder has neither table, and the language picker would list
+// bare codes: when data_folder holds neither and iso_codes_json can be read,
+// the comma-separated table is made from it, with the catalogue's own codes
+// zht and zhs named too. True when one was made (the caller logs it); a
+// folder that has a table is left as it is.
+bool MakeLanguageTableIfMissing(const std::string& data_folder, const std::string& iso_codes_json);

@@ -81,3 +81,45 @@ SearchKeyword ParseSearchKeyword(std::u16string_view keyword, bool chinese_input
   }
   return k;
 }
+
+std::u16string CompositionSyllables(const CPhoneticTables& tables, std::u16string_view composition) {
+  std::u16string out, reading;
+  bool last_was_syllable = false;
+  for (std::size_t i = 0; i < composition.size(); ++i) {
+    ChineseReading(tables, composition.substr(i, 1), reading);
+    if (reading.empty()) {
+      if (last_was_syllable && composition[i] != kCandidateSeparator) out.push_back(kCandidateSeparator);
+      out.push_back(composition[i]);
+      last_was_syllable = false;
+      continue;
+    }
+    // The first reading, without its tone digits.
+    std::size_t end = reading.find(u',');
+    if (end == std::u16string::npos) end = reading.size();
+    while (end > 0 && reading[end - 1] >= u'0' && reading[end - 1] <= u'9') --end;
+    if (!out.empty() && out.back() != kCandidateSeparator) out.push_back(kCandidateSeparator);
+    out.append(reading, 0, end);
+    last_was_syllable = true;
+  }
+  return out;
+}
+
+std::u16string CompositionKeyword(std::u16string_view box_text, std::u16string_view composition,
+                                  std::uint32_t input_language, const CPhoneticTables* tables) {
+  std::u16string keyword;
+  if (input_language == kLangIdChineseTaiwan && box_text.empty()) {
+    std::u16string bopomofo;
+    SplitTypedAndBopomofo(composition, keyword, bopomofo);
+    keyword += kKeywordSeparator;
+    keyword += bopomofo;
+    return keyword;
+  }
+  keyword = box_text;
+  keyword += kKeywordSeparator;
+  if (tables != nullptr && IsChineseInputLanguage(input_language) && input_language != kLangIdChineseTaiwan) {
+    keyword += CompositionSyllables(*tables, composition);
+  } else {
+    keyword += composition;
+  }
+  return keyword;
+}

@@ -50,5 +50,23 @@ bool KeywordEndsSearch(std::u16string_view keyword);
 // one. The tables cut Bopomofo into Zhuyin syllables.
 SearchKeyword ParseSearchKeyword(std::u16string_view keyword, bool chinese_input, const CPhoneticTables& tables);
 
+// The keyword of an input method's composition in the search box: the box's
+// text, "|", the composition; with the Chinese (Taiwan) input language and an
+// empty box, the composition's other characters, "|", its Bopomofo letters.
+//
+// A system pinyin input method (IBus's libpinyin, fcitx5's pinyin) shows its
+// best candidate's characters in the composition rather than the letters
+// typed ("lei" shows 类). With another Chinese input language and tables
+// given, each character that has a reading stands for its syllable: its first
+// reading without the tone (类 -> LEI), cut from its neighbours by "'", so the
+// composition searches the readings as the letters would (泪 is found too).
+std::u16string CompositionKeyword(std::u16string_view box_text, std::u16string_view composition,
+                                  std::uint32_t input_language, const CPhoneticTables* tables = nullptr);
+
+// The composition with each character that has a reading replaced by its
+// first reading's syllable (upper-case letters, no tone), pieces cut by "'":
+// 类f -> LEI'f, 中国 -> ZHONG'GUO. Other characters stay.
+std::u16string CompositionSyllables(const CPhoneticTables& tables, std::u16string_view composition);
+
 // Text split at spaces; runs of spaces separate and no term is empty.
 std::vector<std::u16string> SplitTerms(std::u16string_view text);

@@ -54,8 +54,8 @@ void ScanEntries(const LineList& list, SearchRange range, const SearchFieldChoic
   std::u16string key, initials, reading;
   for (std::size_t i = range.first; i < range.first + range.count && !sink.Full(); ++i) {
     const std::u16string_view entry = list.at(i);
-    const SearchScript script = SearchScriptOf(SearchLanguageOf(entry));
     key = song_record::UpperAscii(SearchKeyOf(entry, choice));
+    const SearchScript script = EntrySearchScript(SearchLanguageOf(entry), key);
 
     bool typed = false;
     bool initials_made = false;
@@ -136,6 +136,15 @@ SearchScript SearchScriptOf(std::u16string_view language) {
   if (language == u"chi" || language == u"zhs") return SearchScript::kPinyin;
   if (language == u"zht") return SearchScript::kZhuyin;
   if (language == u"kor") return SearchScript::kKorean;
+  return SearchScript::kOther;
+}
+
+SearchScript EntrySearchScript(std::u16string_view language, std::u16string_view key) {
+  constexpr char16_t kHangulFirst = 0xAC00, kHangulLast = 0xD7A3;
+  if (!language.empty()) return SearchScriptOf(language);
+  for (char16_t c : key) {
+    if (c >= kHangulFirst && c <= kHangulLast) return SearchScript::kKorean;
+  }
   return SearchScript::kOther;
 }
 

@@ -13,11 +13,12 @@
 //
 // The typed text matches when the key holds it (or, with two or more words,
 // every word), or for a Korean song ("lang=kor") when the key's initials hold
-// it. The phonetic keyword matches Chinese songs by their reading ("chi" and
-// "zhs" pinyin, "zht" Zhuyin), or by the phonetic field when the player
-// converts, and Korean songs by their initials. With both, an entry must match
-// both. In page modes 2 and 4 only the slice the group text names is
-// searched; nothing past the list's end is ever read. At most 1000 results.
+// it; an entry with no language code at all (the artist and album group
+// lines) counts as Korean when its key holds a Hangul syllable, so that
+// initials find Korean artists and albums as they find Korean titles. The phonetic keyword matches Chinese songs by
+// their reading ("chi" and "zhs" pinyin, "zht" Zhuyin), or by the phonetic field when the player converts, and Korean
+// songs by their initials. With both, an entry must match both. In page modes 2 and 4 only the slice the group text
+// names is searched; nothing past the list's end is ever read. At most 1000 results.
 //
 // Window thread only; the catalogue lists must not change during a search.
 #pragma once
@@ -103,6 +104,10 @@ enum class SearchScript : std::uint8_t {
   kKorean,  // "kor": initials
 };
 SearchScript SearchScriptOf(std::u16string_view language);
+// The script of an entry by its language code and its key: SearchScriptOf,
+// except that an entry without a code whose key holds a Hangul syllable is
+// Korean.
+SearchScript EntrySearchScript(std::u16string_view language, std::u16string_view key);
 
 // The part of the list a browse state covers, cut at the list's end: the
 // group text's slice when there is one, else the whole list.

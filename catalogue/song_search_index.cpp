@@ -260,9 +260,9 @@ struct CSongSearchIndex::ListIndex {
       if (store != nullptr && i + 2 * kAhead < piece->last) store->PrefetchView(list_ids[i + 2 * kAhead]);
       if (store != nullptr && i + kAhead < piece->last) __builtin_prefetch(l.at(i + kAhead).data());
       const std::u16string_view entry = l.at(i);
-      const SearchScript script = SearchScriptOf(SearchLanguageOf(entry));
-      scripts[i] = script;
       key = song_record::UpperAscii(SearchKeyOf(entry, c));
+      const SearchScript script = EntrySearchScript(SearchLanguageOf(entry), key);
+      scripts[i] = script;
       Signature key_sig = SignatureOf(key);
       TextRun* run = nullptr;
       std::u16string_view phonetic;

@@ -78,6 +78,7 @@ void CFavouritesStore::ShowMessage(std::u16string text) {
 }
 
 void CFavouritesStore::Load(std::u16string_view name) {
+  m_loadAfterCreate = false;
   m_currentName = CutListName(name);
   m_link->SendFavLoad(m_currentName);
 }
@@ -112,6 +113,7 @@ void CFavouritesStore::Add(std::u16string_view song_line, std::u16string_view re
   const std::vector<std::u16string> parts = song_record::SplitFields(r, u',');
   const std::u16string customer = parts.size() > 2 ? parts[2] : std::u16string();
   if (!customer.empty() && CutListName(customer) != m_currentName) {
+    m_loadAfterCreate = false;
     m_link->SendFavLoad(customer);
   } else {
     m_link->PostFavouritesChanged(1);
@@ -141,6 +143,11 @@ void CFavouritesStore::OnLoadReply(const FavLoadReply& reply, bool long_reply) {
     const std::size_t limit = long_reply ? kFavSlotsLong : kFavSlotsShort;
     for (std::size_t i = 0; i < reply.songs.size() && i < limit && i < kFavouriteSlots; ++i)
       m_slots[i] = reply.songs[i];
+    if (m_loadAfterCreate) {
+      m_loadAfterCreate = false;
+      m_link->PostFavouritesChanged(m_link->FavouritesLinkUp() ? 1 : 0);
+      return;
+    }
     ShowMessage(Text("Favorite '%s' Load %d Song(s) OK", m_currentName, CountNonZero(reply.songs)));
     return;
   }
@@ -152,7 +159,10 @@ void CFavouritesStore::OnLoadReply(const FavLoadReply& reply, bool long_reply) {
 void CFavouritesStore::OnCreateReply(std::uint32_t result) {
   if (result != 0) {
     ShowMessage(Text("Favorite '%s' Create OK\n", m_currentName));
-    if (!m_currentName.empty() && m_slots[0] == 0) m_link->SendFavLoad(m_currentName);
+    if (!m_currentName.empty() && m_slots[0] == 0) {
+      m_loadAfterCreate = true;
+      m_link->SendFavLoad(m_currentName);
+    }
   } else {
     ShowMessage(Text("Favorite '%s' Create ERROR\n", m_currentName));
   }

@@ -62,6 +62,9 @@ class CFavouritesStore {
   std::u16string m_lastRequestedName;
   std::u16string m_message;
   std::uint32_t m_messageExpiry = 0;
+  // The load that follows a new list's creation: its reply fills the list
+  // but leaves "Create OK" on the screen (the guest created, not loaded).
+  bool m_loadAfterCreate = false;
 
  private:
   IFavouritesLink* m_link;

@@ -5,6 +5,8 @@
 #include "base/log.h"
 #include "base/program_version.h"
 #include "base/stdio_file_ex.h"
+#include "catalogue/language_table_maker.h"
+#include "catalogue/language_tables.h"
 #include "catalogue/song_catalogue.h"
 #include "catalogue/song_record.h"
 #include "platform/env.h"
@@ -110,6 +112,11 @@ int CMainFrame::OnCreate(IClientView* view, std::u16string server_address, std::
 
   ProvideInstalledTables();
   LoadPhoneticTables(m_phoneticTables, DataFolder(kDictZiFile), DataFolder(kCjstFile));
+  // The language picker names the languages: a data folder without a table
+  // gets one from the system's iso-codes list.
+  if (MakeLanguageTableIfMissing(DataFolder(), kIsoCodes6392Json)) {
+    Log("Language names: %s made from %s\n", std::string(kCsvTableName).c_str(), kIsoCodes6392Json);
+  }
 
   if (!mixer_page_address.empty()) {
     if (m_services.mixer_dialog) m_mixerDialog = m_services.mixer_dialog(mixer_page_address);

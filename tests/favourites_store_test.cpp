@@ -42,6 +42,14 @@ TEST_F(FavouritesTest, CreateWithAnEmptyNameOnlyShowsAMessage) {
   Receive(BuildFavCreateReply(1));
   EXPECT_EQ(fav().m_message, u"Favorite 'Ann' Create OK\n");
   EXPECT_EQ(SentCodes(*shared), (std::vector<std::uint32_t>{PKT_FAV_CREATE, PKT_FAV_LOAD}));
+  // The load's reply fills the list and leaves the guest's "Create OK".
+  Receive(BuildFavLoadReply(0, {}));
+  EXPECT_EQ(fav().m_message, u"Favorite 'Ann' Create OK\n");
+  // A load of the guest's own says what it loaded.
+  fav().Load(u"Ann");
+  const std::vector<std::uint32_t> one = {12};
+  Receive(BuildFavLoadReply(0, one));
+  EXPECT_EQ(fav().m_message, u"Favorite 'Ann' Load 1 Song(s) OK");
   Receive(BuildFavCreateReply(0));
   EXPECT_EQ(fav().m_message, u"Favorite 'Ann' Create ERROR\n");
 }

@@ -13,6 +13,7 @@
 #include "base/app_settings.h"
 #include "catalogue/catalogue_pages.h"
 #include "catalogue/phonetic_keys.h"
+#include "catalogue/song_record.h"
 #include "features/feature_parts.h"
 #include "features/pages/panel_modes.h"
 #include "link/byte_io.h"
@@ -274,6 +275,10 @@ TEST_F(GuiEventHandlerTest, ReserveSendsTheSongShiftsAndTheNameUpToItsFirstComma
     EXPECT_EQ(r[0].name, c.sent) << "typed " << std::string(c.typed.begin(), c.typed.end());
     // The queue is asked for after the reservation.
     EXPECT_EQ(test_support::SentCodes(*shared).back(), PKT_QUEUE);
+    // And the guest is told, with the song's title.
+    const std::u16string title(song_record::Field(view->m_reserveSongLine, song_record::kTitle));
+    ASSERT_FALSE(title.empty());
+    EXPECT_EQ(view->GuestMessage(), u"Reserved: " + title);
   }
 }
 
@@ -282,6 +287,8 @@ TEST_F(GuiEventHandlerTest, QueuePopupEditsThePlayerAndTheLocalListAlike) {
   Tap(S().listPanel, IDC_LIST_ROW_INDEX + 0);
   ASSERT_TRUE(S().queueItemPopup.GetVisible());
   EXPECT_TRUE(S().queueItemPopup.GetButton(IDC_QUEUE_UP)->GetEnabled());
+  // The popup names the song its buttons act on.
+  EXPECT_EQ(S().queueItemPopup.GetStatic(IDC_QUEUE_TITLE)->GetText(), u"Apple");
   Tap(S().queueItemPopup, IDC_QUEUE_UP);
   EXPECT_EQ(QueueEdits(), (std::vector<QueueEdit>{{1, 0, 1}}));
   EXPECT_EQ(QueueSongs(), (std::vector<std::uint32_t>{1, 2, 3}));  // the first stays first

@@ -3,7 +3,10 @@
 //   - headless, the search field tapped and a title prefix typed key by key on
 //     the in-interface keyboard: the dumps show the results narrowing;
 //   - headless, a pinyin composition shows the matching Chinese titles while
-//     it is composed;
+//     it is composed, also when typed on the in-interface keyboard (pinyin,
+//     Zhuyin);
+//   - on a private X display with IBus's pinyin engine: keys typed through
+//     the X server compose in the engine, whose pre-edit searches the box;
 //   - on a private X display with Onboard and a private session bus: keyboard
 //     mode 2 from the player's room status, Onboard's window shown while the
 //     search field has the focus and gone when it loses it; OskToggle -show
@@ -180,6 +183,123 @@ TEST_F(KeyboardE2eTest, APinyinCompositionShowsTheChineseTitlesWhileComposing) {
   EXPECT_NE(log.find("SongListFind("), std::string::npos);
 }
 
+// The search box's composition as the dump shows it.
+std::string CompositionOf(const std::string& json) {
+  const std::string f = ControlOf(json, "list-panel", IDC_LIST_SEARCH);
+  const std::size_t at = f.find("\"composition\":\"");
+  if (at == std::string::npos) return "(none)";
+  return f.substr(at + 15, f.find('"', at + 15) - at - 15);
+}
+
+// Taps on the keyboard's keys in a Chinese input language compose in the
+// search box, and the list shows the titles whose readings match while the
+// composition is up; Enter ends it and the list stays.
+struct PhoneticCase {
+  const char* name;
+  int language;
+  std::vector<int> keys;
+  std::string composition;  // as the dump writes it
+};
+void PrintTo(const PhoneticCase& c, std::ostream* os) { *os << c.name; }
+
+class PhoneticTypingE2eTest : public KeyboardE2eTest, public ::testing::WithParamInterface<PhoneticCase> {};
+
+TEST_P(PhoneticTypingE2eTest, KeysComposeAndTheListShowsTheMatchingReadings) {
+  const PhoneticCase& c = GetParam();
+  StartPlayer({"--songs", "120"}, "InputLanguage=" + std::to_string(c.language) + "\r\n");
+  std::string script = kPlaylistReady + kTitlePage + "dump " + dir.Join("d0.json") + "\ntap list-panel 18\nwait 300\n";
+  for (int key : c.keys) script += "tap keyboard " + std::to_string(key) + "\nwait 200\n";
+  script +=
+      "dump " + dir.Join("composing.json") + "\ntap keyboard 230\nwait 300\ndump " + dir.Join("ended.json") + "\n";
+  std::string output;
+  const int code = Play(script, {"--headless"}, {}, &output);
+  if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  const std::string log = Read("data/cuepad.log");
+  const std::string d0 = Read("d0.json"), composing = Read("composing.json"), ended = Read("ended.json");
+  SKIP_WITHOUT_LIST_PANEL(d0);
+  ASSERT_EQ(code, 0) << output << log;
+  EXPECT_EQ(CompositionOf(composing), c.composition);
+  EXPECT_EQ(FieldText(composing), "");
+  const int all = ListedLines(d0), found = ListedLines(composing);
+  EXPECT_GT(found, 0) << log;
+  EXPECT_LT(found, all);
+  EXPECT_EQ(CompositionOf(ended), "");
+  EXPECT_EQ(ListedLines(ended), found) << "Enter kept the list the composition found";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PhoneticTypingE2eTest,
+                         ::testing::Values(PhoneticCase{"pinyin", 0x0804, {227, 207, 212}, "lei"},  // l e i: 泪 (lèi)
+                                           PhoneticCase{"pinyin_initials", 0x1004, {220, 238}, "s'm"},  // s m: 山梦
+                                           PhoneticCase{"zhuyin", 0x0404, {233, 213}, "ㄌㄟ"}),         // ㄌ ㄟ: 淚
+                         [](const ::testing::TestParamInfo<PhoneticCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The phonetic keyboard in each interface language, photographed for the eye:
+// pinyin cut into syllables, and the Zhuyin layout with its composition.
+class PhoneticPhotoE2eTest : public KeyboardE2eTest, public ::testing::WithParamInterface<PhoneticCase> {};
+
+TEST_P(PhoneticPhotoE2eTest, PhotographedInEachLanguage) {
+  const PhoneticCase& c = GetParam();
+  test_support::XvfbDisplay display;
+  if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(display.ok()) << display.error();
+  gfx::Picture picture;
+  picture.width = 256;
+  picture.height = 64;
+  picture.pixels.assign(static_cast<std::size_t>(picture.width * picture.height), 0xFF404040);
+  ASSERT_TRUE(platform::DefaultEnv()->CreateFolder(dir.Join("data/media")));
+  ASSERT_TRUE(gfx::WritePng(dir.Join("data/media/chi64x2.png"), picture));
+  StartPlayer({"--songs", "120"}, "InputLanguage=" + std::to_string(c.language) + "\r\n");
+  const char* const kShots[] = {"english", "simplified", "traditional"};
+  const int kTaps[] = {0, IDC_LANG_SIMPLIFIED, IDC_LANG_TRADITIONAL};
+  std::string script = kPlaylistReady + kTitlePage + "dump " + dir.Join("d0.json") + "\n";
+  for (int i = 0; i < 3; ++i) {
+    if (kTaps[i] != 0) script += "tap language-bar " + std::to_string(kTaps[i]) + "\nwait 300\n" + kTitlePage;
+    script += "tap list-panel 18\nwait 300\n";
+    for (int key : c.keys) script += "tap keyboard " + std::to_string(key) + "\nwait 100\n";
+    script += "wait 300\nscreenshot " + kOutput + "/phonetic-" + c.name + "-" + kShots[i] + ".png\ndump " +
+              dir.Join(std::string(kShots[i]) + ".json") + "\ntap keyboard 230\nwait 300\n";
+  }
+  std::string output;
+  const int code = Play(script, {"--size", "1280x800"}, {}, &output);
+  if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  SKIP_WITHOUT_LIST_PANEL(Read("d0.json"));
+  ASSERT_EQ(code, 0) << output << Read("data/cuepad.log");
+  for (const char* shot : kShots) {
+    const std::string json = Read(std::string(shot) + ".json");
+    EXPECT_EQ(CompositionOf(json), c.composition) << shot;
+    EXPECT_GT(ListedLines(json), 0) << shot;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PhoneticPhotoE2eTest,
+    ::testing::Values(PhoneticCase{"pinyin", 0x0804, {227, 207, 212, 219, 212}, "lei'ai"},  // l e i a i: 泪爱
+                      PhoneticCase{"zhuyin", 0x0404, {233, 213}, "ㄌㄟ"}),                  // ㄌ ㄟ
+    [](const ::testing::TestParamInfo<PhoneticCase>& info) { return std::string(info.param.name); });
+
+// Runs a program to its end, its output in *out; true when it ended with 0
+// (else *out ends with what went wrong).
+bool RunToEnd(const std::vector<std::string>& argv, std::string* out, int timeout_ms = 20000) {
+  auto child = platform::DefaultProcessRunner()->Start(argv);
+  if (!child) {
+    *out += "(" + argv[0] + " did not start)";
+    return false;
+  }
+  char buf[1024];
+  for (std::int64_t n; (n = child->ReadOutput(buf, sizeof buf, timeout_ms)) > 0;) out->append(buf, std::size_t(n));
+  int code = -1;
+  if (!child->WaitForExit(timeout_ms, &code)) {
+    child->Kill();
+    child->WaitForExit(5000, &code);
+    *out += "(" + argv[0] + " did not end)";
+    return false;
+  }
+  if (code != 0) *out += "(" + argv[0] + " exit " + std::to_string(code) + ")";
+  return code == 0;
+}
+
 // --- Onboard on a private display ------------------------------------------------
 
 // A private session bus for Onboard (it will not run without one).
@@ -215,11 +335,15 @@ class OnboardE2eTest : public KeyboardE2eTest {
     if (platform::FindProgramOnPath("onboard").empty()) GTEST_SKIP() << "Onboard is not installed";
     if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(display.ok()) << display.error();
+    // Onboard's settings (dconf, started by the bus) stay in the test's folder.
+    ASSERT_TRUE(platform::DefaultEnv()->CreateFolder(dir.Join("xdg")));
+    setenv("XDG_CONFIG_HOME", dir.Join("xdg").c_str(), 1);
     bus = std::make_unique<PrivateBus>(dir.Join("bus"));
     if (!bus->ok()) GTEST_SKIP() << "no dbus-daemon";
     setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str(), 1);
   }
   void TearDown() override {
+    unsetenv("XDG_CONFIG_HOME");
     // Whatever Onboard is left goes with the test.
     if (std::optional<int> pid = platform::DefaultWindowFinder()->FindWindowPid("Onboard")) {
       platform::DefaultProcessRunner()->TerminateProcess(*pid);
@@ -278,6 +402,54 @@ TEST_F(OnboardE2eTest, KeyboardModeTwoShowsOnboardWhileAnEditBoxHasTheFocus) {
   EXPECT_TRUE(WaitForWindow(false, 5000));
 }
 
+// Onboard comes up docked across the bottom of the screen (its own settings,
+// set before it starts), below the search box it types into.
+TEST_F(OnboardE2eTest, OnboardIsDockedAtTheBottomOfTheScreen) {
+  const std::string xwininfo = platform::FindProgramOnPath("xwininfo");
+  const std::string xdotool = platform::FindProgramOnPath("xdotool");
+  if (xwininfo.empty() || xdotool.empty()) GTEST_SKIP() << "xwininfo or xdotool is not installed";
+  StartPlayer({"--songs", "120", "--set", "keyboard=2"});
+  // The script holds the client until the test has looked, then the test
+  // ends it.
+  const std::string script = kPlaylistReady + kTitlePage + "dump " + dir.Join("d0.json") +
+                             "\ntap list-panel 18\nwait-log \"ExecuteOskKeyboard = \" 5000\n"
+                             "wait-log \"(the test ends the client)\" 120000\n";
+  const std::string path = dir.Join("script.txt");
+  ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(path, script));
+  auto client = platform::DefaultProcessRunner()->Start(test_support::CuepadClientArgv(
+      dir.path(), {"--automation", path, "-iFreshen", "-IP:127.0.0.1", "--answer", "no", "--size", "1280x800"},
+      {"DBUS_SESSION_BUS_ADDRESS=" + bus->address()}));
+  ASSERT_NE(client, nullptr);
+  const bool shown = test_support::WaitForClientLog(dir.path(), "ExecuteOskKeyboard = ", 60000);
+  // Onboard's window, once it has docked: its bottom edge on the screen's.
+  int top = -1, bottom = -1, screen = -1;
+  for (int i = 0; shown && i < 300 && !(bottom > 0 && bottom == screen); ++i) {
+    usleep(100000);
+    // Onboard keeps small unmapped windows of its class too: the keyboard is
+    // the one in view.
+    std::string found, info, root;
+    if (!RunToEnd({xdotool, "search", "--onlyvisible", "--class", "Onboard"}, &found)) continue;
+    const std::string id = found.substr(0, found.find('\n'));
+    if (id.empty() || !RunToEnd({xwininfo, "-id", id}, &info) || !RunToEnd({xwininfo, "-root"}, &root)) continue;
+    auto field = [](const std::string& text, const std::string& name) {
+      const std::size_t at = text.find(name);
+      return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + name.size());
+    };
+    top = field(info, "Absolute upper-left Y:");
+    bottom = top + field(info, "Height:");
+    screen = field(root, "Height:");
+  }
+  client->Kill();
+  int code = 0;
+  client->WaitForExit(10000, &code);
+  const std::string log = Read("data/cuepad.log");
+  if (log.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  SKIP_WITHOUT_LIST_PANEL(Read("d0.json"));
+  ASSERT_TRUE(shown) << log;
+  EXPECT_GT(top, 150) << "below the search box";
+  EXPECT_EQ(bottom, screen) << "top " << top;
+}
+
 // The keyboard in each interface language, photographed for the eye.
 TEST_F(KeyboardE2eTest, KeyboardPhotographedInEachLanguage) {
   test_support::XvfbDisplay display;
@@ -310,6 +482,121 @@ TEST_F(KeyboardE2eTest, KeyboardPhotographedInEachLanguage) {
     const std::string json = Read(std::string(shot) + ".json");
     EXPECT_TRUE(Visible(DialogOf(json, "keyboard"))) << shot;
   }
+}
+
+// --- a system input method on a private display -----------------------------
+
+// IBus with its pinyin engine (libpinyin) on a private display and session
+// bus, its settings in the test's folder; keys typed with xdotool reach the
+// client's window through the X server, and SDL hands the engine's pre-edit
+// to the search box as text-editing events.
+class SystemInputMethodE2eTest : public KeyboardE2eTest {
+ protected:
+  void SetUp() override {
+    KeyboardE2eTest::SetUp();
+    daemon_ = platform::FindProgramOnPath("ibus-daemon");
+    ibus_ = platform::FindProgramOnPath("ibus");
+    xdotool_ = platform::FindProgramOnPath("xdotool");
+    dbus_send_ = platform::FindProgramOnPath("dbus-send");
+    if (daemon_.empty() || ibus_.empty()) GTEST_SKIP() << "IBus is not installed";
+    if (dbus_send_.empty()) GTEST_SKIP() << "dbus-send is not installed";
+    if (access("/usr/share/ibus/component/libpinyin.xml", F_OK) != 0) GTEST_SKIP() << "ibus-libpinyin is not installed";
+    if (xdotool_.empty()) GTEST_SKIP() << "xdotool is not installed";
+    if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(display.ok()) << display.error();
+    bus = std::make_unique<PrivateBus>(dir.Join("bus"));
+    if (!bus->ok()) GTEST_SKIP() << "no dbus-daemon";
+    ASSERT_TRUE(platform::DefaultEnv()->CreateFolder(dir.Join("xdg")));
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir.Join("xdg").c_str(), 1);
+    std::string said;
+    ASSERT_TRUE(RunToEnd({daemon_, "--daemonize", "--replace", "--panel=disable"}, &said)) << said;
+    started_ = true;
+    // The daemon writes its address once it is up; the engine is chosen over
+    // IBus's own bus once it has read its components.
+    std::string engine;
+    for (int i = 0; i < 100 && engine.find("libpinyin") == std::string::npos; ++i) {
+      engine.clear();
+      const std::string address = IbusAddress();
+      std::string ignored;
+      if (!address.empty() &&
+          RunToEnd({dbus_send_, "--address=" + address, "--print-reply", "--dest=org.freedesktop.IBus",
+                    "/org/freedesktop/IBus", "org.freedesktop.IBus.SetGlobalEngine", "string:libpinyin"},
+                   &ignored)) {
+        RunToEnd({ibus_, "engine"}, &engine);
+      }
+      if (engine.find("libpinyin") == std::string::npos) usleep(100000);
+    }
+    ASSERT_NE(engine.find("libpinyin"), std::string::npos) << "IBus did not take the libpinyin engine: " << said;
+  }
+
+  // The address in the file IBus writes under $XDG_CONFIG_HOME/ibus/bus/.
+  std::string IbusAddress() {
+    const std::string folder = dir.Join("xdg/ibus/bus");
+    std::vector<platform::DirEntry> names;
+    if (!platform::DefaultEnv()->ListFolder(folder, &names) || names.empty()) return {};
+    std::string text;
+    if (!platform::DefaultEnv()->ReadFile(folder + "/" + names[0].name, &text)) return {};
+    const std::size_t at = text.find("IBUS_ADDRESS=");
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + 13;
+    return text.substr(from, text.find('\n', from) - from);
+  }
+
+  void TearDown() override {
+    std::string ignored;
+    if (started_) RunToEnd({ibus_, "exit"}, &ignored, 5000);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+
+  test_support::XvfbDisplay display{"1280x800"};
+  std::unique_ptr<PrivateBus> bus;
+  std::string daemon_, ibus_, xdotool_, dbus_send_;
+  bool started_ = false;
+};
+
+TEST_F(SystemInputMethodE2eTest, APinyinEnginesPreEditSearchesTheReadings) {
+  StartPlayer({"--songs", "120"}, "InputLanguage=2052\r\n");
+  // The engine shows its best candidate's characters for "lei" (类 here):
+  // they search as their syllable, LEI, and find 泪 of the sample's titles.
+  const std::string script = kPlaylistReady + kTitlePage + "dump " + dir.Join("d0.json") +
+                             "\ntap list-panel 18\nwait 300\nwait-log \"searched as [|LEI]\" 20000\nwait 300\ndump " +
+                             dir.Join("composing.json") + "\nscreenshot " + kOutput + "/ibus-pinyin.png\n";
+  const std::string path = dir.Join("script.txt");
+  ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(path, script));
+  auto client = platform::DefaultProcessRunner()->Start(test_support::CuepadClientArgv(
+      dir.path(), {"--automation", path, "-iFreshen", "-IP:127.0.0.1", "--answer", "no", "--size", "1280x800"},
+      {"SDL_IM_MODULE=ibus"}));
+  ASSERT_NE(client, nullptr);
+  // Typed once the search box has the focus (the script waits for the search).
+  const bool ready = test_support::WaitForClientLog(dir.path(), "wait-log \"searched as [|LEI]\"", 60000);
+  std::string window;
+  if (ready) RunToEnd({xdotool_, "search", "--sync", "--class", "CuepadClass"}, &window, 10000);
+  window = window.substr(0, window.find('\n'));
+  std::string ignored;
+  if (!window.empty()) {
+    RunToEnd({xdotool_, "windowfocus", "--sync", window}, &ignored, 10000);
+    RunToEnd({xdotool_, "type", "--delay", "100", "lei"}, &ignored, 10000);
+  }
+  std::string output;
+  const int code = test_support::FinishChild(client.get(), &output, 90000);
+  if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  const std::string log = Read("data/cuepad.log");
+  SKIP_WITHOUT_LIST_PANEL(Read("d0.json"));
+  ASSERT_TRUE(ready) << log;
+  ASSERT_FALSE(window.empty()) << "no client window on the display";
+  ASSERT_EQ(code, 0) << output << log;
+  EXPECT_NE(log.find(" steps, 0 failed"), std::string::npos) << log;
+  // What the engine composed, for the eye: each pre-edit and its keyword.
+  for (std::size_t at = log.find("View: composition ["); at != std::string::npos;
+       at = log.find("View: composition [", at + 1)) {
+    std::printf("%s\n", log.substr(at, log.find('\n', at) - at).c_str());
+  }
+  const std::string composing = Read("composing.json");
+  EXPECT_NE(CompositionOf(composing), "");
+  EXPECT_GT(ListedLines(composing), 0);
+  EXPECT_LT(ListedLines(composing), ListedLines(Read("d0.json")));
 }
 
 }  // namespace

@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/search_keyword.h"
 #include "features/gui_event_handler.h"
 #include "features/keyboard/key_captions.h"
 #include "features/keyboard/key_press.h"
 #include "features/keyboard/key_strokes.h"
 #include "features/keyboard/keyboard_parts.h"
-#include "features/pages/reading_switch.h"
+#include "features/keyboard/phonetic_typing.h"
+#include "features/keyboard/pinyin_syllables.h"
 #include "features/keyboard/system_keyboard_part.h"
+#include "features/pages/list_panel.h"
+#include "features/pages/reading_switch.h"
 #include "platform/env.h"
 #include "platform/process_fake.h"
 #include "platform/window_finder.h"
@@ -280,6 +284,184 @@ TEST_F(KeyboardViewTest, ReadingSwitchFlipsItsCaptionAndDropsTheSelection) {
   EXPECT_EQ(m->GetText(), u" M ");
 }
 
+// --- phonetic typing ---------------------------------------------------------------
+
+TEST(PinyinSyllablesTest, LettersAreCutAsAPinyinInputMethodShowsThem) {
+  struct Case {
+    std::u16string_view letters, shown;
+  };
+  const Case kCases[] = {
+      {u"nf", u"n'f"},            // initials standing for syllables
+      {u"nianfei", u"nian'fei"},  // whole syllables
+      {u"xian", u"xian"},         // one syllable rather than xi'an
+      {u"xianguo", u"xian'guo"},  // not xiang'uo: uo starts no syllable
+      {u"fangan", u"fang'an"},    // the longer first syllable on a tie
+      {u"zhongg", u"zhong'g"},    // an initial being typed
+      {u"zhon", u"zhon"},         // a syllable being typed
+      {u"zhsh", u"zh'sh"},        // two-letter initials
+      {u"lei", u"lei"},
+      {u"xi'an", u"xi'an"},  // the guest's own cut stays
+      {u"nian'", u"nian'"},
+      {u"ilove", u"i'lo'v'e"},  // letters that start no syllable stand alone
+      {u"", u""},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(SplitPinyinSyllables(c.letters), c.shown) << std::string(c.letters.begin(), c.letters.end());
+  }
+}
+
+TEST(KeyCaptionsTest, TheZhuyinLayoutIsTheStandardOneWithoutCapsAndShift) {
+  struct Case {
+    int key;
+    char16_t c;
+  };
+  const Case kCases[] = {
+      {190, u'`'},  {191, u'ㄅ'}, {192, u'ㄉ'}, {193, u'ˇ'},  {194, u'ˋ'},  {195, u'ㄓ'}, {196, u'ˊ'},
+      {197, u'˙'},  {198, u'ㄚ'}, {200, u'ㄢ'}, {201, u'ㄦ'}, {202, u'='},  {205, u'ㄆ'}, {211, u'ㄧ'},
+      {214, u'ㄣ'}, {215, u'['},  {217, u'\\'}, {219, u'ㄇ'}, {225, u'ㄨ'}, {228, u'ㄤ'}, {229, u'\''},
+      {232, u'ㄈ'}, {233, u'ㄌ'}, {238, u'ㄩ'}, {239, u'ㄝ'}, {241, u'ㄥ'}, {203, 0},     {242, 0},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(KeyCharacter(c.key, 0, 0, KeyLayout::kZhuyin), c.c) << c.key;
+  // Caps and Shift give the Latin keys.
+  EXPECT_EQ(KeyCharacter(191, 0, 1, KeyLayout::kZhuyin), u'!');
+  EXPECT_EQ(KeyCharacter(205, 1, 0, KeyLayout::kZhuyin), u'Q');
+  EXPECT_EQ(KeyCharacter(205, 1, 1, KeyLayout::kZhuyin), u'q');
+}
+
+TEST(PhoneticTypingTest, OnlyTheSearchBoxComposesAndOnlyInChinese) {
+  EXPECT_EQ(PhoneticInputFor(0x0804, IDC_LIST_SEARCH), PhoneticInput::kPinyin);
+  EXPECT_EQ(PhoneticInputFor(0x1004, IDC_LIST_SEARCH), PhoneticInput::kPinyin);
+  EXPECT_EQ(PhoneticInputFor(0x0404, IDC_LIST_SEARCH), PhoneticInput::kZhuyin);
+  EXPECT_EQ(PhoneticInputFor(0x0409, IDC_LIST_SEARCH), PhoneticInput::kNone);
+  EXPECT_EQ(PhoneticInputFor(0x0412, IDC_LIST_SEARCH), PhoneticInput::kNone);
+  EXPECT_EQ(PhoneticInputFor(0x0804, IDC_RESERVE_NAME), PhoneticInput::kNone);
+  EXPECT_EQ(PhoneticInputFor(0x0404, IDC_LOCK_PASSWORD), PhoneticInput::kNone);
+}
+
+// The pages' "not built" form, but a search that ends ends as the list
+// panel ends it.
+class EndingSearchPages : public IViewPages {
+ public:
+  void ArrangePage(CSonglistView& v) override { rest_->ArrangePage(v); }
+  void ReapplyPageState(CSonglistView& v) override { rest_->ReapplyPageState(v); }
+  void FillRows(CSonglistView& v, int panel) override { rest_->FillRows(v, panel); }
+  void OpenLockPopup(CSonglistView& v) override { rest_->OpenLockPopup(v); }
+  void EndSearch(CSonglistView& v, std::u16string_view text) override { EndListSearch(v, text); }
+  void ShowHome(CSonglistView& v) override { rest_->ShowHome(v); }
+  void ShowQueueAfterBuild(CSonglistView& v) override { rest_->ShowQueueAfterBuild(v); }
+  void RefreshQueuePage(CSonglistView& v) override { rest_->RefreshQueuePage(v); }
+  void RefreshFavouritesPage(CSonglistView& v) override { rest_->RefreshFavouritesPage(v); }
+  void ShowSharedFavourites(CSonglistView& v) override { rest_->ShowSharedFavourites(v); }
+  void DrawWaitWindow(CSonglistView& v) override { rest_->DrawWaitWindow(v); }
+
+ private:
+  std::unique_ptr<IViewPages> rest_ = MakeNotBuiltPages();
+};
+
+class PhoneticKeyboardTest : public KeyboardViewTest {
+ protected:
+  void SetUp() override {
+    KeyboardViewTest::SetUp();
+    if (view != nullptr) view->parts().pages = std::make_unique<EndingSearchPages>();
+  }
+  void TearDown() override {
+    CDXUTIMEEditBox::SetInputLanguage(kLangIdEnglishUs);
+    KeyboardViewTest::TearDown();
+  }
+  void UseInputLanguage(unsigned language) {
+    CDXUTIMEEditBox::SetInputLanguage(language);
+    view->parts().keyboard->RefreshKeyCaptions(*view);
+  }
+  const std::u16string& Composition() { return CDXUTIMEEditBox::GetCompositionString(); }
+};
+
+TEST_F(PhoneticKeyboardTest, PinyinLettersComposeInSyllablesAndSearchWhileComposing) {
+  UseInputLanguage(kLangIdChineseChina);
+  const int runs = view->m_searchRuns;
+  Tap(237);  // n
+  Tap(222);  // f
+  EXPECT_EQ(Composition(), u"n'f");
+  EXPECT_EQ(field->GetText(), u"");
+  EXPECT_EQ(view->m_searchRuns, runs + 2);  // the frame's search as you type, per letter
+  EXPECT_EQ(view->Catalogue().m_activeListState, 1);
+  Tap(203);  // BackSpace edits the composition
+  EXPECT_EQ(Composition(), u"n");
+  for (int key : {212, 219, 237, 222, 207, 212}) Tap(key);  // i a n f e i
+  EXPECT_EQ(Composition(), u"nian'fei");
+  EXPECT_TRUE(CDXUTIMEEditBox::IsComposing());
+  // Space and the digits have nothing to choose: the composition stays.
+  Tap(242);
+  Tap(191);
+  EXPECT_EQ(Composition(), u"nian'fei");
+  EXPECT_EQ(field->GetText(), u"");
+  // Caps types Latin capitals into the box, as an input method's Caps does,
+  // but not into a composition that is up.
+  Tap(218);
+  Tap(219);
+  EXPECT_EQ(Composition(), u"nian'fei");
+  Tap(218);
+  // Enter ends it: the results it found stay, the box keeps its text.
+  Tap(230);
+  EXPECT_EQ(Composition(), u"");
+  EXPECT_EQ(view->m_keyComposition, u"");
+  EXPECT_EQ(field->GetText(), u"");
+  EXPECT_EQ(view->Catalogue().m_activeListState, 1) << "Enter ended the search";
+}
+
+TEST_F(PhoneticKeyboardTest, BackSpaceThroughTheLastLetterSearchesWithTheBoxAgain) {
+  UseInputLanguage(kLangIdChineseChina);
+  Tap(237);
+  ASSERT_EQ(view->Catalogue().m_activeListState, 1);
+  Tap(203);
+  EXPECT_EQ(Composition(), u"");
+  EXPECT_FALSE(CDXUTIMEEditBox::IsComposing());
+  // The empty box ends the search.
+  EXPECT_EQ(view->Catalogue().m_activeListState, 0);
+  // With nothing composed BackSpace and the capitals reach the box.
+  Tap(218);
+  Tap(237);
+  Tap(218);
+  EXPECT_EQ(field->GetText(), u"N");
+  EXPECT_EQ(Composition(), u"");
+}
+
+TEST_F(PhoneticKeyboardTest, ZhuyinKeysShowTheLayoutAndComposeBopomofo) {
+  UseInputLanguage(kLangIdChineseTaiwan);
+  EXPECT_EQ(Caption(191), u"ㄅ");
+  EXPECT_EQ(Caption(205), u"ㄆ");
+  Tap(191);  // ㄅ
+  Tap(196);  // ˊ: a tone types nothing
+  Tap(198);  // ㄚ
+  EXPECT_EQ(Composition(), u"ㄅㄚ");
+  EXPECT_EQ(field->GetText(), u"");
+  EXPECT_EQ(view->Catalogue().m_activeListState, 1);
+  Tap(231);  // Shift: the Latin symbols
+  EXPECT_EQ(Caption(191), u"!");
+  Tap(231);
+  EXPECT_EQ(Caption(191), u"ㄅ");
+  Tap(203);
+  EXPECT_EQ(Composition(), u"ㄅ");
+}
+
+TEST_F(PhoneticKeyboardTest, OtherBoxesTakeTheKeysAsTyped) {
+  UseInputLanguage(kLangIdChineseTaiwan);
+  view->m_focusedEditId = IDC_RESERVE_NAME;
+  view->FrameRender();  // the captions follow the box
+  EXPECT_EQ(Caption(191), u"1");
+  view->m_focusedEditId = IDC_LIST_SEARCH;
+  view->FrameRender();
+  EXPECT_EQ(Caption(191), u"ㄅ");
+}
+
+TEST_F(PhoneticKeyboardTest, ARowTapEndsTheComposition) {
+  UseInputLanguage(kLangIdChineseChina);
+  Tap(237);
+  ASSERT_EQ(view->m_keyComposition, u"n");
+  EndListSearch(*view, u"");
+  EXPECT_EQ(view->m_keyComposition, u"");
+  EXPECT_EQ(Composition(), u"");
+}
+
 TEST(ReadingAnnotationTest, PinyinForSimplifiedZhuyinForTraditionalNothingElse) {
   test_support::TempDir dir;
   CPhoneticTables tables, empty;
@@ -365,6 +547,92 @@ TEST_F(SystemKeyboardPartTest, CloseWithoutAWindowAndAMissingProgramDoNothing) {
   EXPECT_TRUE(runner_.terminated().empty());
   EXPECT_NE(sandbox_.LogText().find("ExecuteOskKeyboard = 0\n"), std::string::npos);
   EXPECT_EQ(sandbox_.LogText().find("CloseOskKeyboard"), std::string::npos);
+}
+
+TEST_F(SystemKeyboardPartTest, OnboardIsDockedAtTheBottomBeforeItStarts) {
+  runner_.AddProgram("/usr/bin/gsettings", {});
+  SystemKeyboardChoice c = Classic();
+  c.settings_program = "/usr/bin/gsettings";
+  CSystemKeyboard keyboard(c);
+  EXPECT_NE(keyboard.Start(), 0);
+  const std::vector<std::vector<std::string>> started = runner_.started();
+  const std::vector<std::vector<std::string>> want = {
+      {"/usr/bin/gsettings", "set", "org.onboard.window", "docking-enabled", "true"},
+      {"/usr/bin/gsettings", "set", "org.onboard.window", "docking-edge", "bottom"},
+      {"/usr/bin/gsettings", "set", "org.onboard.window.landscape", "dock-expand", "true"},
+      {"/usr/bin/gsettings", "set", "org.onboard.window.portrait", "dock-expand", "true"},
+      {"/usr/bin/onboard"},
+  };
+  EXPECT_EQ(started, want);
+}
+
+TEST(SystemKeyboardTest, WhyTheClassicKeyboardCannotBeShown) {
+  EXPECT_EQ(ClassicKeyboardProblem("", "unix:path=/run/bus", true), "onboard is not installed");
+  EXPECT_NE(ClassicKeyboardProblem("/usr/bin/onboard", "", false).find("no session bus"), std::string::npos);
+  EXPECT_EQ(ClassicKeyboardProblem("/usr/bin/onboard", "unix:path=/run/bus", false), "");
+  EXPECT_EQ(ClassicKeyboardProblem("/usr/bin/onboard", "", true), "");
+}
+
+// A system keyboard that cannot be shown gives way to the client's own.
+class SystemKeyboardFallbackTest : public KeyboardViewTest {
+ protected:
+  struct StubKeyboard : IViewWindowsKeyboard {
+    std::string why;
+    int shows = 0;
+    bool WindowOpen() override { return shows > 0; }
+    void Show() override { ++shows; }
+    void Close() override {}
+    std::string Unavailable() override { return why; }
+  };
+
+  // The search field takes the focus again with keyboard mode 2 and this
+  // system keyboard.
+  StubKeyboard* FocusWithModeTwo(std::string why) {
+    auto stub = std::make_unique<StubKeyboard>();
+    stub->why = std::move(why);
+    StubKeyboard* s = stub.get();
+    view->parts().windows_keyboard = std::move(stub);
+    CDXUTDialog::ClearFocus();
+    view->FrameRender();
+    view->m_screen.keyboard.SetVisible(false);
+    view->m_keyboardMode = 2;
+    view->m_screen.listPanel.RequestFocus(field);
+    view->FrameRender();
+    return s;
+  }
+};
+
+TEST_F(SystemKeyboardFallbackTest, TheSystemKeyboardShowsWhenItCan) {
+  StubKeyboard* osk = FocusWithModeTwo("");
+  EXPECT_EQ(osk->shows, 1);
+  EXPECT_FALSE(view->m_screen.keyboard.GetVisible());
+  EXPECT_EQ(sandbox.LogText().find("System keyboard: "), std::string::npos);
+}
+
+TEST_F(SystemKeyboardFallbackTest, OneThatCannotStartGivesWayAndTheLogSaysWhy) {
+  StubKeyboard* osk = FocusWithModeTwo("no session bus");
+  EXPECT_EQ(osk->shows, 0);
+  EXPECT_TRUE(view->m_screen.keyboard.GetVisible());
+  EXPECT_NE(sandbox.LogText().find("System keyboard: no session bus: the client's own keyboard is used\n"),
+            std::string::npos);
+  // Its keys type as ever.
+  Tap(205);
+  EXPECT_EQ(field->GetText(), u"q");
+  EXPECT_EQ(view->m_keyboardMode, 2);  // the setting stays as it is
+}
+
+// Onboard's program not starting is found on its worker and said the same way.
+TEST_F(SystemKeyboardPartTest, AProgramThatDoesNotStartIsUnavailable) {
+  SystemKeyboardChoice c = Classic();
+  c.program = "/usr/bin/no-such-onboard";
+  CViewSystemKeyboard osk(c);
+  EXPECT_EQ(osk.Unavailable(), "");
+  osk.Show();
+  osk.WaitIdle();
+  EXPECT_EQ(osk.Unavailable(), "onboard did not start");
+  SystemKeyboardChoice missing;
+  missing.unavailable = "onboard is not installed";
+  EXPECT_EQ(CViewSystemKeyboard(missing).Unavailable(), "onboard is not installed");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "features/feature_parts.h"
 #include "features/helpers/mixer_page_window.h"
+#include "features/lock/screen_lock.h"
 #include "platform/env.h"
 #include "platform/internet_state.h"
 #include "platform/process.h"
@@ -129,6 +130,31 @@ TEST_F(MixerPageTest, HiddenAtStartPlacedOverTheViewAndToggledByTheTabs) {
   TearDown();
   EXPECT_EQ(runner.inputs().back(), expected + "quit\n");
   EXPECT_NE(sandbox.LogText().find("Mixer page: loaded http://127.0.0.2:8765/mixer.html"), std::string::npos);
+}
+
+// The lock popup is drawn in the client's window, under the page's window:
+// the page is hidden while the popup is up and comes back when it goes.
+TEST_F(MixerPageTest, TheLockPopupHidesThePageWhileItIsUp) {
+  runner.AddProgram(Helper(), {"loaded http://127.0.0.2:8765/mixer.html\n", 0, true});
+  Start();
+  ASSERT_NE(Mixer(), nullptr);
+  Tap(IDC_TAB_MIXER);
+  ASSERT_TRUE(Mixer()->IsShown());
+  OpenLockPopup(*view);
+  view->OnFrameMove(0);
+  EXPECT_FALSE(Mixer()->IsShown());
+  EXPECT_NE(sandbox.LogText().find("View: mixer page hidden under the lock popup"), std::string::npos);
+  view->OnFrameMove(0);
+  EXPECT_FALSE(Mixer()->IsShown());
+  CancelLockPopup(*view);
+  view->OnFrameMove(0);
+  EXPECT_TRUE(Mixer()->IsShown());
+  // Reset goes home from the popup: the page stays away.
+  OpenLockPopup(*view);
+  view->OnFrameMove(0);
+  ResetClient(*view);
+  view->OnFrameMove(0);
+  EXPECT_FALSE(Mixer()->IsShown());
 }
 
 TEST_F(MixerPageTest, HelperThatDiesLeavesTheClientAsWithoutAnAddress) {
@@ -346,6 +372,31 @@ TEST_F(MixerPageScreenTest, TabsShowAndHideThePageOverTheClientAndItsDeathLeaves
   EXPECT_EQ(shown, 3) << log;
   EXPECT_NE(log.find("Automation: done"), std::string::npos);
   EXPECT_NE(log.find(" 0 failed"), std::string::npos);
+}
+
+// The lock popup is drawn in the client's window, under the page's: the page
+// goes while the popup is up, so the popup is in view, and comes back after.
+TEST_F(MixerPageScreenTest, TheLockPopupIsInViewOverThePage) {
+  test_support::XvfbDisplay display;
+  if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(display.ok()) << display.error();
+  const std::string script = std::string(kReady) +
+                             "tap tab-bar 22\nwait 7000\n"  // shown
+                             "hold tab-bar 4\nwait 7000\n"  // the lock popup: the page goes
+                             "tap lock-popup " +
+                             std::to_string(IDC_LOCK_CANCEL) + "\nwait 7000\n";  // back
+  auto client = StartClient({"--songs", "40", "--www", dir.Join("www")}, script);
+  ASSERT_NE(client, nullptr);
+  ASSERT_TRUE(WaitForLog("Mixer page: loaded", 1, 60000)) << Log();
+  if (Log().find("built without WebKitGTK") != std::string::npos) GTEST_SKIP() << "helper without WebKitGTK";
+  ASSERT_TRUE(WaitForLog("Mixer page: shown", 1, 20000)) << Log();
+  EXPECT_GT(Shot("lock-before", true), 0.9);
+  ASSERT_TRUE(WaitForLog("View: mixer page hidden under the lock popup", 1, 20000)) << Log();
+  EXPECT_LT(Shot("lock-popup-in-view", false), 0.01);
+  ASSERT_TRUE(WaitForLog("Mixer page: shown", 2, 20000)) << Log();
+  EXPECT_GT(Shot("lock-closed", true), 0.9);
+  EXPECT_EQ(Finish(client.get()), 0) << Log();
+  EXPECT_NE(Log().find(" 0 failed"), std::string::npos) << Log();
 }
 
 TEST_F(MixerPageScreenTest, PlayersOwnMixerTakesTheTab) {

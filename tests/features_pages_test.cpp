@@ -370,8 +370,11 @@ TEST_F(PagesTest, PagesMarkTheirTabAndSetTheirTitle) {
     EXPECT_EQ(view->m_screen.listPanel.GetVisible(), c.mode != kPageHome) << c.mode;
     for (int id :
          {IDC_TAB_HOME, IDC_TAB_INDEX, IDC_TAB_TITLE, IDC_TAB_ARTIST, IDC_TAB_QUEUE, IDC_TAB_MIXER, IDC_TAB_FAVORITE}) {
-      const gfx::Color colour = view->m_screen.tabBar.GetButton(id)->GetElement(0)->FontColor.States[DXUT_STATE_NORMAL];
-      EXPECT_EQ(colour, id == c.tab ? 0xFFFFFF00u : 0xFFFFFFFFu) << c.mode << " tab " << id;
+      // The tab just tapped holds the focus: the mark shows in that state too.
+      for (DXUT_CONTROL_STATE state : {DXUT_STATE_NORMAL, DXUT_STATE_FOCUS, DXUT_STATE_MOUSEOVER}) {
+        const gfx::Color colour = view->m_screen.tabBar.GetButton(id)->GetElement(0)->FontColor.States[state];
+        EXPECT_EQ(colour, id == c.tab ? 0xFFFFFF00u : 0xFFFFFFFFu) << c.mode << " tab " << id << " state " << state;
+      }
     }
   }
 }
@@ -468,6 +471,44 @@ TEST_F(PagesTest, ArrangementFollowsThePageAndTheSwitches) {
   view->parts().recorder = std::make_unique<OneRecorder>();
   ArrangePageControls(*view);
   EXPECT_TRUE(view->m_screen.tabBar.GetButton(IDC_TAB_MIXER)->GetEnabled());
+}
+
+// The message line says what the guest needs to see: a favourites message
+// (its closing line break not drawn), a reservation made, a search that found
+// nothing; in the interface language.
+TEST_F(PagesTest, MessageLineSaysWhatTheGuestNeedsToSee) {
+  LoadCatalogue();
+  CDXUTStatic* line = view->m_screen.listPanel.GetStatic(IDC_LIST_MESSAGE);
+  ASSERT_NE(line, nullptr);
+  CFavouritesStore& fav = app->frame()->link()->favourites();
+  ShowFavouritesPage(*view);
+  fav.m_message = u"Favorite 'Ann' Create OK\n";
+  fav.m_messageExpiry = platform::CurrentEnv()->TimeGetTime() + 5000;
+  ArrangePageControls(*view);
+  EXPECT_EQ(line->GetText(), u"Favorite 'Ann' Create OK");
+
+  ShowTitlePage(*view);
+  ArrangePageControls(*view);
+  EXPECT_EQ(line->GetText(), u"");
+  view->ShowGuestMessage(u"Reserved: My Song");
+  ArrangePageControls(*view);
+  EXPECT_EQ(line->GetText(), u"Reserved: My Song");
+  view->ShowGuestMessage(u"Reserved: My Song", 0);  // gone once due
+  ArrangePageControls(*view);
+  EXPECT_EQ(line->GetText(), u"");
+
+  // A search with results says nothing; one without says so.
+  view->FindSongs(u"song", "EVENT");
+  ArrangePageControls(*view);
+  EXPECT_EQ(line->GetText(), u"");
+  view->FindSongs(u"zzz", "EVENT");
+  ASSERT_EQ(State().m_pageMode, kPageSearch);
+  ArrangePageControls(*view);
+  EXPECT_EQ(line->GetText(), u"No songs found");
+  SetInterfaceLanguageIndex(kLanguageTraditionalChinese);
+  ArrangePageControls(*view);
+  EXPECT_EQ(line->GetText(), u"沒有找到歌曲");
+  SetInterfaceLanguageIndex(kLanguageEnglish);
 }
 
 TEST_F(PagesTest, WaitWindowSaysWhatIsHappeningInTheInterfaceLanguage) {

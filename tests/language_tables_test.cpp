@@ -183,6 +183,30 @@ TEST_F(LanguageTablesTest, TablesMadeFromIsoCodes6392) {
   EXPECT_EQ(Name(dir_.Join(std::string(kFixedColumnTableName)), "tib"), "Tibetan");
 }
 
+// A fresh data folder gets the comma-separated table from the iso-codes list;
+// one that has a table keeps it, and without the list nothing is made.
+TEST_F(LanguageTablesTest, AFreshDataFolderGetsItsTable) {
+  const std::string json = Write("list.json",
+                                 "{\"639-2\": [{\"alpha_3\": \"zho\", \"bibliographic\": \"chi\", \"name\": "
+                                 "\"Chinese\"}, {\"alpha_3\": \"kor\", \"name\": \"Korean\"}]}");
+  ASSERT_TRUE(platform::CurrentEnv()->CreateFolder(dir_.Join("data")));
+  const std::string data = dir_.Join("data");
+  EXPECT_FALSE(MakeLanguageTableIfMissing(data, dir_.Join("none.json")));
+  EXPECT_FALSE(platform::CurrentEnv()->Exists(JoinPath(data, kCsvTableName)));
+  EXPECT_TRUE(MakeLanguageTableIfMissing(data, json));
+  EXPECT_EQ(LanguageTablePath(data), JoinPath(data, kCsvTableName));
+  EXPECT_EQ(Name(LanguageTablePath(data), "chi"), "Chinese");
+  EXPECT_EQ(Name(LanguageTablePath(data), "kor"), "Korean");
+  EXPECT_EQ(Name(LanguageTablePath(data), "zht"), "Chinese (Traditional)");
+  EXPECT_FALSE(MakeLanguageTableIfMissing(data, json));  // made once
+
+  ASSERT_TRUE(platform::CurrentEnv()->CreateFolder(dir_.Join("own")));
+  const std::string own = Write("own/" + std::string(kFixedColumnTableName), "kor            Hangugeo\r\n");
+  EXPECT_FALSE(MakeLanguageTableIfMissing(dir_.Join("own"), json));
+  EXPECT_EQ(Name(own, "kor"), "Hangugeo");
+  EXPECT_FALSE(platform::CurrentEnv()->Exists(dir_.Join("own/" + std::string(kCsvTableName))));
+}
+
 TEST_F(LanguageTablesTest, TablesMadeFromIsoCodes6393) {
   CheckTablesFromIsoCodes(dir_, kIso6393Json, 60);
   EXPECT_EQ(Name(dir_.Join(std::string(kFixedColumnTableName)), "kor"), "Korean");

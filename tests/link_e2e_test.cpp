@@ -240,9 +240,12 @@ TEST_F(LinkE2eTest, RequestsRepliesFavouritesAndAStaffCall) {
   // Favourites: create, add two songs, save, clear, load back.
   CFavouritesStore& fav = link->favourites();
   fav.Create(u"Ann");
-  // Created and empty: the client loads it at once.
-  ASSERT_TRUE(WaitFor([&] { return fav.m_message.find(u"Load") != std::u16string::npos; }, 10000));
-  EXPECT_EQ(fav.m_message, u"Favorite 'Ann' Load 0 Song(s) OK");
+  // Created and empty: the client loads it at once, and the guest still reads
+  // what they did.
+  ASSERT_TRUE(WaitFor([&] { return fav.m_message.find(u"Create") != std::u16string::npos; }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return !fav.m_loadAfterCreate; }, 10000));
+  EXPECT_GE(sim->CountRecorded("PKT_FAV_LOAD"), 1);
+  EXPECT_EQ(fav.m_message, u"Favorite 'Ann' Create OK\n");
   fav.Add(records[0], u"(0,0,Ann)");
   fav.Add(records[1], u"(0,0,Ann)");
   fav.Save(u"Ann");

@@ -18,6 +18,7 @@
 #include "catalogue/index_builder.h"
 #include "catalogue/phonetic_keys.h"
 #include "catalogue/sample_catalogue.h"
+#include "catalogue/search_keyword.h"
 #include "catalogue/song_record.h"
 #include "catalogue/song_search_ahead.h"
 #include "catalogue/song_search_index.h"
@@ -183,6 +184,31 @@ TEST_F(SongSearchTest, KoreanTitlesByInitialsAndByText) {
   EXPECT_EQ(Find(u"ㅅ ㅎ"), (vector<u16string>{Rec(3, u"ㅅㄹㅎ", u"eng")}));
 }
 
+// Artist and album group lines carry no language code: a name with Hangul
+// syllables is found by its initials as a Korean title is, and a name with a
+// code of another language or no Hangul is not.
+TEST_F(SongSearchTest, KoreanArtistsAndAlbumsByInitials) {
+  TextLineList groups;
+  groups.Add(u"(3)|김사랑|0");
+  groups.Add(u"(1)|Love Band|3");
+  groups.Add(u"(2)|KPOP 사랑 해|4");
+  groups.Add(u"(1)|ㅅㄹ Club|6");
+  CListState& s = catalogue_.m_listStates[0];
+  s.m_groupText.clear();
+  s.m_list = &groups;
+  for (int mode : {kPageArtists, kPageAlbums}) {
+    s.m_pageMode = mode;
+    EXPECT_EQ(Find(u"ㄱㅅ"), (vector<u16string>{u"(3)|김사랑|0"})) << mode;
+    EXPECT_EQ(Find(u"ㅅㄹ"), (vector<u16string>{u"(3)|김사랑|0", u"(2)|KPOP 사랑 해|4", u"(1)|ㅅㄹ Club|6"})) << mode;
+    EXPECT_EQ(Find(u"ㅅㄹㅎ"), (vector<u16string>{u"(2)|KPOP 사랑 해|4"})) << mode;
+    EXPECT_EQ(Find(u"사랑"), (vector<u16string>{u"(3)|김사랑|0", u"(2)|KPOP 사랑 해|4"})) << mode;
+  }
+  // A song with a language code keeps it: a Japanese title in Hangul has no
+  // initials.
+  Show({Rec(1, u"사랑해", u"jpn"), Rec(2, u"사랑해", u"kor")});
+  EXPECT_EQ(Find(u"ㅅㄹㅎ"), (vector<u16string>{Rec(2, u"사랑해", u"kor")}));
+}
+
 TEST_F(SongSearchTest, ZhuyinKeywordFindsTraditionalChineseOnly) {
   Show({Rec(1, u"中國", u"zht"), Rec(2, u"中国", u"chi"), Rec(3, u"人", u"zht"), Rec(4, u"ㄓㄨㄥ"),
         Rec(5, u"中", u"kor"), Rec(6, u"我的中", u"zht")});
@@ -200,6 +226,21 @@ TEST_F(SongSearchTest, PinyinCandidatesFollowTheCharacters) {
   // Typed and phonetic together: both must hold.
   EXPECT_EQ(Titles(Find(u"a|zhong", true)), (vector<u16string>{u"中 A 国"}));
   EXPECT_TRUE(Find(u"b|zhong", true).empty());
+}
+
+// A system pinyin input method composes its candidate's characters: each
+// stands for its syllable, so the composition finds what its letters would.
+TEST_F(SongSearchTest, ASystemInputMethodsCharactersSearchAsTheirSyllables) {
+  EXPECT_EQ(CompositionSyllables(tables_, u"中国"), u"ZHONG'GUO");
+  EXPECT_EQ(CompositionSyllables(tables_, u"中g"), u"ZHONG'g");
+  EXPECT_EQ(CompositionSyllables(tables_, u"行"), u"XING");  // the first reading
+  EXPECT_EQ(CompositionSyllables(tables_, u"n'f"), u"n'f");
+  EXPECT_EQ(CompositionKeyword(u"A", u"中国", kLangIdChineseChina, &tables_), u"A|ZHONG'GUO");
+  EXPECT_EQ(CompositionKeyword(u"A", u"中国", kLangIdEnglishUs, &tables_), u"A|中国");
+  EXPECT_EQ(CompositionKeyword(u"", u"ㄓㄨㄥ", kLangIdChineseTaiwan, &tables_), u"|ㄓㄨㄥ");
+  Show({Rec(1, u"中人国", u"chi"), Rec(2, u"中国", u"zhs"), Rec(3, u"爱国", u"chi")});
+  EXPECT_EQ(Titles(Find(CompositionKeyword(u"", u"中国", kLangIdChineseChina, &tables_), true)),
+            (vector<u16string>{u"中国"}));
 }
 
 TEST_F(SongSearchTest, PhoneticFieldWhenThePlayerConverts) {

@@ -118,6 +118,29 @@ TEST_F(ToolkitTest, ButtonsClickOnReleaseInsideOnly) {
   EXPECT_EQ(events_, (std::vector<Event>{{EVENT_BUTTON_CLICKED, 9}, {EVENT_BUTTON_CLICKED, 9}}));
 }
 
+// A finger that lifted is over nothing: the tapped button leaves its hover
+// look; a mouse that clicked still hovers.
+TEST_F(ToolkitTest, ALiftedFingerLeavesNoHover) {
+  CDXUTButton* b = nullptr;
+  dialog_.AddButton(9, u"Title", 10, 10, 100, 40, 0, false, &b);
+  auto touch = [this](InputType type) {
+    gfx::InputEvent e =
+        gfx::MouseEvent(type, type == InputType::kMouseMove ? MouseButton::kNone : MouseButton::kLeft, 120, 70);
+    e.from_touch = true;
+    dialog_.MsgProc(e);
+  };
+  touch(InputType::kMouseMove);
+  touch(InputType::kMouseDown);
+  EXPECT_TRUE(b->IsPressed());
+  EXPECT_TRUE(b->m_bMouseOver);
+  touch(InputType::kMouseUp);
+  EXPECT_EQ(events_, (std::vector<Event>{{EVENT_BUTTON_CLICKED, 9}}));
+  EXPECT_FALSE(b->m_bMouseOver);
+  Move(20, 20);
+  Tap(20, 20);
+  EXPECT_TRUE(b->m_bMouseOver);
+}
+
 TEST_F(ToolkitTest, ControlsAreFoundByIdAndKindAndHitTestedInOrder) {
   dialog_.AddImageButton(100, u"selected", 0, 0, 300, 40, 32);
   dialog_.AddStatic(100, u"title", 0, 0, 300, 40);

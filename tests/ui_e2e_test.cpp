@@ -471,6 +471,66 @@ TEST_F(CuepadE2eTest, TourOfThePagesPhotographedInEachLanguage) {
   EXPECT_EQ(CaptionOf(ControlOf(Read(kOutput + "/tour-english-title.json"), "list-panel", IDC_LIST_TITLE)), "Title");
 }
 
+// The guest's message line in each interface language, photographed: a
+// search that found nothing, then a song reserved.
+TEST_F(CuepadE2eTest, GuestLinesPhotographedInEachLanguage) {
+  test_support::XvfbDisplay display;
+  if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(display.ok()) << display.error();
+  ChineseVariant();
+  test_support::PlayerSimProcess sim;
+  ASSERT_TRUE(sim.Start({"--songs", "300"}));
+  PointAt(sim);
+  const char* const kNames[] = {"english", "simplified", "traditional"};
+  const int kTaps[] = {0, IDC_LANG_SIMPLIFIED, IDC_LANG_TRADITIONAL};
+  std::string script = kAfterHandOver;
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = kNames[i];
+    if (kTaps[i] != 0) script += "tap language-bar " + std::to_string(kTaps[i]) + "\nwait 300\n";
+    script += "tap tab-bar " + std::to_string(IDC_TAB_TITLE) + "\nwait 300\ntap list-panel " +
+              std::to_string(IDC_LIST_SEARCH) + "\nwait 200\ntype qqqzzz\nwait 300\ndump " + kOutput + "/guest-" + n +
+              "-nothing.json\nscreenshot " + kOutput + "/guest-" + n + "-nothing.png\n";
+    script += "tap tab-bar " + std::to_string(IDC_TAB_TITLE) + "\nwait 300\ntap list-panel " +
+              std::to_string(IDC_LIST_ROW_INDEX) + "\nwait 300\ntap reserve-popup " +
+              std::to_string(IDC_RESERVE_RESERVE) + "\nwait 300\ndump " + kOutput + "/guest-" + n +
+              "-reserved.json\nscreenshot " + kOutput + "/guest-" + n + "-reserved.png\n";
+    // The language picker lists language names, many in view.
+    script += "tap tab-bar " + std::to_string(IDC_TAB_TITLE) + "\nwait 300\ntap list-panel " +
+              std::to_string(IDC_LIST_LANGUAGE) + "\nwait 300\nscreenshot " + kOutput + "/guest-" + n +
+              "-languages.png\ntap list-panel " + std::to_string(IDC_LIST_LANGUAGE) + "\nwait 300\n";
+    // The queue item popup names its song.
+    script += "tap tab-bar " + std::to_string(IDC_TAB_QUEUE) + "\nwait 500\ntap list-panel " +
+              std::to_string(IDC_LIST_ROW_INDEX) + "\nwait 300\ndump " + kOutput + "/guest-" + n +
+              "-queue-item.json\nscreenshot " + kOutput + "/guest-" + n + "-queue-item.png\ntap queue-item-popup " +
+              std::to_string(IDC_QUEUE_CANCEL) + "\nwait 200\n";
+  }
+  std::string output;
+  const int code = Run({"--automation", WriteScript("guest.txt", script), "-iFreshen", "-IP:127.0.0.1", "--size",
+                        "1280x800", "--answer", "no"},
+                       {}, 120000, &output);
+  if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  const std::string log = Log();
+  ASSERT_EQ(code, 0) << output << log;
+  ASSERT_NE(log.find("0 failed"), std::string::npos) << log;
+  const std::string kNothing[] = {"No songs found", "没有找到歌曲", "沒有找到歌曲"};
+  const std::string kReserved[] = {"Reserved: ", "已预约： ", "已預約： "};
+  // A fresh data folder got its language names.
+  EXPECT_NE(log.find("Language names: ISO 639-2 codes.txt made from "), std::string::npos) << log;
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = kNames[i];
+    EXPECT_EQ(CaptionOf(ControlOf(Read(kOutput + "/guest-" + n + "-nothing.json"), "list-panel", IDC_LIST_MESSAGE)),
+              kNothing[i]);
+    EXPECT_EQ(CaptionOf(ControlOf(Read(kOutput + "/guest-" + n + "-reserved.json"), "list-panel", IDC_LIST_MESSAGE))
+                  .rfind(kReserved[i], 0),
+              0u)
+        << n;
+    EXPECT_NE(
+        CaptionOf(ControlOf(Read(kOutput + "/guest-" + n + "-queue-item.json"), "queue-item-popup", IDC_QUEUE_TITLE)),
+        "")
+        << n;
+  }
+}
+
 TEST_F(CuepadE2eTest, WaitWindowWhileTheSongListComesOverTheLink) {
   test_support::XvfbDisplay display;
   if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";

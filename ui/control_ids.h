@@ -127,6 +127,7 @@ inline constexpr int IDC_QUEUE_DOWN = 153;
 inline constexpr int IDC_QUEUE_CANCEL = 154;
 inline constexpr int IDC_QUEUE_TOP = 173;
 inline constexpr int IDC_QUEUE_BOTTOM = 174;
+inline constexpr int IDC_QUEUE_TITLE = 183;  // the entry's song title, above the buttons
 
 // --- language bar
 inline constexpr int IDC_LANG_ENGLISH = 168;

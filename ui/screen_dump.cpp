@@ -6,6 +6,7 @@
 #include "ui/toolkit/combo_box.h"
 #include "ui/toolkit/dialog.h"
 #include "ui/toolkit/edit_box.h"
+#include "ui/toolkit/ime_edit_box.h"
 #include "ui/toolkit/scroll_bar.h"
 #include "ui/toolkit/slider.h"
 #include "ui/toolkit/static_text.h"
@@ -99,6 +100,11 @@ void WriteControl(CJsonWriter* w, CDXUTControl* c) {
     w->Null();
   }
   WriteCaptionLayout(w, c);
+  if (c->GetType() == DXUT_CONTROL_IMEEDITBOX) {
+    // The input method's composition, while the box has the focus.
+    w->Key("composition").String(c->m_bHasFocus ? std::u16string_view(CDXUTIMEEditBox::GetCompositionString())
+                                                : std::u16string_view());
+  }
   if (c->GetType() == DXUT_CONTROL_SCROLLBAR) {
     const auto* bar = static_cast<CDXUTScrollBar*>(c);
     w->Key("range").BeginArray().Int(bar->GetTrackStart()).Int(bar->GetTrackEnd()).EndArray();

@@ -1,5 +1,6 @@
 #include "ui/screen_layout.h"
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -146,6 +147,7 @@ void ApplyControlLooks(CScreenDialogs* s) {
     SetFontAll(m, 4);
     SetFormat(m, gfx::DT_RIGHT | gfx::DT_VCENTER);
   }
+  if (CDXUTStatic* t = s->queueItemPopup.GetStatic(IDC_QUEUE_TITLE)) SetFormat(t, gfx::DT_CENTER | gfx::DT_VCENTER);
   SetFontAll(p.GetButton(IDC_LIST_TITLE), 1);
   SetFontAll(p.GetComboBox(IDC_LIST_LANGUAGE), 1);
   for (int id : {IDC_LIST_CREATE, IDC_LIST_LOAD, IDC_LIST_SAVE, IDC_LIST_PREV_GROUP, IDC_LIST_GROUP,
@@ -395,6 +397,7 @@ bool BuildSettingsPopup(CSongDXUTDialog& d, bool chinese) {
 
 bool BuildQueueItemPopup(CSongDXUTDialog& d) {
   bool ok = true;
+  ok &= d.AddStatic(IDC_QUEUE_TITLE, u"", kX, kY, kW, kH);
   ok &= d.AddButton(IDC_QUEUE_TOP, Translate(u"Top"), kX, kY, kW, kH);
   ok &= d.AddButton(IDC_QUEUE_UP, Translate(u"Up"), kX, kY, kW, kH);
   ok &= d.AddButton(IDC_QUEUE_BOTTOM, Translate(u"Bottom"), kX, kY, kW, kH);
@@ -607,6 +610,8 @@ void QueueItemPlaces(int wp, int hp, bool chinese, DialogPlacement* out) {
   c.push_back(At(IDC_QUEUE_DOWN, kButton, MakeRect(5 * L, 2 * J, w, h), chinese ? 0 : 1));
   c.push_back(At(IDC_QUEUE_DELETE, kButton, MakeRect(2 * L, 4 * J, w, h)));
   c.push_back(At(IDC_QUEUE_CANCEL, kButton, MakeRect(5 * L, 4 * J, w, h)));
+  // The song the buttons act on, across the top row.
+  c.push_back(At(IDC_QUEUE_TITLE, kStatic, MakeRect(L, Part(J, 10), 8 * L, Part(J, 85))));
 }
 
 // Key places in floating point: a key unit is a thirtieth of the width, a row
@@ -939,6 +944,11 @@ void PlaceScreen(CScreenDialogs* s, const ScreenLayoutInputs& in) {
     }
   }
   ApplyControlLooks(s);
+  // The language picker's list opens over the rows below it, most of the
+  // panel's height, so that many languages are in view at once.
+  if (CDXUTComboBox* picker = s->listPanel.GetComboBox(IDC_LIST_LANGUAGE)) {
+    picker->SetDropHeight(std::max(200, s->listPanel.GetHeight() * 3 / 4));
+  }
   const int languageFont = g.languageButtonSize == kLanguageButtonLarge ? 1 : 0;
   for (auto& c : s->languageBar.Controls()) SetFontAll(c.get(), languageFont);
 

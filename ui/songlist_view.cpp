@@ -10,6 +10,7 @@
 #include "catalogue/language_list.h"
 #include "catalogue/phonetic_keys.h"
 #include "catalogue/search_keyword.h"
+#include "platform/code_page.h"
 #include "platform/env.h"
 #include "shell/frame_messages.h"
 #include "shell/mainframe.h"
@@ -552,6 +553,23 @@ void CSonglistView::OnFrameMove(float elapsed) {
   SearchAsYouType();
   // 4.
   if (m_parts.pictures) m_parts.pictures->Poll();
+  KeepLockPopupAboveMixerPage();
+}
+
+void CSonglistView::KeepLockPopupAboveMixerPage() {
+  // The mixer's web page is a window of its own over this one: while the lock
+  // popup is up the page is hidden, and it comes back when the popup goes,
+  // unless a page change meanwhile put it away (Reset goes home).
+  IMixerDialog* web = m_frame != nullptr ? m_frame->MixerDialog() : nullptr;
+  const bool popup = m_screen.lockPopup.GetVisible();
+  if (popup && web != nullptr && web->IsShown()) {
+    web->Hide();
+    m_mixerPageUnderLock = true;
+    Log("View: mixer page hidden under the lock popup\n");
+  } else if (!popup && m_mixerPageUnderLock) {
+    m_mixerPageUnderLock = false;
+    if (web != nullptr && !web->IsShown()) web->Show();
+  }
 }
 
 CDXUTEditBox* CSonglistView::EditTarget() {
@@ -590,6 +608,24 @@ bool CSonglistView::FindSongs(std::u16string_view keyword, const char* source) {
   return true;
 }
 
+void CSonglistView::ShowGuestMessage(std::u16string text, std::uint32_t ms) {
+  m_guestMessage = std::move(text);
+  m_guestMessageExpiry = Now() + ms;
+  if (m_guestMessageExpiry == 0) m_guestMessageExpiry = 1;
+  m_pacer.Invalidate();
+  m_pacer.RedrawAt(m_guestMessageExpiry);
+}
+
+std::u16string_view CSonglistView::GuestMessage() {
+  if (m_guestMessageExpiry == 0) return {};
+  if (Due(Now(), m_guestMessageExpiry)) {
+    m_guestMessageExpiry = 0;
+    m_guestMessage.clear();
+    return {};
+  }
+  return m_guestMessage;
+}
+
 void CSonglistView::HideKeyboard() {
   if (CDXUTEditBox::IsTextEntryActive()) CDXUTDialog::ClearFocus();
 }
@@ -602,11 +638,26 @@ void CSonglistView::SendCentreTouch() {
 
 void CSonglistView::TrackKeyboard(std::uint32_t now) {
   const bool entry = CDXUTEditBox::IsTextEntryActive();
-  const bool changed = entry != m_textEntrySeen;
+  bool changed = entry != m_textEntrySeen;
   m_textEntrySeen = entry;
   if (m_keyboardMode == 0) return;
 
-  if (m_keyboardMode == 2) {
+  // A system keyboard that cannot be shown (not installed, no session bus,
+  // did not start) gives way to the in-interface one, saying why once.
+  int mode = m_keyboardMode;
+  if (mode == 2) {
+    const std::string why = m_parts.windows_keyboard->Unavailable();
+    if (!why.empty()) {
+      if (!m_systemKeyboardFallback) {
+        m_systemKeyboardFallback = true;
+        Log("System keyboard: %s: the client's own keyboard is used\n", why.c_str());
+        changed = true;  // shown now if a box takes text already
+      }
+      mode = 1;
+    }
+  }
+
+  if (mode == 2) {
     IViewWindowsKeyboard* osk = m_parts.windows_keyboard.get();
     if (changed) {
       m_keyboardShown = entry;
@@ -638,6 +689,7 @@ void CSonglistView::TrackKeyboard(std::uint32_t now) {
       m_screen.keyboard.SetVisible(true);
       m_screen.keyboard.Refresh();
       m_parts.keyboard->RefreshKeyCaptions(*this);
+      m_captionsEditId = m_focusedEditId;
       FocusEditTarget();
     } else {
       m_keyboardHideTime = now + kKeyboardHideMs;
@@ -649,7 +701,15 @@ void CSonglistView::TrackKeyboard(std::uint32_t now) {
     if (!CDXUTEditBox::IsTextEntryActive()) {
       m_keyboardShown = false;
       m_screen.keyboard.SetVisible(false);
+      // A composition on it ends with it.
+      m_keyComposition.clear();
     }
+  }
+  // The keys' layout may differ from box to box (the search box's phonetic
+  // one).
+  if (m_keyboardShown && m_captionsEditId != m_focusedEditId) {
+    m_captionsEditId = m_focusedEditId;
+    m_parts.keyboard->RefreshKeyCaptions(*this);
   }
 }
 
@@ -714,17 +774,14 @@ void CSonglistView::SearchAsYouType() {
 
   CDXUTIMEEditBox* field = m_screen.listPanel.GetIMEEditBox(IDC_LIST_SEARCH);
   const std::u16string typed_text = field ? field->GetText() : std::u16string();
-  std::u16string keyword;
-  const unsigned language = CDXUTIMEEditBox::GetInputLanguage();
-  if (language == kLangIdChineseTaiwan && typed_text.empty()) {
-    std::u16string other, bopomofo;
-    SplitTypedAndBopomofo(composition, other, bopomofo);
-    keyword = other + u"|" + bopomofo;
-  } else {
-    keyword = typed_text + u"|" + composition;
-  }
+  const std::u16string keyword =
+      CompositionKeyword(typed_text, composition, CDXUTIMEEditBox::GetInputLanguage(), &m_frame->m_phoneticTables);
   ++m_searchRuns;
   ++m_songSearches;
+  // What the input method composes, and the keyword it searched as (a
+  // system input method's characters stand for their syllables).
+  Log("View: composition [%s] searched as [%s]\n", platform::Utf16ToUtf8(composition).c_str(),
+      platform::Utf16ToUtf8(keyword).c_str());
   SongListFind(Catalogue(), *this, SearchSettings(), keyword, "FRAME");
   m_searchBusy.store(0);
 }

@@ -74,6 +74,7 @@ inline constexpr int kMuteNothing = 255;
 inline constexpr char kTitleFileName[] = "title.txt";
 inline constexpr char kViewReadyLog[] = "CSonglistView::OnInitialUpdate()\n";
 inline constexpr int kPictureTextureWidth = 640, kPictureTextureHeight = 480;
+inline constexpr std::uint32_t kGuestMessageMs = 4000;
 
 class CSonglistView : public CHeadlessView, public ISongSearchPanel {
  public:
@@ -185,6 +186,12 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   CSongDXUTDialog* DialogByName(std::string_view name);
   CSongDXUTDialog& Dialog(ScreenDialog which) { return m_screen.Get(which); }
 
+  // A short line for the guest on the list panel's message line (a
+  // reservation made), shown for ms; the page logic draws it.
+  void ShowGuestMessage(std::u16string text, std::uint32_t ms = kGuestMessageMs);
+  // The guest's line while it is due, else empty.
+  std::u16string_view GuestMessage();
+
   // The view keeps the surface it draws on (made for it alone).
   void AdoptSurface(std::unique_ptr<IViewSurface> surface) {
     m_ownedSurface = std::move(surface);
@@ -215,6 +222,13 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   int m_keyShift = 0;            // the keyboard's Shift, 0 or 1
   int m_focusedEditId = IDC_LIST_SEARCH;
   std::u16string m_lastSearchText;
+  // What the in-interface keyboard composes in the search box with a Chinese
+  // input language, as typed (pinyin letters and apostrophes, or Zhuyin
+  // symbols); the box shows it as its composition. Empty: no composition.
+  std::u16string m_keyComposition;
+  // The mixer's web page is hidden while the lock popup is up, to come back
+  // when it goes; a page change meanwhile clears this.
+  bool m_mixerPageUnderLock = false;
   std::atomic<int> m_searchBusy{0};
   int m_lock = 0;  // setting "Lock"
   // The staff call the transport bar's Call last sent (0 or 1): its state
@@ -281,6 +295,7 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   void CreateDialogs();
   void TrackKeyboard(std::uint32_t now);
   void SearchAsYouType();
+  void KeepLockPopupAboveMixerPage();
   SongSearchSettings SearchSettings();
   void PrepareSearchIndex();
   void RequestSearchIndex();
@@ -333,4 +348,9 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   std::unique_ptr<CAutomationRunner> m_automation;
   bool m_automationDone = false;
   void AdvanceAutomation(std::uint32_t now);
+  int m_linkKeyboardMode = 0;             // the room status's keyboard mode last seen
+  int m_captionsEditId = 0;               // the edit box the key captions were set for
+  bool m_systemKeyboardFallback = false;  // mode 2 uses the in-interface keyboard
+  std::u16string m_guestMessage;
+  std::uint32_t m_guestMessageExpiry = 0;  // 0: none
 };

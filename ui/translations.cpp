@@ -79,15 +79,18 @@ constexpr std::array<TranslationRow, 70> kTable{{
 }};
 
 // The wait window's texts (while the player is looked for, the catalogue is
-// fetched or sorted, the update service asked), looked
-// up after the table above.
-constexpr std::array<TranslationRow, 6> kWaitTable{{
+// fetched or sorted, the update service asked), and the guest's message line
+// (a reservation made, a search that found nothing), looked up after the
+// table above.
+constexpr std::array<TranslationRow, 8> kWaitTable{{
     {u"Downloading songs", u"正在下载歌曲", u"正在下載歌曲"},
     {u"Receiving songs", u"正在接收歌曲", u"正在接收歌曲"},
     {u"Sorting songs", u"正在整理歌曲", u"正在整理歌曲"},
     {u"Looking for the player at", u"正在寻找播放主机", u"正在尋找播放主機"},
     {u"last try", u"上次尝试", u"上次嘗試"},
     {u"Checking for updates", u"正在检查更新", u"正在檢查更新"},
+    {u"Reserved:", u"已预约：", u"已預約："},
+    {u"No songs found", u"没有找到歌曲", u"沒有找到歌曲"},
 }};
 
 constexpr std::u16string_view kFaces[kLanguageCount] = {u"Arial", u"Noto Sans CJK SC Regular",

@@ -88,6 +88,10 @@ class IViewWindowsKeyboard {
   virtual void Show() = 0;
   // Closes its window when one is open (logging "CloseOskKeyboard = ...").
   virtual void Close() = 0;
+  // Why it cannot be shown (its program is missing, there is no session bus
+  // for it, it did not start); empty when it can. The view then uses the
+  // in-interface keyboard instead.
+  virtual std::string Unavailable() { return {}; }
 };
 
 // What the view asks of the pages, the list panel, the keyboard dialog's

@@ -42,21 +42,28 @@ constexpr std::array<KeyTable, 4> kTables = {
     MakeTable(u"~!@#$%^&*()_+", u"qwertyuiop{}|", u"asdfghjkl:\"", u"zxcvbnm<>?"),
 };
 
+// The standard Zhuyin layout, caps 0 shift 0.
+constexpr KeyTable kZhuyinTable =
+    MakeTable(u"`ㄅㄉˇˋㄓˊ˙ㄚㄞㄢㄦ=", u"ㄆㄊㄍㄐㄔㄗㄧㄛㄟㄣ[]\\", u"ㄇㄋㄎㄑㄕㄘㄨㄜㄠㄤ'", u"ㄈㄌㄏㄒㄖㄙㄩㄝㄡㄥ");
+
 static_assert(kTables[0][IDC_KEY_BACKSPACE - IDC_KEY_FIRST] == 0 && kTables[0][IDC_KEY_CAPS - IDC_KEY_FIRST] == 0 &&
               kTables[0][IDC_KEY_ENTER - IDC_KEY_FIRST] == 0 && kTables[0][IDC_KEY_SHIFT - IDC_KEY_FIRST] == 0 &&
               kTables[0][IDC_KEY_SPACE - IDC_KEY_FIRST] == 0 && kTables[0][IDC_KEY_SPACE - IDC_KEY_FIRST - 1] == u'/');
 
 }  // namespace
 
-char16_t KeyCharacter(int key_id, int caps, int shift) {
+char16_t KeyCharacter(int key_id, int caps, int shift, KeyLayout layout) {
   if (key_id < IDC_KEY_FIRST || key_id > IDC_KEY_LAST) return 0;
+  if (layout == KeyLayout::kZhuyin && caps == 0 && shift == 0) {
+    return kZhuyinTable[static_cast<std::size_t>(key_id - IDC_KEY_FIRST)];
+  }
   const int table = (caps != 0 ? 2 : 0) + (shift != 0 ? 1 : 0);
   return kTables[static_cast<std::size_t>(table)][static_cast<std::size_t>(key_id - IDC_KEY_FIRST)];
 }
 
-void RefreshKeyCaptions(CDXUTDialog& keyboard, int caps, int shift) {
+void RefreshKeyCaptions(CDXUTDialog& keyboard, int caps, int shift, KeyLayout layout) {
   for (int id = IDC_KEY_FIRST; id <= IDC_KEY_LAST; ++id) {
-    const char16_t c = KeyCharacter(id, caps, shift);
+    const char16_t c = KeyCharacter(id, caps, shift, layout);
     if (c == 0) continue;
     const char16_t caption[] = {c, 0};
     if (CDXUTButton* key = keyboard.GetButton(id)) key->SetText(caption);

@@ -13,6 +13,7 @@
 #include "catalogue/search_keyword.h"
 #include "features/keyboard/key_captions.h"
 #include "features/keyboard/key_strokes.h"
+#include "features/keyboard/phonetic_typing.h"
 #include "ui/control_ids.h"
 #include "ui/songlist_view.h"
 #include "ui/toolkit/edit_box.h"
@@ -37,6 +38,8 @@ void KeyPressed(CSonglistView& view, int key_id) {
   if (target != nullptr && !target->m_bHasFocus) view.FocusEditTarget();
   view.CancelKeyboardHide();
   const std::u16string before = target != nullptr ? target->GetText() : std::u16string();
+  // With a Chinese input language the search box's letters compose.
+  if (ComposeKey(view, key_id)) return;
 
   // 2.
   std::u16string keyword;
@@ -57,7 +60,8 @@ void KeyPressed(CSonglistView& view, int key_id) {
     case kKeyNothing:
       return;
     case IDC_KEY_ENTER:
-      keyword = before;
+      // A composition ends with the list it found.
+      keyword = EndKeyComposition(view, before);
       CDXUTDialog::ClearFocus();
       view.SendCentreTouch();
       break;

@@ -14,6 +14,8 @@
 //      search field and the page shown is a catalogue page (mode below 6),
 //      the list is searched ("LOCAL", unless a search runs) with the typed
 //      character, the space, or for BackSpace and Enter the text as it was.
+// With a Chinese input language the search box's letters compose instead
+// (phonetic_typing.h); Enter then searches with the composition's keyword.
 // Presses reach the box through the view's input, a frame later, as a real
 // keyboard's do; the box's own change event then searches with its whole
 // text (SearchFieldChanged).

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/log.h"
 #include "platform/env.h"
 #include "platform/process.h"
 #include "platform/session_bus.h"
@@ -25,8 +26,22 @@ SystemKeyboardChoice ChooseSystemKeyboard() {
     choice.window_class = kTouchKeyboardBusName;
     return choice;
   }
+  platform::Env* env = platform::CurrentEnv();
   choice.program = platform::FindProgramOnPath(kClassicKeyboardProgram);
+  choice.settings_program = platform::FindProgramOnPath(kKeyboardSettingsProgram);
+  const std::string runtime = env->GetEnvVar("XDG_RUNTIME_DIR");
+  choice.unavailable = ClassicKeyboardProblem(choice.program, env->GetEnvVar("DBUS_SESSION_BUS_ADDRESS"),
+                                              !runtime.empty() && env->Exists(runtime + "/bus"));
   return choice;
+}
+
+std::string ClassicKeyboardProblem(const std::string& program, const std::string& bus_address,
+                                   bool runtime_bus_exists) {
+  if (program.empty()) return std::string(kClassicKeyboardProgram) + " is not installed";
+  if (bus_address.empty() && !runtime_bus_exists) {
+    return "no session bus (DBUS_SESSION_BUS_ADDRESS is not set and there is no $XDG_RUNTIME_DIR/bus)";
+  }
+  return {};
 }
 
 unsigned long CSystemKeyboard::WindowHandle() {
@@ -47,6 +62,19 @@ unsigned long CSystemKeyboard::TouchHandle() {
 int CSystemKeyboard::Start() {
   if (touch()) return platform::CurrentSessionBus()->CallWithBool(TouchKeyboardObject(), "SetVisible", true) ? 1 : 0;
   if (m_choice.program.empty()) return 0;
+  if (!m_choice.settings_program.empty()) {
+    for (const KeyboardSetting& s : kDockedKeyboardSettings) {
+      auto child =
+          platform::CurrentProcessRunner()->Start({m_choice.settings_program, "set", s.schema, s.key, s.value});
+      int code = -1;
+      if (child && !child->WaitForExit(kKeyboardSettingsTimeoutMs, &code)) {
+        child->Kill();
+        child->WaitForExit(kKeyboardSettingsTimeoutMs, &code);
+      }
+      if (code != 0)
+        Log("System keyboard: %s set %s %s failed (%d)\n", kKeyboardSettingsProgram, s.schema, s.key, code);
+    }
+  }
   return platform::CurrentProcessRunner()->StartDetached({m_choice.program});
 }
 

@@ -9,6 +9,9 @@
 //     "sm.puri.OSK0" (squeekboard): showing and closing ask it for
 //     SetVisible(true/false); it counts as shown while its Visible property is
 //     true.
+// Onboard is docked across the bottom of the screen through its own settings
+// (gsettings, from an argv array) before it starts, so it never covers the
+// edit box it types into.
 // ChooseSystemKeyboard picks once: the touch keyboard when the session is a
 // Wayland one ($WAYLAND_DISPLAY is set) and a program owns "sm.puri.OSK0" on
 // the session bus; the classic one otherwise (an X11 session, or XWayland
@@ -39,9 +42,37 @@ struct SystemKeyboardChoice {
   // The classic keyboard's program by its full path; empty when it is not
   // installed (then showing does nothing). Empty for the touch keyboard.
   std::string program;
+  // The settings tool ("gsettings") that docks the classic keyboard at the
+  // bottom of the screen before it starts; empty: it is started as it is.
+  std::string settings_program;
+  // Why the keyboard cannot be shown ("onboard is not installed", "no
+  // session bus"); empty when it can.
+  std::string unavailable;
 };
 
+inline constexpr char kKeyboardSettingsProgram[] = "gsettings";
+inline constexpr int kKeyboardSettingsTimeoutMs = 2000;
+
 SystemKeyboardChoice ChooseSystemKeyboard();
+
+// Why the classic keyboard cannot be shown: its program is missing, or there
+// is no session bus for it (Onboard will not run without one: none named by
+// $DBUS_SESSION_BUS_ADDRESS and no $XDG_RUNTIME_DIR/bus). Empty when it can.
+std::string ClassicKeyboardProblem(const std::string& program, const std::string& bus_address, bool runtime_bus_exists);
+
+// Onboard's own settings that dock it across the bottom of the screen, so it
+// never covers the boxes above it: schema, key, value for "gsettings set".
+struct KeyboardSetting {
+  const char* schema;
+  const char* key;
+  const char* value;
+};
+inline constexpr KeyboardSetting kDockedKeyboardSettings[] = {
+    {"org.onboard.window", "docking-enabled", "true"},
+    {"org.onboard.window", "docking-edge", "bottom"},
+    {"org.onboard.window.landscape", "dock-expand", "true"},
+    {"org.onboard.window.portrait", "dock-expand", "true"},
+};
 
 class CSystemKeyboard {
  public:
@@ -59,8 +90,11 @@ class CSystemKeyboard {
   // 0 for the classic keyboard or when the bus has none.
   unsigned long TouchHandle();
 
-  // Classic: starts the program when it is installed (its pid, or 0). Touch:
-  // asks it to show itself (1 when it answered, else 0).
+  // Classic: docks it at the bottom of the screen through its settings (when
+  // the settings tool is there; each setting waits at most
+  // kKeyboardSettingsTimeoutMs), then starts the program when it is
+  // installed (its pid, or 0). Touch: asks it to show itself (1 when it
+  // answered, else 0).
   int Start();
 
   // Classic: ends the process that owns the keyboard's window (true when one

@@ -88,8 +88,18 @@ void CViewSystemKeyboard::Show() {
     }
     // The touch keyboard is asked every time (showing it twice does no
     // harm); the classic one is started only when it has no window yet.
-    if (m_keyboard.touch() || window == 0) m_keyboard.Start();
+    if (m_keyboard.touch() || window == 0) {
+      if (m_keyboard.Start() == 0 && !m_keyboard.touch() && m_keyboard.choice().unavailable.empty()) {
+        m_startFailed = true;
+      }
+    }
   });
+}
+
+std::string CViewSystemKeyboard::Unavailable() {
+  if (!m_keyboard.choice().unavailable.empty()) return m_keyboard.choice().unavailable;
+  if (m_startFailed) return std::string(kClassicKeyboardProgram) + " did not start";
+  return {};
 }
 
 void CViewSystemKeyboard::Close() {

@@ -9,6 +9,9 @@
 // "CloseOskKeyboard = %x,  %x" with the window and 0 (X11 windows have no
 // style word) when there is a window, and closes it.
 //
+// When the keyboard cannot be shown (Unavailable: its program is missing,
+// there is no session bus, its program did not start) the view uses its own.
+//
 // WindowOpen answers at once: the first call looks (the view asks it once
 // before the screen is up), later ones give what the worker last saw and ask
 // it to look again. A keyboard just asked to show counts as open until its
@@ -40,6 +43,8 @@ class CViewSystemKeyboard : public IViewWindowsKeyboard {
   bool WindowOpen() override;
   void Show() override;
   void Close() override;
+  // The choice's reason, or that the program did not start when shown.
+  std::string Unavailable() override;
 
   // Returns once every job asked for so far has run (tests).
   void WaitIdle();
@@ -55,6 +60,7 @@ class CViewSystemKeyboard : public IViewWindowsKeyboard {
   std::atomic<bool> m_lookQueued{false};
   std::atomic<bool> m_awaitingWindow{false};
   std::atomic<std::uint32_t> m_shownAt{0};
+  std::atomic<bool> m_startFailed{false};
 
   std::mutex m_mu;
   std::condition_variable m_cv;

@@ -232,6 +232,11 @@ void EndListSearch(CSonglistView& view, std::u16string_view text) {
     box->ClearText();
     box->SetCaret(0);
   }
+  // A composition of the keyboard's ends with the search it made.
+  if (!view.m_keyComposition.empty()) {
+    view.m_keyComposition.clear();
+    CDXUTIMEEditBox::ClearComposition();
+  }
   // 2.
   CListState& browse = cat.m_listStates[0];
   if ((cat.m_activeListState & 1) == 1) {

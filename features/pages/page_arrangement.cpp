@@ -121,6 +121,11 @@ void ColourRows(CSonglistView& view) {
   }
 }
 
+// The message line: on the favourites page the favourites store's message;
+// on the search results, when the search found nothing, a line that says so;
+// else the guest's own line (a reservation made) while it is due. A
+// message's line breaks at its end are not drawn (a second, empty line would
+// push the text up out of the line).
 void ShowFavouritesMessage(CSonglistView& view, int mode) {
   CDXUTStatic* line = view.m_screen.listPanel.GetStatic(IDC_LIST_MESSAGE);
   if (line == nullptr) return;
@@ -131,6 +136,11 @@ void ShowFavouritesMessage(CSonglistView& view, int mode) {
     const std::uint32_t now = platform::CurrentEnv()->TimeGetTime();
     if (f.m_messageExpiry != 0 && static_cast<std::int32_t>(f.m_messageExpiry - now) > 0) text = f.m_message;
   }
+  if (text.empty() && mode == kPageSearch && view.Catalogue().ActiveListState().m_lineCount == 0) {
+    text = Translate(u"No songs found");
+  }
+  if (text.empty()) text = view.GuestMessage();
+  while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r')) text.pop_back();
   if (line->GetText() != text) line->SetText(text);
 }
 

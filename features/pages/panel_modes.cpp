@@ -55,6 +55,8 @@ bool ThirtyOneLevelMixer(CSonglistView& view) {
 }
 
 void HideMixerWebDialog(CSonglistView& view) {
+  // A page hidden under the lock popup stays hidden when the popup goes.
+  view.m_mixerPageUnderLock = false;
   IMixerDialog* mixer = view.frame() ? view.frame()->MixerDialog() : nullptr;
   if (mixer != nullptr && mixer->IsShown()) mixer->Hide();
 }
@@ -152,11 +154,17 @@ void SetPageTitle(CSonglistView& view, std::u16string_view text) { view.SetTitle
 
 namespace {
 
-// A tab's mark shows at once: the text does not fade from its old colour.
+// A tab's mark shows at once: the text does not fade from its old colour,
+// and the tab just tapped (still holding the focus) shows it too.
 void SetTabColour(CDXUTButton* b, gfx::Color colour) {
   if (b == nullptr) return;
   b->SetTextColor(colour);
-  for (unsigned i = 0; i < b->GetElementCount(); ++i) b->GetElement(i)->FontColor.Current = colour;
+  for (unsigned i = 0; i < b->GetElementCount(); ++i) {
+    CDXUTElement* e = b->GetElement(i);
+    e->FontColor.States[DXUT_STATE_FOCUS] = colour;
+    e->FontColor.States[DXUT_STATE_MOUSEOVER] = colour;
+    e->FontColor.Current = colour;
+  }
 }
 
 }  // namespace

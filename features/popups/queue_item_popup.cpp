@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "catalogue/song_record.h"
 #include "features/popups/reserve_popup.h"
 #include "link/server_link.h"
 #include "shell/mainframe.h"
 #include "ui/control_ids.h"
 #include "ui/songlist_view.h"
 #include "ui/toolkit/button.h"
+#include "ui/toolkit/static_text.h"
 
 int QueueOperationOf(int control_id) {
   switch (control_id) {
@@ -57,6 +59,10 @@ void OpenQueueItemPopup(CSonglistView& view, std::u16string_view entry) {
   const bool several = view.LinkView().queue_list.size() > 1;
   for (int id : {IDC_QUEUE_UP, IDC_QUEUE_DOWN, IDC_QUEUE_TOP, IDC_QUEUE_BOTTOM}) {
     if (CDXUTButton* b = d.GetButton(id)) b->SetEnabled(several);
+  }
+  // The guest sees which song the buttons move or delete.
+  if (CDXUTStatic* title = d.GetStatic(IDC_QUEUE_TITLE)) {
+    title->SetText(song_record::Field(view.m_queueEntry, song_record::kTitle));
   }
   d.SetVisible(true);
 }

@@ -171,6 +171,9 @@ void ReserveFromPopup(CSonglistView& view) {
   const Reservation r = ParseReservation(PopupReservationText(view));
   if (CServerLink* link = view.frame() ? view.frame()->link() : nullptr) {
     link->ReserveSong(SongNumberOf(view.m_reserveSongLine), r.pitch, r.tempo, r.name);
+    // The guest sees at once that the song went to the queue.
+    view.ShowGuestMessage(Translate(u"Reserved:") + u" " +
+                          std::u16string(song_record::Field(view.m_reserveSongLine, song_record::kTitle)));
   }
 }
 

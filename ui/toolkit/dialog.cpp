@@ -131,6 +131,18 @@ bool CDXUTDialog::MsgProc(const gfx::InputEvent& e) {
   if (IsMouseEvent(e.type)) {
     if (!m_bMouseInput) return false;
     gfx::Point pt{e.x - m_x, e.y - m_y};
+    // A finger that lifted is over nothing: no control stays in its hover
+    // look (a tapped tab shows its page's mark at once).
+    struct LiftLeaves {
+      CDXUTDialog* d;
+      bool lift;
+      ~LiftLeaves() {
+        if (lift && d->m_pControlMouseOver != nullptr) {
+          d->m_pControlMouseOver->OnMouseLeave();
+          d->m_pControlMouseOver = nullptr;
+        }
+      }
+    } lift_leaves{this, e.type == gfx::InputType::kMouseUp && e.from_touch};
     // The focused control sees the mouse first: it keeps a press it started.
     if (focus_here && s_pControlFocus->HandleMouse(e, pt)) return true;
     CDXUTControl* c = GetControlAtPoint(pt);
