@@ -7,6 +7,7 @@
 namespace {
 
 bool AskYesNo(const std::u16string& text) { return AppMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDNO; }
+void Tell(const std::u16string& text) { AppMessageBox(text, MB_OK | MB_ICONWARNING); }
 
 }  // namespace
 
@@ -17,10 +18,11 @@ StartupUpdateResult ClientStartupUpdateChecks(CSongpickApp& app) {
     return AppMessageBox(text, MB_YESNO | MB_ICONQUESTION, true, caption) != IDNO;
   };
   services.ask = AskYesNo;
+  services.tell = Tell;
   return RunStartupUpdateChecks(app.m_serverAddress, services) ? StartupUpdateResult::kTakeOver
                                                                : StartupUpdateResult::kContinue;
 }
 
 bool ClientArrivedDriveUpdate(const std::vector<std::string>& drives) {
-  return RunArrivedDriveUpdate(drives, AskYesNo);
+  return RunArrivedDriveUpdate(drives, AskYesNo, Tell);
 }

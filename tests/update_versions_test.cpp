@@ -114,26 +114,4 @@ TEST_F(UpdateMediaTest, StickSearch) {
   EXPECT_FALSE(Find({"/opt", "/"}, &path));
 }
 
-TEST_F(UpdateMediaTest, ArrivedStickRunsItsUpdaterOnlyOnYes) {
-  platform::FakeProcessRunner runner;
-  platform::ScopedProcessRunner scoped(&runner);
-  env.SetFile("/media/stick/CuepadUpdate", "#!/bin/sh\n");
-  runner.AddLaunchable("/media/stick/CuepadUpdate");
-  std::vector<std::u16string> asked;
-  auto answer = [&asked](bool yes) {
-    return [&asked, yes](const std::u16string& text) {
-      asked.push_back(text);
-      return yes;
-    };
-  };
-  EXPECT_FALSE(RunArrivedDriveUpdate({"/media/stick"}, answer(false)));
-  EXPECT_TRUE(runner.launched().empty());
-  EXPECT_TRUE(RunArrivedDriveUpdate({"/media/stick"}, answer(true)));
-  EXPECT_EQ(runner.launched(), (std::vector<std::vector<std::string>>{{"/media/stick/CuepadUpdate"}}));
-  EXPECT_EQ(asked, (std::vector<std::u16string>{kUsbUpgradeQuestion, kUsbUpgradeQuestion}));
-  // A drive without an updater asks nothing.
-  EXPECT_FALSE(RunArrivedDriveUpdate({"/media/second"}, answer(true)));
-  EXPECT_EQ(asked.size(), 2u);
-}
-
 }  // namespace

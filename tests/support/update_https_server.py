@@ -10,13 +10,15 @@ Paths beginning with /short/ serve the file named by the rest but announce 100
 bytes more than they send; paths beginning with /nolength/ send no
 Content-Length and end the body by closing the connection. Replies to .php
 files are text/html, to .ini and .txt files text/plain, the rest
-application/octet-stream.
+application/octet-stream. Paths beginning with /drip/ announce the whole file
+and send it one byte every 5 seconds.
 """
 import argparse
 import http.server
 import os
 import ssl
 import sys
+import time
 
 TYPES = {".php": "text/html", ".ini": "text/plain", ".txt": "text/plain"}
 
@@ -41,7 +43,7 @@ def main():
                 log.write(self.path + "\n")
             path = self.path.split("?", 1)[0]
             mode = ""
-            for prefix in ("/short/", "/nolength/"):
+            for prefix in ("/short/", "/nolength/", "/drip/"):
                 if path.startswith(prefix):
                     mode = prefix
                     path = "/" + path[len(prefix):]
@@ -63,7 +65,16 @@ def main():
             else:
                 self.send_header("Content-Length", str(len(body)))
             self.end_headers()
-            self.wfile.write(body)
+            if mode == "/drip/":
+                try:
+                    for i in range(len(body)):
+                        self.wfile.write(body[i:i + 1])
+                        self.wfile.flush()
+                        time.sleep(5)
+                except OSError:
+                    pass
+            else:
+                self.wfile.write(body)
             if mode:
                 self.close_connection = True
 
