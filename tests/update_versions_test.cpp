@@ -4,10 +4,8 @@
 
 #include "platform/drive_watcher.h"
 #include "platform/env_fake.h"
-#include "platform/process_fake.h"
 #include "tests/support/client_env.h"
 #include "update/media_update.h"
-#include "update/startup_update.h"
 #include "update/version_file.h"
 #include "update/version_text.h"
 
