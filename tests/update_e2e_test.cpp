@@ -149,6 +149,30 @@ TEST_F(UpdateE2eTest, WebUpdateWithAnUntrustedCertificateRunsNothing) {
   EXPECT_NE(Log().find("SSL"), std::string::npos) << Log();
 }
 
+TEST_F(UpdateE2eTest, AWebUpdateProgramThatCannotStartLeavesTheClientRunning) {
+  if (!platform::InternetConnected()) GTEST_SKIP() << "the client probes the service only with a default route";
+  test_support::TempDir www;
+  test_support::UpdateService service;
+  ASSERT_TRUE(service.Start(www.path()));
+  const std::string folder = www.Join("freshen/cuepad/x86/update");
+  ASSERT_TRUE(env()->CreateFolder(folder));
+  // The first bytes of a real program, as a cut download would leave them.
+  std::string program;
+  ASSERT_TRUE(env()->ReadFile("/bin/true", &program));
+  ASSERT_TRUE(env()->WriteFileAtomic(folder + "/Freshen", program.substr(0, 200)));
+  ASSERT_TRUE(env()->WriteFileAtomic(folder + "/update.ini",
+                                     "[HEADER]\nAPPTITLE=Cuepad\nFILENAME=cuepad\nFILEVERSION=1.0.47.0\n"
+                                     "[UPDATE]\nFILENAME=Freshen\nSHA256=" +
+                                         Sha256OfFile(folder + "/Freshen") + "\n"));
+  ASSERT_TRUE(test_support::WriteClientUpdateService(dir.path(), service.host(), service.ca_file()));
+  EXPECT_EQ(RunClient({"--answer", "yes", "-IP:127.0.0.2", "--exit-after", "1"}), 0);
+  EXPECT_NE(Log().find("could not be started: the client goes on"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("update=none"), std::string::npos);
+  EXPECT_EQ(Log().find("update=started"), std::string::npos);
+  EXPECT_NE(Log().find("The update program could not be started."), std::string::npos);
+  EXPECT_NE(Log().find("InitInstance OK()"), std::string::npos);
+}
+
 class MediaUpdateE2eTest : public UpdateE2eTest {
  protected:
   void SetUp() override {
