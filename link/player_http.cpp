@@ -43,6 +43,7 @@ struct CurlWatch {
   std::string grown_file;
   std::int64_t max_bytes = 0;
   const std::atomic<bool>* cancel = nullptr;
+  int limit_s = 0;  // 0: CurlTimeLimitSeconds
 };
 
 // Runs curl with args and waits for it within the time limit. True when it
@@ -57,7 +58,7 @@ bool RunCurl(const std::vector<std::string>& args, const CurlWatch& watch) {
   argv.insert(argv.end(), args.begin(), args.end());
   std::unique_ptr<platform::ChildProcess> child = platform::CurrentProcessRunner()->Start(argv);
   if (!child) return false;
-  const int limit_ms = CurlTimeLimitSeconds() * 1000;
+  const int limit_ms = (watch.limit_s > 0 ? std::min(watch.limit_s, kMaxCurlSeconds) : CurlTimeLimitSeconds()) * 1000;
   const std::uint32_t start = platform::CurrentEnv()->TimeGetTime();
   std::array<char, kDrainPiece> sink{};
   bool timed_out = false;
@@ -183,12 +184,13 @@ bool CPlayerHttp::FileOnPlayer(std::u16string_view name, std::u16string_view fol
 std::u16string CPlayerHttp::FavouritesFileOnPlayer() { return FavouritesFileInListing(Listing({})); }
 
 bool CPlayerHttp::Download(std::u16string_view remote_name, const std::string& local_path, std::u16string_view folder,
-                           std::int64_t max_bytes) {
+                           std::int64_t max_bytes, int time_limit_s) {
   platform::Env* env = platform::CurrentEnv();
   if (m_address.empty()) return false;
   const std::string part = local_path + kPartSuffix;
   env->DeleteFile(part);
-  std::vector<std::string> args = CurlArgs(CurlTimeLimitSeconds());
+  const int limit_s = time_limit_s > 0 ? std::min(time_limit_s, kMaxCurlSeconds) : CurlTimeLimitSeconds();
+  std::vector<std::string> args = CurlArgs(limit_s);
   if (max_bytes > 0) {
     args.push_back("--max-filesize");
     args.push_back(std::to_string(max_bytes));
@@ -200,6 +202,7 @@ bool CPlayerHttp::Download(std::u16string_view remote_name, const std::string& l
   watch.grown_file = part;
   watch.max_bytes = max_bytes;
   watch.cancel = m_cancel.get();
+  watch.limit_s = limit_s;
   const bool ok = !cancelled() && RunCurl(args, watch);
   if (ok && env->Exists(part)) {
     if (env->Rename(part, local_path)) return true;

@@ -71,9 +71,11 @@ class CPlayerHttp {
   // The shared favourites file the listing of / links to, or empty.
   std::u16string FavouritesFileOnPlayer();
   // Fetches /folder+name into local_path. True when curl succeeded. With
-  // max_bytes above 0, a file that grows past it fails the download.
+  // max_bytes above 0, a file that grows past it fails the download. With
+  // time_limit_s above 0, that is the run's time limit in place of
+  // CurlTimeLimitSeconds.
   bool Download(std::u16string_view remote_name, const std::string& local_path, std::u16string_view folder = {},
-                std::int64_t max_bytes = 0);
+                std::int64_t max_bytes = 0, int time_limit_s = 0);
   // Fetches the catalogue into local_path (PlaylistMaxMB); the number of its
   // records, -1 when the download failed.
   int DownloadCatalogue(const std::string& local_path);

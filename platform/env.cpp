@@ -44,6 +44,19 @@ bool Env::FileModifiedTime(const std::string&, LocalTime*) { return false; }
 
 bool Env::MakeOwnerExecutable(const std::string& path) { return Exists(path) && !IsFolder(path); }
 
+bool Env::ReadRegularFile(const std::string& path, std::int64_t max_bytes, std::string* bytes) {
+  bytes->clear();
+  if (!Exists(path) || IsFolder(path)) return false;
+  const std::int64_t size = FileSize(path);
+  if (size < 0 || size > max_bytes) return false;
+  if (!ReadFile(path, bytes)) return false;
+  if (static_cast<std::int64_t>(bytes->size()) <= max_bytes) return true;
+  bytes->clear();
+  return false;
+}
+
+std::string Env::RealPath(const std::string& path) { return Exists(path) ? path : std::string(); }
+
 LocalTime LocalTimeFromCalendar(const std::tm& tm, unsigned milliseconds) {
   LocalTime out;
   out.year = static_cast<unsigned>(tm.tm_year + 1900);

@@ -101,6 +101,19 @@ class Env {
   // default keeps no modes and only asks that the file exists.
   virtual bool MakeOwnerExecutable(const std::string& path);
 
+  // Reads path whole into *bytes only when it is a regular file of at most
+  // max_bytes: opened without blocking and without following a final
+  // symbolic link, then checked on the open file, so a FIFO, a device, a link
+  // or a file that is too large is refused without reading from it. False
+  // (and *bytes cleared) otherwise. The default checks Exists, IsFolder and
+  // FileSize, then reads.
+  virtual bool ReadRegularFile(const std::string& path, std::int64_t max_bytes, std::string* bytes);
+
+  // The absolute path with every symbolic link, "." and ".." resolved;
+  // empty when path does not exist or cannot be resolved. The default knows
+  // no links: path itself when it exists.
+  virtual std::string RealPath(const std::string& path);
+
   // Deletes every file below path and every sub-folder after emptying it, and
   // path itself when remove_top. Symbolic links are removed, never followed.
   // Returns false when something could not be deleted (the rest is still tried).
@@ -172,6 +185,10 @@ class EnvWrapper : public Env {
   bool DeleteFolderTree(const std::string& p, bool t) override { return target_->DeleteFolderTree(p, t); }
   bool FileModifiedTime(const std::string& p, LocalTime* t) override { return target_->FileModifiedTime(p, t); }
   bool MakeOwnerExecutable(const std::string& p) override { return target_->MakeOwnerExecutable(p); }
+  bool ReadRegularFile(const std::string& p, std::int64_t m, std::string* b) override {
+    return target_->ReadRegularFile(p, m, b);
+  }
+  std::string RealPath(const std::string& p) override { return target_->RealPath(p); }
   std::string GetEnvVar(const std::string& n) override { return target_->GetEnvVar(n); }
   std::string HomeFolder() override { return target_->HomeFolder(); }
   std::string ExecutableFolder() override { return target_->ExecutableFolder(); }

@@ -426,6 +426,47 @@ class PosixEnv final : public Env {
 
   bool MakeOwnerExecutable(const std::string& path) override { return ::chmod(path.c_str(), 0700) == 0; }
 
+  bool ReadRegularFile(const std::string& path, std::int64_t max_bytes, std::string* bytes) override {
+    bytes->clear();
+    // O_NONBLOCK: opening a FIFO or a device must not wait for a writer.
+    const int fd = OpenRetry(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || st.st_size > max_bytes) {
+      ::close(fd);
+      return false;
+    }
+    bytes->reserve(static_cast<std::size_t>(st.st_size));
+    char buf[64 * 1024];
+    bool ok = true;
+    for (;;) {
+      const ssize_t got = ::read(fd, buf, sizeof buf);
+      if (got == 0) break;
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        ok = false;
+        break;
+      }
+      // A file that grows while it is read is held to the same limit.
+      if (static_cast<std::int64_t>(bytes->size()) + got > max_bytes) {
+        ok = false;
+        break;
+      }
+      bytes->append(buf, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    if (!ok) bytes->clear();
+    return ok;
+  }
+
+  std::string RealPath(const std::string& path) override {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return {};
+    std::string out(resolved);
+    ::free(resolved);
+    return out;
+  }
+
   std::uint32_t TimeGetTime() override {
     struct timespec ts;
     ::clock_gettime(CLOCK_MONOTONIC, &ts);

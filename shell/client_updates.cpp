@@ -7,6 +7,7 @@
 namespace {
 
 bool AskYesNo(const std::u16string& text) { return AppMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDNO; }
+void Tell(const std::u16string& text) { AppMessageBox(text, MB_OK | MB_ICONWARNING); }
 
 }  // namespace
 
@@ -22,10 +23,16 @@ StartupUpdateResult ClientStartupUpdateChecks(CSongpickApp& app) {
     return app.AskOnWindowThread([text] { return AskYesNo(text); });
   };
   services.stop = app.update_stop();
+  services.tell = [&app](const std::u16string& text) {
+    app.AskOnWindowThread([text] {
+      Tell(text);
+      return true;
+    });
+  };
   return RunStartupUpdateChecks(app.m_serverAddress, services) ? StartupUpdateResult::kTakeOver
                                                                : StartupUpdateResult::kContinue;
 }
 
 bool ClientArrivedDriveUpdate(const std::vector<std::string>& drives) {
-  return RunArrivedDriveUpdate(drives, AskYesNo);
+  return RunArrivedDriveUpdate(drives, AskYesNo, Tell);
 }

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -98,6 +99,25 @@ TEST(PosixEnvTest, ListFolderShowsALinkToAFolderAsAFolder) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].name, "link");
   EXPECT_TRUE(entries[0].is_folder);
+}
+
+TEST(PosixEnvTest, ReadRegularFileNeitherBlocksNorFollowsNorReadsTooMuch) {
+  test_support::TempDir dir;
+  Env* env = DefaultEnv();
+  const std::string fifo = dir.Join("fifo"), link = dir.Join("link"), sparse = dir.Join("sparse");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(env->WriteFileAtomic(dir.Join("real"), "text"));
+  ASSERT_EQ(::symlink(dir.Join("real").c_str(), link.c_str()), 0);
+  ASSERT_TRUE(env->WriteFileAtomic(sparse, "x"));
+  ASSERT_EQ(::truncate(sparse.c_str(), 1 << 30), 0);
+  std::string bytes;
+  for (const std::string& path : {fifo, std::string("/dev/zero"), link, sparse}) {
+    EXPECT_FALSE(env->ReadRegularFile(path, 64 * 1024, &bytes)) << path;  // a FIFO would block here
+  }
+  EXPECT_TRUE(env->ReadRegularFile(dir.Join("real"), 64 * 1024, &bytes));
+  // RealPath follows the link to the file it names.
+  EXPECT_EQ(env->RealPath(link), env->RealPath(dir.Join("real")));
+  EXPECT_EQ(env->RealPath(link).find("/link"), std::string::npos);
 }
 
 TEST(PosixEnvTest, LargeBufferedWritesReachTheFile) {

@@ -76,6 +76,8 @@ TEST_F(PackagingTest, TheInstallHoldsTheClientItsProgramFolderTablesUnitDesktopE
   ASSERT_FALSE(dict.empty()) << "run scripts/setup";
   EXPECT_EQ(Read(Installed("share/cuepad/dict-zi.js")), dict);
   EXPECT_EQ(Read(Installed("share/cuepad/cjst.js")), Source("data/cjst.js"));
+  // The folder the release keys go in, there even when this build brought none.
+  EXPECT_TRUE(env->IsFolder(Installed("share/cuepad/update-keys")));
 
   // The unit and the session name the programs where this install put them.
   const std::string unit = Read(Installed("lib/systemd/user/cuepad.service"));

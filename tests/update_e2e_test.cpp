@@ -20,6 +20,7 @@
 #include "tests/support/cuepad_client.h"
 #include "tests/support/playersim_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/update_keys.h"
 #include "tests/support/update_service.h"
 #include "update/update_http.h"
 
@@ -218,6 +219,30 @@ TEST_F(UpdateE2eTest, WebUpdateWithAnUntrustedCertificateRunsNothing) {
   EXPECT_NE(Log().find("SSL"), std::string::npos) << Log();
 }
 
+TEST_F(UpdateE2eTest, AWebUpdateProgramThatCannotStartLeavesTheClientRunning) {
+  if (!platform::InternetConnected()) GTEST_SKIP() << "the client probes the service only with a default route";
+  test_support::TempDir www;
+  test_support::UpdateService service;
+  ASSERT_TRUE(service.Start(www.path()));
+  const std::string folder = www.Join("freshen/cuepad/x86/update");
+  ASSERT_TRUE(env()->CreateFolder(folder));
+  // The first bytes of a real program, as a cut download would leave them.
+  std::string program;
+  ASSERT_TRUE(env()->ReadFile("/bin/true", &program));
+  ASSERT_TRUE(env()->WriteFileAtomic(folder + "/Freshen", program.substr(0, 200)));
+  ASSERT_TRUE(env()->WriteFileAtomic(folder + "/update.ini",
+                                     "[HEADER]\nAPPTITLE=Cuepad\nFILENAME=cuepad\nFILEVERSION=1.0.47.0\n"
+                                     "[UPDATE]\nFILENAME=Freshen\nSHA256=" +
+                                         Sha256OfFile(folder + "/Freshen") + "\n"));
+  ASSERT_TRUE(test_support::WriteClientUpdateService(dir.path(), service.host(), service.ca_file()));
+  EXPECT_EQ(RunClientUntil({"--answer", "yes", "-IP:127.0.0.2"}, kCheckDone), 0);
+  EXPECT_NE(Log().find("could not be started: the client goes on"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("update=none"), std::string::npos);
+  EXPECT_EQ(Log().find("update=started"), std::string::npos);
+  EXPECT_NE(Log().find("The update program could not be started."), std::string::npos);
+  EXPECT_NE(Log().find("InitInstance OK()"), std::string::npos);
+}
+
 class MediaUpdateE2eTest : public UpdateE2eTest {
  protected:
   void SetUp() override {
@@ -225,12 +250,32 @@ class MediaUpdateE2eTest : public UpdateE2eTest {
     // The update service is a closed loopback port: not reachable.
     ASSERT_TRUE(test_support::WriteClientUpdateService(dir.path(), "127.0.0.1:9", ""));
     ASSERT_TRUE(env()->CreateFolder(dir.Join("stick")));
+    ASSERT_TRUE(key.WritePublicKey(dir.Join("keys/release.pem")));
+    Settings("");
   }
   std::string Drives() { return "CUEPAD_REMOVABLE_DRIVES=" + dir.Join("stick"); }
+  // The client's settings: the test's key folder, the player's ports and more.
+  void Settings(const std::string& more) {
+    ASSERT_TRUE(env()->WriteFileAtomic(dir.Join("config/Orvane Multimedia Inc./Cuepad.ini"),
+                                       "[Settings]\r\nUpdateKeyFolder=" + dir.Join("keys") + "\r\n" + more));
+  }
+  void PlayerPorts(int tcp, int http, const std::string& more = "") {
+    Settings("PlayerPort=" + std::to_string(tcp) + "\r\nPlayerHttpPort=" + std::to_string(http) + "\r\n" + more);
+  }
+  // Signs the file at path: path + ".sig" beside it.
+  void Sign(const std::string& path) {
+    std::string bytes;
+    ASSERT_TRUE(env()->ReadFile(path, &bytes));
+    ASSERT_TRUE(env()->WriteFileAtomic(path + ".sig", key.Sign(bytes)));
+  }
+  std::string PrivateCopy() { return dir.Join("tmp") + "/cuepad-" + std::to_string(::geteuid()) + "/CuepadUpdate"; }
+
+  test_support::UpdateKey key;
 };
 
 TEST_F(MediaUpdateE2eTest, StickUpdaterRunsOnYes) {
   WriteScript(dir.Join("stick/orvaneupdate/CuepadUpdate"));
+  Sign(dir.Join("stick/orvaneupdate/CuepadUpdate"));
   ASSERT_TRUE(env()->WriteFileAtomic(dir.Join("stick/orvaneupdate/update.txt"), "Cuepad : 1.0.47.0\r\n"));
 
   EXPECT_EQ(RunClientUntil({"--answer", "no", "-IP:127.0.0.2"}, kCheckDone, {Drives()}), 0);
@@ -241,31 +286,97 @@ TEST_F(MediaUpdateE2eTest, StickUpdaterRunsOnYes) {
   EXPECT_EQ(Log().find("USB upgrade"), std::string::npos);
 
   EXPECT_EQ(RunClient({"--answer", "yes", "-IP:127.0.0.2"}, {Drives()}), 1);
-  EXPECT_EQ(UpdaterArgs(), std::vector<std::string>{dir.Join("stick/orvaneupdate/CuepadUpdate")});
+  EXPECT_EQ(UpdaterArgs(), std::vector<std::string>{PrivateCopy()});
+
+  // Without its signature: nothing is asked and nothing runs.
+  env()->DeleteFile(ArgsFile());
+  ASSERT_TRUE(env()->DeleteFile(dir.Join("stick/orvaneupdate/CuepadUpdate.sig")));
+  EXPECT_EQ(RunClientUntil({"--answer", "yes", "-IP:127.0.0.2"}, kCheckDone, {Drives()}), 0);
+  EXPECT_FALSE(env()->Exists(ArgsFile()));
+  EXPECT_EQ(Log().find("USB upgrade"), std::string::npos);
+  EXPECT_NE(Log().find("has no signature"), std::string::npos) << Log();
+}
+
+TEST_F(MediaUpdateE2eTest, AnUpdaterThatCannotStartLeavesTheClientRunning) {
+  // The first bytes of a real program: signed, but no program any more.
+  std::string program;
+  ASSERT_TRUE(env()->ReadFile("/bin/true", &program));
+  const std::string updater = dir.Join("stick/CuepadUpdate");
+  ASSERT_TRUE(env()->WriteFileAtomic(updater, program.substr(0, 200)));
+  Sign(updater);
+  EXPECT_EQ(RunClientUntil({"--answer", "yes", "-IP:127.0.0.2"}, kCheckDone, {Drives()}), 0);
+  EXPECT_NE(Log().find("could not be started: the client goes on"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("The update program could not be started."), std::string::npos);
+  EXPECT_NE(Log().find("InitInstance OK()"), std::string::npos);
 }
 
 TEST_F(MediaUpdateE2eTest, PlayerUpdaterIsFetchedAndRunsOnYes) {
   test_support::TempDir www;
   WriteScript(www.Join("orvaneupdate/CuepadUpdate"));
+  Sign(www.Join("orvaneupdate/CuepadUpdate"));
   ASSERT_TRUE(env()->WriteFileAtomic(www.Join("orvaneupdate/update.txt"), "; room 4\r\n\r\ncuepad:1.0.47.0\r\n"));
   test_support::PlayerSimProcess sim;
   ASSERT_TRUE(sim.Start({"--www", www.path()}));
-  ASSERT_TRUE(test_support::WriteClientPlayerPorts(dir.path(), sim.tcp_port(), sim.http_port()));
+  PlayerPorts(sim.tcp_port(), sim.http_port());
 
+  // No: nothing is downloaded, and an old copy goes.
+  ASSERT_TRUE(env()->WriteFileAtomic(dir.Join("data/CuepadUpdate"), "old copy"));
   EXPECT_EQ(RunClientUntil({"--answer", "no", "-IP:127.0.0.1"}, kCheckDone, {Drives()}), 0);
   EXPECT_FALSE(env()->Exists(ArgsFile()));
   EXPECT_NE(Log().find("Local 1 : strUpdate(1.0.47.0), strVersion (1.0.46.83) => CuepadUpdate"), std::string::npos)
       << Log();
   EXPECT_FALSE(env()->Exists(dir.Join("data/update.txt")));  // read and deleted
+  EXPECT_FALSE(env()->Exists(dir.Join("data/CuepadUpdate")));
+  EXPECT_EQ(Log().find("Download CuepadUpdate"), std::string::npos);
 
   EXPECT_EQ(RunClient({"--answer", "yes", "-IP:127.0.0.1"}, {Drives()}), 1);
   EXPECT_EQ(UpdaterArgs(), std::vector<std::string>{dir.Join("data/CuepadUpdate")});
+
+  // Unsigned, or larger than UpdateMaxMB: fetched after the yes, not kept, not run.
+  env()->DeleteFile(ArgsFile());
+  ASSERT_TRUE(env()->DeleteFile(www.Join("orvaneupdate/CuepadUpdate.sig")));
+  EXPECT_EQ(RunClientUntil({"--answer", "yes", "-IP:127.0.0.1"}, kCheckDone, {Drives()}), 0);
+  EXPECT_FALSE(env()->Exists(ArgsFile()));
+  EXPECT_FALSE(env()->Exists(dir.Join("data/CuepadUpdate")));
+  EXPECT_NE(Log().find("was not fetched whole: nothing runs"), std::string::npos) << Log();
+  std::string big = UpdaterScript();
+  big.resize(std::size_t{3} << 20, '#');
+  ASSERT_TRUE(env()->WriteFileAtomic(www.Join("orvaneupdate/CuepadUpdate"), big));
+  Sign(www.Join("orvaneupdate/CuepadUpdate"));
+  PlayerPorts(sim.tcp_port(), sim.http_port(), "UpdateMaxMB=1\r\n");
+  EXPECT_EQ(RunClientUntil({"--answer", "yes", "-IP:127.0.0.1"}, kCheckDone, {Drives()}), 0);
+  EXPECT_FALSE(env()->Exists(ArgsFile()));
+  EXPECT_FALSE(env()->Exists(dir.Join("data/CuepadUpdate")));
+  EXPECT_FALSE(env()->Exists(dir.Join("data/CuepadUpdate.part")));
+  EXPECT_NE(Log().find("Download CuepadUpdate failed"), std::string::npos) << Log();
 
   // The same version as the client's: passed over.
   env()->DeleteFile(ArgsFile());
   ASSERT_TRUE(env()->WriteFileAtomic(www.Join("orvaneupdate/update.txt"), "Cuepad : 1.0.46.83\r\n"));
   EXPECT_EQ(RunClientUntil({"--answer", "yes", "-IP:127.0.0.1"}, kCheckDone, {Drives()}), 0);
   EXPECT_FALSE(env()->Exists(ArgsFile()));
+}
+
+TEST_F(MediaUpdateE2eTest, APlayerThatDripsItsVersionFileDoesNotHoldTheStart) {
+  auto server = platform::DefaultProcessRunner()->Start(
+      {"/usr/bin/python3", std::string(CUEPAD_SOURCE_DIR) + "/tests/support/drip_http_server.py"});
+  ASSERT_TRUE(server);
+  std::string out;
+  char buf[64];
+  while (out.find('\n') == std::string::npos) {
+    const std::int64_t n = server->ReadOutput(buf, sizeof buf, 10000);
+    ASSERT_GT(n, 0);
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  const int port = std::stoi(out.substr(out.find(' ') + 1));
+  PlayerPorts(9, port, "UpdateTextTimeLimitSeconds=2\r\n");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunClientUntil({"--answer", "yes", "-IP:127.0.0.1"}, kCheckDone, {Drives()}), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  EXPECT_NE(Log().find("Download update.txt failed"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("Local upgrade"), std::string::npos);
+  server->Kill();
+  server->WaitForExit(platform::kWaitForever, nullptr);
 }
 
 }  // namespace

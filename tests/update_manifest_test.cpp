@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <chrono>
 #include <ctime>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "tests/support/shell_sandbox.h"
 #include "tests/support/update_service.h"
 #include "update/auto_updater.h"
+#include "update/update_limits.h"
 
 namespace {
 
@@ -42,6 +44,8 @@ class UpdateManifestTest : public ::testing::Test {
   std::string download() { return sandbox.dir().Join("Update_001"); }
 
   void StartService() { ASSERT_TRUE(service.Start(www())) << "openssl and python3 are needed"; }
+  // The manifest's SHA256 line for a file the service holds.
+  std::string ShaLine(const std::string& name) { return "\nSHA256=" + Sha256OfFile(www() + "/" + name); }
 
   std::unique_ptr<CAutoUpdater> Updater(bool trust_test_ca = true, const std::string& folder = "") {
     auto updater = std::make_unique<CAutoUpdater>(UpdateHttpOptions{"https", trust_test_ca ? service.ca_file() : ""});
@@ -150,7 +154,7 @@ TEST_F(UpdateManifestTest, ProgramAndArchiveThatPassEveryCheck) {
 
   // A zip holding one program: its path, and the archive is gone.
   env()->DeleteFile(download() + "/Freshen");
-  WriteManifest("[UPDATE]\nFILENAME=Freshen.zip\n");
+  WriteManifest("[UPDATE]\nFILENAME=Freshen.zip" + ShaLine("Freshen.zip") + "\n");
   Evaluate(*updater, &entries, true, true);
   entries = {u"[UPDATE]|Freshen.zip|||"};
   EXPECT_EQ(updater->FetchUpdateProgram(&entries, download()), download() + "/Freshen");
@@ -161,6 +165,8 @@ TEST_F(UpdateManifestTest, ProgramAndArchiveThatPassEveryCheck) {
   // A reply without Content-Length keeps its whole body.
   env()->DeleteFile(download() + "/Freshen");
   auto unsized = Updater(true, "nolength/");
+  WriteManifest("[UPDATE]\nFILENAME=Freshen" + ShaLine("Freshen") + "\n");
+  Evaluate(*unsized, &entries, true, true);
   entries = {u"[UPDATE]|Freshen|||"};
   EXPECT_EQ(unsized->FetchUpdateProgram(&entries, download()), download() + "/Freshen");
   std::string bytes;
@@ -179,14 +185,15 @@ TEST_F(UpdateManifestTest, NothingRunsThatFailsACheck) {
     bool trust;
     const char* folder;
   } cases[] = {
-      {"short body", "FILENAME=Freshen", true, "short/"},
+      {"short body", "FILENAME=Freshen" + ShaLine("Freshen"), true, "short/"},
+      {"no SHA256", "FILENAME=Freshen", true, ""},
       {"wrong SHA256", "FILENAME=Freshen\nSHA256=" + std::string(64, 'a'), true, ""},
       {"malformed SHA256", "FILENAME=Freshen\nSHA256=xyz", true, ""},
-      {"unverified certificate", "FILENAME=Freshen", false, ""},
-      {"zip entry ../x", "FILENAME=Escape.zip", true, ""},
-      {"absolute zip entry", "FILENAME=Absolute.zip", true, ""},
-      {"name with a folder", "FILENAME=../Freshen", true, ""},
-      {"missing on the service", "FILENAME=Missing", true, ""},
+      {"unverified certificate", "FILENAME=Freshen" + ShaLine("Freshen"), false, ""},
+      {"zip entry ../x", "FILENAME=Escape.zip" + ShaLine("Escape.zip"), true, ""},
+      {"absolute zip entry", "FILENAME=Absolute.zip" + ShaLine("Absolute.zip"), true, ""},
+      {"name with a folder", "FILENAME=../Freshen" + ShaLine("Freshen"), true, ""},
+      {"missing on the service", "FILENAME=Missing" + ShaLine("Freshen"), true, ""},
   };
   for (const auto& c : cases) {
     env()->DeleteFolderTree(download(), false);
@@ -203,6 +210,7 @@ TEST_F(UpdateManifestTest, NothingRunsThatFailsACheck) {
   EXPECT_FALSE(env()->Exists("/tmp/cuepad-update-test-abs"));
   const std::string log = sandbox.LogText();
   EXPECT_NE(log.find("incomplete, removed"), std::string::npos);
+  EXPECT_NE(log.find("UPDATE SHA256 is missing from the manifest: nothing will run"), std::string::npos);
   EXPECT_NE(log.find("SSL"), std::string::npos) << log;
 }
 
@@ -210,6 +218,9 @@ TEST_F(UpdateManifestTest, ACopyFromTodayIsKeptOneFromAnotherDayIsFetched) {
   StartService();
   ASSERT_TRUE(env()->WriteFileAtomic(www() + "/Freshen", kProgramBody));
   auto updater = Updater();
+  WriteManifest("[UPDATE]\nFILENAME=Freshen" + ShaLine("Freshen") + "\n");
+  Entries manifest_entries;
+  Evaluate(*updater, &manifest_entries, true, true);
   const std::string local = download() + "/Freshen";
   // The copy was written at noon on 5 March 2024, local time.
   std::tm noon{};
@@ -219,8 +230,8 @@ TEST_F(UpdateManifestTest, ACopyFromTodayIsKeptOneFromAnotherDayIsFetched) {
   noon.tm_hour = 12;
   noon.tm_isdst = -1;
   const std::time_t written = std::mktime(&noon);
-  auto place_copy = [&] {
-    ASSERT_TRUE(env()->WriteFileAtomic(local, "old copy"));
+  auto place_copy = [&](const char* body) {
+    ASSERT_TRUE(env()->WriteFileAtomic(local, body));
     utimbuf times{written, written};
     ASSERT_EQ(::utime(local.c_str(), &times), 0);
   };
@@ -235,26 +246,46 @@ TEST_F(UpdateManifestTest, ACopyFromTodayIsKeptOneFromAnotherDayIsFetched) {
       {"[UPDATE]|Freshen||2024-03-06|", 5, true},                                     // older than the build date
   };
   for (const auto& c : cases) {
-    place_copy();
+    place_copy(kProgramBody);
     sandbox.env.local_time = platform::LocalTime{2024, 3, c.today, 9, 0, 0, 0};
     const std::size_t before = service.requests().size();
     Entries entries{platform::Utf8ToUtf16(c.entry)};
     EXPECT_EQ(updater->FetchUpdateProgram(&entries, download()), local) << c.entry << " day " << c.today;
     EXPECT_EQ(service.requests().size() - before, c.fetched ? 1u : 0u) << c.entry << " day " << c.today;
-    std::string bytes;
-    env()->ReadFile(local, &bytes);
-    EXPECT_EQ(bytes, c.fetched ? kProgramBody : "old copy") << c.entry;
   }
   EXPECT_NE(sandbox.LogText().find("GetLocalTime 1 : (2024-03-06, 2024-03-05)"), std::string::npos);
 
   // A copy from today that does not have the manifest's SHA256 is fetched again.
-  place_copy();
+  place_copy("old copy");
   sandbox.env.local_time = platform::LocalTime{2024, 3, 5, 9, 0, 0, 0};
-  WriteManifest("[UPDATE]\nFILENAME=Freshen\nSHA256=" + ProgramSha() + "\n");
-  Entries entries;
-  Evaluate(*updater, &entries, true, true);
+  Entries entries{u"[UPDATE]|Freshen|||"};
+  const std::size_t before = service.requests().size();
   EXPECT_EQ(updater->FetchUpdateProgram(&entries, download()), local);
+  EXPECT_EQ(service.requests().size() - before, 1u);
   EXPECT_EQ(Sha256OfFile(local), ProgramSha());
+}
+
+TEST_F(UpdateManifestTest, AManifestTooLargeOrTooSlowIsNotTaken) {
+  StartService();
+  ASSERT_TRUE(WriteSetting(settings::kUpdateTextTimeLimitSeconds, 1));
+  std::string big = "[HEADER]\nAPPTITLE=C\nFILENAME=cuepad\nFILEVERSION=9.0\n;";
+  big.resize(std::size_t{2} << 20, 'x');
+  ASSERT_TRUE(env()->WriteFileAtomic(www() + "/update.ini", big));
+  EXPECT_EQ(Updater()->DownloadManifest("update.ini", download()), kManifestNotFound);
+  EXPECT_FALSE(env()->Exists(download() + "/update.ini"));
+
+  // One already there that is too large is not read.
+  ASSERT_TRUE(env()->WriteFileAtomic(download() + "/update.ini", big));
+  Entries entries;
+  EXPECT_FALSE(Evaluate(*Updater(), &entries, true, true));
+  EXPECT_TRUE(entries.empty());
+
+  // A service that sends a byte every 5 s is given up at the deadline.
+  ASSERT_TRUE(env()->WriteFileAtomic(www() + "/update.ini", "[HEADER]\nAPPTITLE=C\n"));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Updater(true, "drip/")->DownloadManifest("update.ini", download()), kManifestNotFound);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_FALSE(env()->Exists(download() + "/update.ini"));
 }
 
 }  // namespace

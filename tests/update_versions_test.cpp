@@ -4,10 +4,8 @@
 
 #include "platform/drive_watcher.h"
 #include "platform/env_fake.h"
-#include "platform/process_fake.h"
 #include "tests/support/client_env.h"
 #include "update/media_update.h"
-#include "update/startup_update.h"
 #include "update/version_file.h"
 #include "update/version_text.h"
 
@@ -112,28 +110,6 @@ TEST_F(UpdateMediaTest, StickSearch) {
   // A drive that is not removable is never searched.
   env.SetFile("/opt/CuepadUpdate", "#!/bin/sh\n");
   EXPECT_FALSE(Find({"/opt", "/"}, &path));
-}
-
-TEST_F(UpdateMediaTest, ArrivedStickRunsItsUpdaterOnlyOnYes) {
-  platform::FakeProcessRunner runner;
-  platform::ScopedProcessRunner scoped(&runner);
-  env.SetFile("/media/stick/CuepadUpdate", "#!/bin/sh\n");
-  runner.AddLaunchable("/media/stick/CuepadUpdate");
-  std::vector<std::u16string> asked;
-  auto answer = [&asked](bool yes) {
-    return [&asked, yes](const std::u16string& text) {
-      asked.push_back(text);
-      return yes;
-    };
-  };
-  EXPECT_FALSE(RunArrivedDriveUpdate({"/media/stick"}, answer(false)));
-  EXPECT_TRUE(runner.launched().empty());
-  EXPECT_TRUE(RunArrivedDriveUpdate({"/media/stick"}, answer(true)));
-  EXPECT_EQ(runner.launched(), (std::vector<std::vector<std::string>>{{"/media/stick/CuepadUpdate"}}));
-  EXPECT_EQ(asked, (std::vector<std::u16string>{kUsbUpgradeQuestion, kUsbUpgradeQuestion}));
-  // A drive without an updater asks nothing.
-  EXPECT_FALSE(RunArrivedDriveUpdate({"/media/second"}, answer(true)));
-  EXPECT_EQ(asked.size(), 2u);
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 // the fake process runner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/app_settings.h"
 #include "platform/env.h"
 #include "platform/process_fake.h"
 #include "tests/support/shell_sandbox.h"
 #include "tests/support/update_service.h"
+#include "update/update_http.h"
 #include "update/web_update.h"
 
 namespace {
@@ -52,10 +55,12 @@ class UpdateWebTest : public ::testing::Test {
     FreshenOptions options;
     options.internet_connected = [] { return true; };
     options.ask = [](const std::u16string&, const std::u16string&) { return true; };
+    options.tell = [this](const std::u16string& text) { told.push_back(text); };
     PrepareUpdateFolder(download(), kUpdateManifestName);
     return RunFreshen(download(), "Update", "Update.INI", check, false, options);
   }
 
+  std::vector<std::u16string> told;
   test_support::ShellSandbox sandbox;
   test_support::UpdateService service;
   platform::FakeProcessRunner runner;
@@ -74,25 +79,41 @@ TEST_F(UpdateWebTest, AManifestWithoutAnUpdateIsDeletedAndTheClientStarts) {
   EXPECT_NE(sandbox.LogText().find("RunFreshen() : path=Update, file=Update.INI, check=1"), std::string::npos);
 }
 
-TEST_F(UpdateWebTest, AnUpdateProgramThatCannotStartStillEndsTheClient) {
-  Serve("freshen/cuepad/x86/update/update.ini",
-        "[HEADER]\nAPPTITLE=C\nFILENAME=cuepad\nFILEVERSION=1.0.47\n[UPDATE]\nFILENAME=Freshen\n");
+TEST_F(UpdateWebTest, AnUpdateProgramThatCannotStartLeavesTheClientRunning) {
   Serve("freshen/cuepad/x86/update/Freshen", "#!/bin/sh\n");
-  EXPECT_FALSE(Run(1));  // the fake runner knows no such program: the start fails
+  Serve("freshen/cuepad/x86/update/update.ini",
+        "[HEADER]\nAPPTITLE=C\nFILENAME=cuepad\nFILEVERSION=1.0.47\n[UPDATE]\nFILENAME=Freshen\nSHA256=" +
+            Sha256OfFile(www() + "/freshen/cuepad/x86/update/Freshen") + "\n");
+  EXPECT_TRUE(Run(1));  // the fake runner knows no such program: the start fails
   ASSERT_EQ(runner.launched().size(), 1u);
   EXPECT_EQ(runner.launched()[0][0], download() + "/Freshen");
-  EXPECT_NE(sandbox.LogText().find("could not be started"), std::string::npos);
+  EXPECT_NE(sandbox.LogText().find("could not be started: the client goes on"), std::string::npos);
+  EXPECT_EQ(told, std::vector<std::u16string>{kUpdateProgramNotStarted});
 }
 
-TEST_F(UpdateWebTest, OnlyHttpsOrAnExplicitHttpIsSpoken) {
+TEST_F(UpdateWebTest, AManifestWithoutSha256RunsNothing) {
+  Serve("freshen/cuepad/x86/update/Freshen", "#!/bin/sh\n");
+  Serve("freshen/cuepad/x86/update/update.ini",
+        "[HEADER]\nAPPTITLE=C\nFILENAME=cuepad\nFILEVERSION=1.0.47\n[UPDATE]\nFILENAME=Freshen\n");
+  EXPECT_TRUE(Run(1));
+  EXPECT_TRUE(runner.launched().empty());
+  EXPECT_FALSE(env()->Exists(download() + "/Freshen"));
+  const std::vector<std::string> requests = service.requests();
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "/freshen/cuepad/x86/update/Freshen"), 0);
+  EXPECT_NE(sandbox.LogText().find("UPDATE SHA256 is missing from the manifest: nothing will run"), std::string::npos);
+}
+
+TEST_F(UpdateWebTest, OnlyHttpsIsSpoken) {
   Serve("freshen/cuepad/x86/update/update.ini", "[HEADER]\nAPPTITLE=C\nFILENAME=cuepad\nFILEVERSION=9.0\n");
-  // http to a TLS port fails; ftp is never tried.
-  for (const char* scheme : {"http", "ftp", "file"}) {
+  for (const char* scheme : {"http", "HTTP", "ftp", "file"}) {
     Configure(scheme);
     EXPECT_TRUE(Run(1)) << scheme;
   }
   EXPECT_TRUE(service.requests().empty());
-  EXPECT_NE(sandbox.LogText().find("ServerPort (ftp) is neither https nor http"), std::string::npos);
+  EXPECT_NE(sandbox.LogText().find("ServerPort (http) is not https: no web update"), std::string::npos);
+  Configure("HTTPS");
+  EXPECT_TRUE(Run(1));
+  EXPECT_FALSE(service.requests().empty());
 }
 
 }  // namespace

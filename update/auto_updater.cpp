@@ -10,6 +10,7 @@
 #include "platform/env.h"
 #include "platform/internet_state.h"
 #include "platform/profile_store.h"
+#include "update/update_limits.h"
 #include "update/version_text.h"
 
 namespace {
@@ -141,13 +142,22 @@ int CAutoUpdater::DownloadManifest(const std::string& manifest_name, const std::
   if (m_serverUrl.empty() || !m_internetConnected()) return kManifestNoInternet;
   platform::CurrentEnv()->CreateFolder(download_folder);
   const std::string target = JoinPath(download_folder, manifest_name);
-  return m_http.DownloadFile(m_serverUrl + manifest_name, target) == kHttpOk ? kManifestDownloaded : kManifestNotFound;
+  return m_http.DownloadFile(m_serverUrl + manifest_name, target, kManifestMaxBytes, UpdateTextTimeLimitSeconds()) ==
+                 kHttpOk
+             ? kManifestDownloaded
+             : kManifestNotFound;
 }
 
 bool CAutoUpdater::EvaluateManifest(const std::string& manifest_path, std::vector<std::u16string>* entries, bool silent,
                                     const UpdateQuestion& ask) {
-  if (!platform::CurrentEnv()->Exists(manifest_path)) return false;
+  platform::Env* env = platform::CurrentEnv();
+  if (!env->Exists(manifest_path)) return false;
   entries->clear();
+  if (env->IsFolder(manifest_path) || env->FileSize(manifest_path) > kManifestMaxBytes) {
+    Log("Manifest %s is not a file of at most %lld bytes: no update\n", manifest_path.c_str(),
+        static_cast<long long>(kManifestMaxBytes));
+    return false;
+  }
   const Manifest m(manifest_path);
   const std::u16string title = m.Get("HEADER", "APPTITLE");
   const std::u16string file_number = m.Get("HEADER", "FILENUMBER");
@@ -199,7 +209,7 @@ bool CAutoUpdater::EvaluateManifest(const std::string& manifest_path, std::vecto
 }
 
 bool CAutoUpdater::PassesSha256(const std::string& path) const {
-  if (m_updateSha256.empty()) return true;
+  if (m_updateSha256.empty()) return false;
   const std::string actual = Sha256OfFile(path);
   if (actual == m_updateSha256) return true;
   Log("UPDATE SHA256 of %s is %s, the manifest says %s\n", path.c_str(), actual.c_str(), m_updateSha256.c_str());
@@ -216,6 +226,10 @@ std::string CAutoUpdater::FetchUpdateProgram(std::vector<std::u16string>* entrie
   const std::u16string name = Field(fields, 1), version = Field(fields, 2), build_date = Field(fields, 3);
   if (!PlainUpdateFileName(name)) {
     Log("UPDATE FILE (%s) is not a plain file name: nothing will run\n", U8(name).c_str());
+    return {};
+  }
+  if (m_updateSha256.empty()) {
+    Log("UPDATE SHA256 is missing from the manifest: nothing will run\n");
     return {};
   }
   platform::Env* env = platform::CurrentEnv();
@@ -252,7 +266,10 @@ std::string CAutoUpdater::FetchUpdateProgram(std::vector<std::u16string>* entrie
   }
 
   Log("UPDATE FILE : (%s, %s)\n", U8(name).c_str(), download_folder.c_str());
-  if (m_http.DownloadFile(m_serverUrl + platform::Utf16ToUtf8(name), local_path) != kHttpOk) return {};
+  if (m_http.DownloadFile(m_serverUrl + platform::Utf16ToUtf8(name), local_path, UpdateMaxBytes(),
+                          UpdateProgramTimeLimitSeconds()) != kHttpOk) {
+    return {};
+  }
   if (!PassesSha256(local_path)) {
     env->DeleteFile(local_path);
     return {};

@@ -16,11 +16,14 @@
 // client checks none of the CHECKSUM values.
 //
 // What runs is checked: the update program's name must be a plain file name
-// (it names a file in the download folder and the last part of a URL); when
-// [UPDATE] has SHA256 (64 hex digits) the program, or the zip archive that
-// holds it, must have that SHA-256, else it is deleted and nothing runs; the
-// zip archive's entries must all stay inside the download folder. Only a
-// program that passed every check is made executable, for its owner only.
+// (it names a file in the download folder and the last part of a URL);
+// [UPDATE] must have SHA256 (64 hex digits) and the program, or the zip
+// archive that holds it, must have that SHA-256, else it is deleted and
+// nothing runs (a manifest without SHA256 runs nothing); the zip archive's
+// entries must all stay inside the download folder. Only a program that
+// passed every check is made executable, for its owner only. The manifest is
+// at most 1 MiB and the program UpdateMaxMB, each downloaded within its
+// deadline (update_limits.h).
 //
 // Start-up thread. Nothing throws.
 #pragma once
@@ -78,8 +81,8 @@ class CAutoUpdater {
   // when the copy is older than the entry's build date, when it is from
   // another day, or when it does not have the manifest's SHA256; a zip archive
   // is unpacked and deleted and its last file is the program. Empty when there
-  // is no such entry, the name is not plain, the download failed or a check
-  // did not pass. The program at a returned path is owner-executable.
+  // is no such entry, the name is not plain, the manifest gave no SHA256, the
+  // download failed or a check did not pass. The program at a returned path is owner-executable.
   std::string FetchUpdateProgram(std::vector<std::u16string>* entries, const std::string& download_folder);
 
   CUpdateHttp& http() { return m_http; }

@@ -12,10 +12,26 @@
 
 namespace {
 
-// Asks about the stick's updater and starts it on a yes. True when started.
-bool OfferStickUpdater(const std::string& path, const std::function<bool(const std::u16string&)>& ask) {
-  if (!ask || !ask(kUsbUpgradeQuestion)) return false;
-  return StartUpdateProgram(path, {});
+// Starts the updater; when it cannot start, the client goes on and says so.
+bool StartOrTell(const std::string& program, const std::vector<std::string>& args,
+                 const std::function<void(const std::u16string&)>& tell) {
+  if (StartUpdateProgram(program, args)) return true;
+  Log("Update %s could not be started: the client goes on\n", program.c_str());
+  if (tell) tell(kUpdateProgramNotStarted);
+  return false;
+}
+
+// Asks about the stick's updater, only when it passed its checks, and starts
+// a private copy of it on a yes. True when started.
+bool OfferStickUpdater(const std::string& path, const std::function<bool(const std::u16string&)>& ask,
+                       const std::function<void(const std::u16string&)>& tell) {
+  const std::string copy = TrustedStickUpdaterCopy(path);
+  if (copy.empty()) return false;
+  if (!ask || !ask(kUsbUpgradeQuestion)) {
+    platform::CurrentEnv()->DeleteFile(copy);
+    return false;
+  }
+  return StartOrTell(copy, {}, tell);
 }
 
 }  // namespace
@@ -35,6 +51,7 @@ bool RunStartupUpdateChecks(const std::u16string& server_address, const StartupU
     options.internet_connected = services.internet_connected;
     options.deadline = deadline;
     options.stop = services.stop;
+    options.tell = services.tell;
     const bool goes_on = RunFreshen(folder, kUpdateRemoteFolder, kUpdateManifestName, 1, false, options);
     // A request cut at the deadline ends by curl's own clock, which started
     // with the request: a few milliseconds before this clock's deadline.
@@ -50,22 +67,25 @@ bool RunStartupUpdateChecks(const std::u16string& server_address, const StartupU
   const std::set<std::string> drives = platform::CurrentRemovableDrives();
   std::string stick_updater;
   if (FindRemovableUpdater(std::vector<std::string>(drives.begin(), drives.end()), &stick_updater)) {
-    return OfferStickUpdater(stick_updater, services.ask);
+    return OfferStickUpdater(stick_updater, services.ask, services.tell);
   }
 
   if (server_address.empty()) return false;
   std::string updater_name;
   if (CheckPlayerUpdate(server_address, &updater_name) <= 0) return false;
+  // Asked before anything is downloaded: a No costs the room nothing, and an
+  // old copy never stays behind.
+  DeletePlayerUpdater(updater_name);
+  if (!services.ask || !services.ask(kLocalUpgradeQuestion)) return false;
   const std::string local = FetchPlayerUpdater(server_address, updater_name);
-  if (local.empty() || !services.ask || !services.ask(kLocalUpgradeQuestion)) return false;
-  // Made executable only now that the user took it.
-  if (!platform::CurrentEnv()->MakeOwnerExecutable(local)) return false;
-  return StartUpdateProgram(local, {});
+  if (local.empty()) return false;
+  return StartOrTell(local, {}, services.tell);
 }
 
 bool RunArrivedDriveUpdate(const std::vector<std::string>& drives,
-                           const std::function<bool(const std::u16string& text)>& ask) {
+                           const std::function<bool(const std::u16string& text)>& ask,
+                           const std::function<void(const std::u16string& text)>& tell) {
   std::string path;
   if (!FindRemovableUpdater(drives, &path)) return false;
-  return OfferStickUpdater(path, ask);
+  return OfferStickUpdater(path, ask, tell);
 }

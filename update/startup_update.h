@@ -6,12 +6,15 @@
 //   1. when the update web server is reachable: the web update (web_update.h)
 //      with "Update_001", "update" and "update.ini"; it ends the client when
 //      it started the update program;
-//   2. otherwise the removable drives: an updater found there is started
-//      when the user says yes to "Do you want to USB upgrade the program?"
-//      (no: the client starts);
-//   3. only when no drive holds one, the player: a newer client there is
-//      fetched and started when the user says yes to "Do you want to Local
-//      upgrade the program?".
+//   2. otherwise the removable drives: an updater found there whose
+//      signature verifies is started (from a private copy) when the user says
+//      yes to "Do you want to USB upgrade the program?" (no: the client
+//      starts); one without a valid signature is logged and nothing is asked;
+//   3. only when no drive holds one, the player: when it offers a newer
+//      client the user is asked "Do you want to Local upgrade the program?"
+//      first, and only on a yes is the updater fetched, checked and started.
+// An updater that cannot be started leaves the client starting, and the user
+// is told (tell).
 // When a drive arrives later, the frame asks the same stick question for the
 // new drives.
 //
@@ -38,6 +41,8 @@ struct StartupUpdateServices {
   UpdateQuestion ask_web;
   // A yes-or-no question; true for yes.
   std::function<bool(const std::u16string& text)> ask;
+  // Tells the user something (no answer); empty: only the log says it.
+  std::function<void(const std::u16string& text)> tell;
   // Whether the machine has a way to the Internet; empty: the system's.
   std::function<bool()> internet_connected;
   // Set when the client closes: the web requests end at once.
@@ -50,4 +55,5 @@ bool RunStartupUpdateChecks(const std::u16string& server_address, const StartupU
 // The drives that just arrived: true when the user took the updater found on
 // one and it was started (the frame then closes).
 bool RunArrivedDriveUpdate(const std::vector<std::string>& drives,
-                           const std::function<bool(const std::u16string& text)>& ask);
+                           const std::function<bool(const std::u16string& text)>& ask,
+                           const std::function<void(const std::u16string& text)>& tell = {});

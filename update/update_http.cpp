@@ -133,6 +133,7 @@ std::size_t WriteText(char* data, std::size_t size, std::size_t count, void* use
 
 struct FileSink {
   platform::File* file = nullptr;
+  std::int64_t max_bytes = 0;
   std::int64_t written = 0;
   bool failed = false;
 };
@@ -140,8 +141,7 @@ struct FileSink {
 std::size_t WriteFilePiece(char* data, std::size_t size, std::size_t count, void* user) {
   auto* sink = static_cast<FileSink*>(user);
   const std::size_t n = size * count;
-  if (sink->written + static_cast<std::int64_t>(n) > kMaxUpdateDownload ||
-      !sink->file->Write(std::string_view(data, n))) {
+  if (sink->written + static_cast<std::int64_t>(n) > sink->max_bytes || !sink->file->Write(std::string_view(data, n))) {
     sink->failed = true;
     return 0;
   }
@@ -185,7 +185,8 @@ int CUpdateHttp::GetText(const std::string& url, std::u16string* text) {
   return status;
 }
 
-int CUpdateHttp::DownloadFile(const std::string& url, const std::string& target) {
+int CUpdateHttp::DownloadFile(const std::string& url, const std::string& target, std::int64_t max_bytes,
+                              int time_limit_s) {
   platform::Env* env = platform::CurrentEnv();
   const std::string part = target + kDownloadPartSuffix;
   env->DeleteFile(part);
@@ -197,10 +198,12 @@ int CUpdateHttp::DownloadFile(const std::string& url, const std::string& target)
     Log("Update download: %s cannot be written\n", part.c_str());
     return 0;
   }
-  FileSink sink{file.get()};
+  FileSink sink{file.get(), max_bytes};
   curl_easy_setopt(request.get(), CURLOPT_WRITEFUNCTION, WriteFilePiece);
   curl_easy_setopt(request.get(), CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(request.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxUpdateDownload));
+  curl_easy_setopt(request.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_bytes));
+  // The whole exchange, however slowly a service sends.
+  curl_easy_setopt(request.get(), CURLOPT_TIMEOUT, static_cast<long>(time_limit_s));
   CURLcode code;
   const int status = request.Perform(url, &code);
   curl_off_t announced = -1;

@@ -6,8 +6,8 @@
 // store (and the extra bundle named by the setting "UpdateCaFile", for tests
 // and private services), and the host name against the certificate. A
 // certificate that does not verify fails the request; it is logged. Only the
-// scheme the client was set up with is spoken ("https", or "http" when the
-// setting "ServerPort" says so), and redirects are not followed.
+// scheme the client was set up with is spoken (the update service speaks
+// "https" only), and redirects are not followed.
 //
 // Every request carries the headers "Vantor-Magic: My Magic Header" and
 // "User-Magic: User's Magic Header", the agent name "AutoUpdateAgent", and
@@ -29,8 +29,6 @@
 
 inline constexpr char kUpdateAgentName[] = "AutoUpdateAgent";
 inline constexpr int kHttpOk = 200;
-// The most bytes a download may have: more ends it as failed.
-inline constexpr std::int64_t kMaxUpdateDownload = std::int64_t{512} << 20;
 // The most bytes of a text reply that are kept.
 inline constexpr std::size_t kMaxUpdateText = 1u << 20;
 // Appended to a download's target while it arrives.
@@ -59,10 +57,12 @@ class CUpdateHttp {
   // A GET of url into target. The body arrives under target + ".part" and
   // replaces target only when it is complete: status 200, no transfer error
   // and, when the reply announced a Content-Length, exactly that many bytes (a
-  // reply without one keeps its whole body). Returns the HTTP status; 0 when
-  // the request failed before a status, and also when a 200 reply did not
-  // arrive whole. Whatever does not end in 200 leaves no file at target.
-  int DownloadFile(const std::string& url, const std::string& target);
+  // reply without one keeps its whole body). A body of more than max_bytes,
+  // or a transfer that takes more than time_limit_s seconds from start to
+  // end, fails. Returns the HTTP status; 0 when the request failed before a
+  // status, and also when a 200 reply did not arrive whole. Whatever does not
+  // end in 200 leaves no file at target.
+  int DownloadFile(const std::string& url, const std::string& target, std::int64_t max_bytes, int time_limit_s);
 
   const UpdateHttpOptions& options() const { return m_options; }
   void set_deadline(std::chrono::steady_clock::time_point deadline) { m_options.deadline = deadline; }

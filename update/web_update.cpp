@@ -73,8 +73,10 @@ std::u16string ServerNameFromPage(const std::u16string& page) {
 
 bool UpdateServiceFromSettings(UpdateService* service) {
   const std::string scheme = Lower(platform::Utf16ToUtf8(UpdateServerPort()));
-  if (scheme != "https" && scheme != "http") {
-    Log("ServerPort (%s) is neither https nor http: no web update\n", scheme.c_str());
+  // The service is spoken to over TLS only: a plain "http" would let anyone
+  // on the way hand the client a manifest.
+  if (scheme != "https") {
+    Log("ServerPort (%s) is not https: no web update\n", scheme.c_str());
     return false;
   }
   const std::u16string host = UpdateServerName();
@@ -146,6 +148,9 @@ bool RunFreshen(const std::string& download_folder, const std::string& remote_fo
                                 kUpdateKillRequest};
   for (const std::u16string& e : entries) args.push_back(platform::Utf16ToUtf8(e));
   Log("strParameters = %s\n", ParameterText(args).c_str());
-  StartUpdateProgram(program, args);
-  return false;
+  if (StartUpdateProgram(program, args)) return false;
+  // Nothing took over: the client goes on, and says so.
+  Log("Update %s could not be started: the client goes on\n", program.c_str());
+  if (options.tell) options.tell(kUpdateProgramNotStarted);
+  return true;
 }

@@ -10,8 +10,8 @@
 //                     for what it will run
 //   server-name page  <scheme>://<ServerName>/freshen/update.php
 //   update folder     <scheme>://<host>/freshen/cuepad/x86/<remote>/, lower case
-// The scheme is the setting "ServerPort": "https", or "http" only when it says
-// so; anything else is no web update. ServerName may carry a port
+// The scheme is the setting "ServerPort", which must be "https" (any case):
+// anything else, "http" included, is no web update. ServerName may carry a port
 // ("host:port"). The host is the name the server-name page gives ("Successful
 // end" ... "name: " <name> "</p>") when that holds a ".", else ServerName;
 // either must be a plain host text (letters, digits, '.', '-', ':', '[', ']').
@@ -71,11 +71,13 @@ std::u16string ServerNameFromPage(const std::u16string& page);
 // The update service as the settings describe it. False (logged) when the
 // scheme or the host cannot be used.
 struct UpdateService {
-  std::string scheme;  // "https" or "http"
+  std::string scheme;  // "https"
   std::string host;    // the ServerName setting
   UpdateHttpOptions http;
 };
 bool UpdateServiceFromSettings(UpdateService* service);
+
+inline constexpr char16_t kUpdateProgramNotStarted[] = u"The update program could not be started.";
 
 struct FreshenOptions {
   UpdateQuestion ask;                        // the update question
@@ -84,9 +86,11 @@ struct FreshenOptions {
   std::chrono::steady_clock::time_point deadline{};
   // Set when the client closes: every request ends at once.
   std::shared_ptr<const std::atomic<bool>> stop{};
+  std::function<void(const std::u16string&)> tell;  // a message to the user; empty: the log only
 };
 
-// The launcher. True: the client goes on starting. False: the update program
-// was started (or its start was tried) and the client ends now.
+// The launcher. True: the client goes on starting (also when the update
+// program could not be started: the user is told). False: the update program
+// was started and the client ends now.
 bool RunFreshen(const std::string& download_folder, const std::string& remote_folder, const std::string& manifest_name,
                 int check, bool silent, const FreshenOptions& options);

@@ -234,7 +234,24 @@ TYPED_TEST_P(EnvContractTest, FilesFilledInPlace) {
   EXPECT_EQ(env->FillFile(this->Path("folder"), 10), nullptr);
 }
 
+TYPED_TEST_P(EnvContractTest, RegularFilesReadWithinALimit) {
+  auto* env = this->env();
+  const std::string file = this->Path("small.txt");
+  ASSERT_TRUE(env->WriteFileAtomic(file, "12345"));
+  std::string bytes = "old";
+  EXPECT_TRUE(env->ReadRegularFile(file, 5, &bytes));
+  EXPECT_EQ(bytes, "12345");
+  EXPECT_FALSE(env->ReadRegularFile(file, 4, &bytes));
+  EXPECT_EQ(bytes, "");
+  EXPECT_FALSE(env->ReadRegularFile(this->Path("missing"), 100, &bytes));
+  ASSERT_TRUE(env->CreateFolder(this->Path("folder")));
+  EXPECT_FALSE(env->ReadRegularFile(this->Path("folder"), 100, &bytes));
+  EXPECT_NE(env->RealPath(file), "");
+  EXPECT_EQ(env->RealPath(this->Path("missing")), "");
+}
+
 REGISTER_TYPED_TEST_SUITE_P(EnvContractTest, WholeFileWriteReadAndQueries, AtomicReplaceLeavesOnlyTheFile, OpenModes,
-                            FoldersListCreateRename, DeleteFolderTree, FileViews, FilesFilledInPlace);
+                            FoldersListCreateRename, DeleteFolderTree, FileViews, FilesFilledInPlace,
+                            RegularFilesReadWithinALimit);
 
 }  // namespace test_support

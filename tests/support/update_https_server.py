@@ -11,7 +11,8 @@ bytes more than they send; paths beginning with /nolength/ send no
 Content-Length and end the body by closing the connection. Replies to .php
 files are text/html, to .ini and .txt files text/plain, the rest
 application/octet-stream. With --trickle S every body goes out one byte every
-S seconds.
+S seconds; paths beginning with /drip/ announce the whole file and send it one
+byte every 5 seconds.
 """
 import argparse
 import http.server
@@ -44,7 +45,7 @@ def main():
                 log.write(self.path + "\n")
             path = self.path.split("?", 1)[0]
             mode = ""
-            for prefix in ("/short/", "/nolength/"):
+            for prefix in ("/short/", "/nolength/", "/drip/"):
                 if path.startswith(prefix):
                     mode = prefix
                     path = "/" + path[len(prefix):]
@@ -66,11 +67,15 @@ def main():
             else:
                 self.send_header("Content-Length", str(len(body)))
             self.end_headers()
-            if args.trickle > 0:
-                for i in range(len(body)):
-                    self.wfile.write(body[i:i + 1])
-                    self.wfile.flush()
-                    time.sleep(args.trickle)
+            pause = 5 if mode == "/drip/" else args.trickle
+            if pause > 0:
+                try:
+                    for i in range(len(body)):
+                        self.wfile.write(body[i:i + 1])
+                        self.wfile.flush()
+                        time.sleep(pause)
+                except OSError:
+                    pass
             else:
                 self.wfile.write(body)
             if mode:
