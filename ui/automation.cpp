@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "platform/code_page.h"
+#include "platform/env.h"
 #include "ui/gfx/press_hold.h"
 
 namespace {
@@ -136,8 +137,11 @@ bool ParseAutomationScript(std::string_view script, std::vector<AutomationStep>*
       int ms = 0;
       if (!ParseInt(word(), &ms) || ms < 0) return fail("wait takes MS");
       st.ms = static_cast<std::uint32_t>(ms);
-    } else if (cmd == "wait-log") {
-      st.command = AutomationCommand::kWaitLog;
+    } else if (cmd == "wait-log" || cmd == "wait-log-new" || cmd == "wait-file") {
+      st.command = cmd == "wait-log"       ? AutomationCommand::kWaitLog
+                   : cmd == "wait-log-new" ? AutomationCommand::kWaitLogNew
+                                           : AutomationCommand::kWaitFile;
+      const std::string usage = std::string(cmd) + (cmd == "wait-file" ? " takes FILE [MS]" : " takes TEXT [MS]");
       st.ms = kWaitLogDefaultMs;
       std::string_view r = TrimView(rest);
       std::string_view text;
@@ -148,7 +152,7 @@ bool ParseAutomationScript(std::string_view script, std::vector<AutomationStep>*
         r = TrimView(r.substr(close + 1));
         if (!r.empty()) {
           int ms = 0;
-          if (!ParseInt(r, &ms) || ms < 0) return fail("wait-log takes TEXT [MS]");
+          if (!ParseInt(r, &ms) || ms < 0) return fail(usage);
           st.ms = static_cast<std::uint32_t>(ms);
         }
       } else {
@@ -160,8 +164,12 @@ bool ParseAutomationScript(std::string_view script, std::vector<AutomationStep>*
           st.ms = static_cast<std::uint32_t>(ms);
         }
       }
-      if (text.empty()) return fail("wait-log takes TEXT [MS]");
-      st.text = platform::Utf8ToUtf16(text);
+      if (text.empty()) return fail(usage);
+      if (st.command == AutomationCommand::kWaitFile) {
+        st.path = std::string(text);
+      } else {
+        st.text = platform::Utf8ToUtf16(text);
+      }
     } else if (cmd == "dump" || cmd == "screenshot") {
       st.command = cmd == "dump" ? AutomationCommand::kDump : AutomationCommand::kScreenshot;
       st.path = std::string(TrimView(rest));
@@ -192,6 +200,20 @@ bool LogHolds(std::string_view log, std::string_view text) {
   return false;
 }
 
+bool GivesInput(AutomationCommand command) {
+  switch (command) {
+    case AutomationCommand::kTap:
+    case AutomationCommand::kHold:
+    case AutomationCommand::kPress:
+    case AutomationCommand::kType:
+    case AutomationCommand::kCompose:
+    case AutomationCommand::kKey:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 CAutomationRunner::CAutomationRunner(std::vector<AutomationStep> steps, IAutomationTarget* target)
@@ -214,6 +236,8 @@ bool CAutomationRunner::Advance(std::uint32_t now) {
       m_stepStart = now;
       ++m_stepsRun;
       Log("Automation: line %d: %s\n", step.line, step.source.c_str());
+      // An input step marks the log: what wait-log-new looks at starts there.
+      if (GivesInput(step.command)) m_inputLogMark = m_target->LogText().size();
     }
     if (!Run(step, now)) return true;
     m_started = false;
@@ -292,9 +316,24 @@ bool CAutomationRunner::Run(const AutomationStep& step, std::uint32_t now) {
     case AutomationCommand::kWait:
       return waited >= step.ms;
     case AutomationCommand::kWaitLog:
-      if (LogHolds(m_target->LogText(), platform::Utf16ToUtf8(step.text))) return true;
+    case AutomationCommand::kWaitLogNew: {
+      const std::string log = m_target->LogText();
+      std::string_view looked_at = log;
+      // A log started anew since the mark is new from its start.
+      if (step.command == AutomationCommand::kWaitLogNew && m_inputLogMark <= log.size()) {
+        looked_at.remove_prefix(m_inputLogMark);
+      }
+      if (LogHolds(looked_at, platform::Utf16ToUtf8(step.text))) return true;
       if (waited >= step.ms) {
         Fail(step, "not in the log after " + std::to_string(step.ms) + " ms");
+        return true;
+      }
+      return false;
+    }
+    case AutomationCommand::kWaitFile:
+      if (platform::CurrentEnv()->Exists(step.path)) return true;
+      if (waited >= step.ms) {
+        Fail(step, "no such file after " + std::to_string(step.ms) + " ms");
         return true;
       }
       return false;
