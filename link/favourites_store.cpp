@@ -71,6 +71,10 @@ std::vector<std::uint32_t> CFavouritesStore::CombinedList() const {
 }
 
 void CFavouritesStore::ShowMessage(std::u16string text) {
+  // Each answer of the player's is logged as it comes in.
+  std::string line = platform::Utf16ToUtf8(text);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  Log("Favourites: %s\n", line.c_str());
   m_message = std::move(text);
   m_messageExpiry = Now() + kFavouritesMessageMs;
   if (m_messageExpiry == 0) m_messageExpiry = 1;  // 0 means none

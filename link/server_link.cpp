@@ -203,7 +203,10 @@ void CServerLink::OnLinkClosed(std::intptr_t lparam) {
 
 void CServerLink::OnListNotify(std::uintptr_t wparam) {
   if (wparam == kListNotifyQueue) {
+    // Logged once the view has the queue: what waits on it (automation)
+    // finds the page redrawn.
     if (m_host->ListPanelVisible() && m_host->PageMode() == kPageModeQueue) m_host->RefreshQueuePage();
+    Log("Link: queue of %zu songs taken in\n", m_view->queue_list.size());
   } else if (wparam == kListNotifyFavourites) {
     if (m_host->PageMode() == kPageModeFavourites && m_host->CjkKeyboard()) return;
     RebuildFavouritesList();
