@@ -320,8 +320,20 @@ TEST_F(MixerE2eTest, LockTakesTheCaptionAndBorderAwayAndUnlockGivesThemBack) {
   auto managed = [] {
     return Output({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
   };
-  for (int i = 0; i < 300 && !managed(); ++i) platform::DefaultEnv()->SleepMs(100);
-  ASSERT_TRUE(managed()) << "openbox did not take the screen";
+  const auto wm_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  int wm_exit = -1;
+  bool wm_ended = false;
+  while (!managed() && std::chrono::steady_clock::now() < wm_deadline) {
+    if ((wm_ended = wm->WaitForExit(100, &wm_exit))) break;
+  }
+  if (!managed()) {
+    std::string wm_output;
+    if (!wm_ended) wm->Kill();
+    test_support::FinishChild(wm.get(), &wm_output, 5000);
+    FAIL() << "openbox did not take the screen" << (wm_ended ? " (ended, exit " + std::to_string(wm_exit) + ")" : "")
+           << ":\n"
+           << wm_output;
+  }
   ASSERT_TRUE(StartPlayer({}));
   // The script goes on from each look only once this test has seen the frame
   // it left (the file seen-N: N looks seen), however long the manager takes.
