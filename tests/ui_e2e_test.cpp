@@ -135,7 +135,9 @@ TEST_F(CuepadE2eTest, EachInterfaceLanguageOnAPrivateDisplayLinkedToThePlayer) {
   const char* const kShots[] = {"english", "traditional", "simplified", "english-again"};
   const int kTaps[] = {0, IDC_LANG_TRADITIONAL, IDC_LANG_SIMPLIFIED, IDC_LANG_ENGLISH};
   const int kLanguages[] = {0, 2, 1, 0};
-  std::string script = "wait-log \"View: queue requested (sent)\" 30000\nwait 300\n";
+  std::string script =
+      "wait-log \"View: queue requested (sent)\" 30000\nwait-log \"View: queue page\" 30000\n"
+      "wait-log \"Link: queue of\" 30000\n";
   for (int i = 0; i < 4; ++i) {
     if (kTaps[i] != 0) script += "tap language-bar " + std::to_string(kTaps[i]) + "\nwait 300\n";
     script += "dump " + kOutput + "/" + kShots[i] + ".json\n";
@@ -149,7 +151,7 @@ TEST_F(CuepadE2eTest, EachInterfaceLanguageOnAPrivateDisplayLinkedToThePlayer) {
   const std::string log = Log();
   ASSERT_EQ(code, 0) << output << log;
   EXPECT_NE(log.find("View: queue page, 120 songs in the catalogue"), std::string::npos) << log;
-  EXPECT_NE(log.find("Automation: done, 16 steps, 0 failed"), std::string::npos) << log;
+  EXPECT_NE(log.find("Automation: done, 17 steps, 0 failed"), std::string::npos) << log;
 
   std::string dumps[4];
   gfx::Picture shots[4];
@@ -476,7 +478,8 @@ TEST_F(CuepadE2eTest, WaitWindowWhileTheSongListComesOverTheLink) {
                          "--drip-ms", "10"}));
   PointAt(sim);
   const std::string script =
-      "wait-log \"KelServer Asynch connect\" 30000\nwait 2000\n"
+      // The wait window shows from the transfer's start: a frame drawn after it.
+      "wait-log \"comes over the link\" 60000\nwait 50\n"
       "dump " +
       kOutput + "/wait-english.json\nscreenshot " + kOutput +
       "/wait-english.png\n"
