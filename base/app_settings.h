@@ -89,7 +89,10 @@ inline constexpr IntSetting kInputLanguage{kSettingsSection, "InputLanguage", 0x
 // Seconds an outside-program run may take before the program is ended
 // (shell/console_runner.h).
 inline constexpr IntSetting kRunTimeLimitSeconds{kSettingsSection, "RunTimeLimitSeconds", 60};
-// The cap of cuepad.log in KB (shell/log.h); below 4 counts as 4.
+// 1: no mouse pointer over the window (a touch kiosk); -maximize hides it too.
+inline constexpr IntSetting kHideCursor{kSettingsSection, "HideCursor", 0};
+// The cap of cuepad.log in KB (base/log.h); below 4 counts as 4. At the cap
+// the log goes on in a new file, the full one kept as cuepad.log.1.
 inline constexpr IntSetting kLogMaxKB{kSettingsSection, "LogMaxKB", 10240};
 }  // namespace settings
 

@@ -11,6 +11,8 @@ constexpr char kDataDirVar[] = "CUEPAD_DATA_DIR";
 constexpr char kProgramDirVar[] = "CUEPAD_PROGRAM_DIR";
 constexpr char kClientFolderName[] = "Cuepad Client";
 constexpr char kProgramSubFolder[] = "lib/cuepad-client";
+constexpr char kInstalledDataDirVar[] = "CUEPAD_SHARE_DIR";
+constexpr char kInstalledDataSubFolder[] = "share/cuepad";
 constexpr char kTempIndexName[] = "temp";
 constexpr char kDefaultTempFolder[] = "/tmp";
 
@@ -20,6 +22,7 @@ struct Folders {
   std::optional<std::string> data;
   bool data_created = false;
   std::optional<std::string> program;
+  std::optional<std::string> installed_data;
   std::optional<std::string> windows_data;
   bool windows_data_created = false;
 };
@@ -34,6 +37,7 @@ void ForgetLocked(Folders& state) {
   state.data.reset();
   state.data_created = false;
   state.program.reset();
+  state.installed_data.reset();
   state.windows_data.reset();
   state.windows_data_created = false;
 }
@@ -145,6 +149,18 @@ std::string ComputeProgramFolder(platform::Env* env) {
   return JoinPath(prefix, kProgramSubFolder);
 }
 
+// <prefix>/lib/cuepad-client -> <prefix>/share/cuepad.
+std::string ComputeInstalledDataFolder(platform::Env* env, const std::string& program_folder) {
+  std::string folder = env->GetEnvVar(kInstalledDataDirVar);
+  if (!folder.empty()) return WithoutTrailingSlashes(folder);
+  std::string prefix = WithoutTrailingSlashes(program_folder);
+  for (int up = 0; up < 2; ++up) {
+    const size_t slash = prefix.rfind('/');
+    prefix = slash == std::string::npos ? std::string() : prefix.substr(0, slash);
+  }
+  return JoinPath(prefix, kInstalledDataSubFolder);
+}
+
 std::string ComputeWindowsDataFolder(platform::Env* env) {
   std::string base = env->GetEnvVar("XDG_DATA_HOME");
   if (base.empty()) base = UnderHome(env, ".local/share");
@@ -186,6 +202,20 @@ std::string ProgramFolder() {
   FollowEnvLocked(state, env);
   if (!state.program) state.program = ComputeProgramFolder(env);
   return *state.program;
+}
+
+std::string InstalledDataFolder(std::string_view name) {
+  platform::Env* env = platform::CurrentEnv();
+  Folders& state = State();
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    FollowEnvLocked(state, env);
+    if (!state.program) state.program = ComputeProgramFolder(env);
+    if (!state.installed_data) state.installed_data = ComputeInstalledDataFolder(env, *state.program);
+    folder = *state.installed_data;
+  }
+  return name.empty() ? folder : JoinPath(folder, name);
 }
 
 std::string WindowsDataFolder(std::string_view name) {

@@ -10,6 +10,11 @@
 //                        when that is it, else "../lib/cuepad-client" from there
 //                        (a program in <prefix>/bin). No trailing '/'. Never
 //                        created. Holds the outside programs.
+//   installed data       $CUEPAD_SHARE_DIR, else the install prefix's
+//     folder             "share/cuepad": two folders up from the program
+//                        folder, then "share/cuepad". No trailing '/'. Never
+//                        created. Holds what a fresh data folder is given
+//                        (the phonetic tables "dict-zi.js" and "cjst.js").
 //   windows data folder  $XDG_DATA_HOME (else ~/.local/share) + "/Cuepad
 //                        Client". No trailing '/'. Created on first use. The
 //                        machine's own data place, where the Windows client
@@ -43,6 +48,9 @@ std::string DataFolder(std::string_view name = {});
 
 // The program folder.
 std::string ProgramFolder();
+
+// The installed data folder, or that folder joined with name.
+std::string InstalledDataFolder(std::string_view name = {});
 
 // The windows data folder, or the windows data folder joined with name.
 std::string WindowsDataFolder(std::string_view name = {});

@@ -7,9 +7,11 @@
 
 #include "base/folders.h"
 #include "platform/code_page.h"
+#include "platform/crash_trail.h"
 #include "platform/debug_output.h"
 #include "platform/env.h"
 #include "platform/file.h"
+#include "platform/journal.h"
 #include "platform/tcp_client.h"
 
 namespace {
@@ -29,10 +31,11 @@ struct LogState {
   std::unique_ptr<platform::File> file;
   platform::BlockingTcpClient socket;
   std::int64_t cap_bytes = kLogDefaultCapBytes;
-  std::int64_t file_bytes = 0;  // written to the open file
-  bool capped = false;          // the cap was reached: the file gets nothing more
-  std::string last;             // the last message written to the file
-  std::uint64_t repeats = 0;    // equal messages since, not written
+  std::int64_t file_bytes = 0;           // written to the open file
+  platform::Env* journal_env = nullptr;  // the Env journal was decided for
+  bool journal = false;                  // lines also go to the journal (a systemd service)
+  std::string last;                      // the last message written to the file
+  std::uint64_t repeats = 0;             // equal messages since, not written
 };
 
 LogState& State() {
@@ -98,29 +101,49 @@ std::string ListenerBytes(std::string_view text) {
 void ForgetFileLocked(LogState& state) {
   state.file.reset();
   state.file_bytes = 0;
-  state.capped = false;
   state.last.clear();
   state.repeats = 0;
 }
 
+// Opens a new cuepad.log in the data folder; the one there before, of an
+// earlier run or the part of this run that filled the cap, becomes
+// cuepad.log.1 (an older cuepad.log.1 goes).
+void OpenFileLocked(LogState& state, platform::Env* env) {
+  const std::string path = DataFolder(kLogFileName);
+  if (env->Exists(path)) env->Rename(path, DataFolder(kLogPreviousFileName));
+  state.file = env->OpenFile(path, platform::OpenMode::kWrite);
+  state.file_env = env;
+  state.file_bytes = 0;
+  if (!state.file) return;
+  // The crash trail writes to the file the log writes to; only a real one.
+  if (env == platform::DefaultEnv()) platform::CrashTrailUseFile(path);
+}
+
 // Writes one stamped line to the open file, within the cap: the line that
-// would pass it is replaced by a note that the file stops here.
+// would pass it goes to a new file, the full one kept as cuepad.log.1.
 void WriteStampedLocked(LogState& state, const platform::LocalTime& t, std::string_view text) {
-  if (state.capped) return;
   char stamp[64];
   int n = std::snprintf(stamp, sizeof(stamp), "%04u/%02u/%02u %02u:%02u:%02u-%03u\t", t.year, t.month, t.day, t.hour,
                         t.minute, t.second, t.milliseconds);
-  std::string line(stamp, n > 0 ? static_cast<size_t>(n) : 0);
-  const std::size_t stamp_size = line.size();
+  const std::string stamp_text(stamp, n > 0 ? static_cast<size_t>(n) : 0);
+  std::string line = stamp_text;
   line.append(text);
-  if (state.file_bytes + static_cast<std::int64_t>(line.size()) + kLogCapNoteRoom > state.cap_bytes) {
+  if (state.file_bytes > 0 &&
+      state.file_bytes + static_cast<std::int64_t>(line.size()) + kLogCapNoteRoom > state.cap_bytes) {
     char note[160];
-    std::snprintf(note, sizeof note, "cuepad.log reached its cap of %lld bytes: nothing more is written to it\n",
-                  static_cast<long long>(state.cap_bytes));
-    line.resize(stamp_size);
-    line.append(note);
-    state.capped = true;
+    std::snprintf(note, sizeof note, "cuepad.log reached its cap of %lld bytes: the lines before are in %s\n",
+                  static_cast<long long>(state.cap_bytes), kLogPreviousFileName);
+    platform::Env* env = state.file_env;
+    state.file.reset();
+    OpenFileLocked(state, env);
+    if (!state.file) return;
+    const std::string note_line = stamp_text + note;
+    state.file->Write(note_line);
+    state.file_bytes += static_cast<std::int64_t>(note_line.size());
   }
+  // A single line longer than the whole cap is cut to it.
+  const std::int64_t room = state.cap_bytes - state.file_bytes;
+  if (static_cast<std::int64_t>(line.size()) > room) line.resize(static_cast<size_t>(std::max<std::int64_t>(room, 0)));
   state.file->Write(line);
   state.file->Flush();
   state.file_bytes += static_cast<std::int64_t>(line.size());
@@ -129,13 +152,21 @@ void WriteStampedLocked(LogState& state, const platform::LocalTime& t, std::stri
 // Writes one message to the file and the debugger output. Called locked.
 void WriteLineLocked(LogState& state, std::string_view text) {
   std::string_view cut = CutToUtf16Units(text, kLogLineUnits);
+  // A cut message keeps its line end, so the next one starts a line of its own.
+  std::string cut_line;
+  if (cut.size() < text.size() && text.back() == '\n') {
+    cut_line.assign(CutToUtf16Units(text, kLogLineUnits - 1));
+    cut_line += '\n';
+    cut = cut_line;
+  }
   platform::Env* env = platform::CurrentEnv();
   platform::LocalTime t = env->GetLocalTime();
   // A test that installs another Env gets a fresh log there.
   if (state.file && state.file_env != env) ForgetFileLocked(state);
-  if (!state.file) {
-    state.file = env->OpenFile(DataFolder(kLogFileName), platform::OpenMode::kWrite);
-    state.file_env = env;
+  if (!state.file) OpenFileLocked(state, env);
+  if (state.journal_env != env) {
+    state.journal_env = env;
+    state.journal = platform::JournalWanted(env);
   }
   if (state.file) {
     // A flood of one message costs a count, not a line each.
@@ -153,6 +184,7 @@ void WriteLineLocked(LogState& state, std::string_view text) {
     WriteStampedLocked(state, t, cut);
   }
   platform::OutputDebugText(cut);
+  if (state.journal) platform::JournalWrite(cut);
 }
 
 }  // namespace
@@ -200,6 +232,7 @@ void LogResetForTests() {
   LogState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   ForgetFileLocked(state);
+  state.journal_env = nullptr;
   state.cap_bytes = kLogDefaultCapBytes;
   state.socket.Close();
 }

@@ -8,20 +8,24 @@
 // The compiler checks each format against its arguments.
 //
 // The file is opened on the first message, emptied, and kept open for the
-// life of the process, so each run starts a new log. Each line is
+// life of the process, so each run starts a new log; the previous run's log
+// is kept as "cuepad.log.1". Each line is
 // "YYYY/MM/DD hh:mm:ss-mmm<TAB>text", the text cut to 1023 UTF-16 units (never
 // inside a character) and written in UTF-8 as it stands; the caller's "\n"
-// ends the line. The listener gets the whole text, with line ends made CR LF
-// and white space at the end removed, cut to 4095 units, as UTF-16LE followed by
-// one zero unit, in one send.
+// ends the line, and a cut text keeps it. The listener gets the whole text,
+// with line ends made CR LF and white space at the end removed, cut to 4095
+// units, as UTF-16LE followed by one zero unit, in one send.
 //
 // A message equal to the one before is not written again: the run is counted
 // and the count written when another message comes ("(the message above
 // repeated N times)", also every 10 000 repeats). The file has a size cap,
 // LogSetFileCap (the setting "LogMaxKB", 10 MB by default): the line that
-// would pass it is replaced by a note that the file stops there, and later
-// messages reach only the debugger output and the listener. Both keep a flood
-// of one message from filling the disk.
+// would pass it starts a new file, with a note first, and the full one becomes
+// "cuepad.log.1". Both keep a flood of one message from filling the disk.
+//
+// Run as a systemd service (platform/journal.h), every line also goes to the
+// journal. The file is the one the crash trail (platform/crash_trail.h) writes
+// a fatal signal's backtrace to.
 //
 // Logging never fails visibly: a file that cannot be opened is tried again at
 // the next message; a listener that is missing, gone or stalled is dropped.
@@ -40,6 +44,8 @@
 #include <string_view>
 
 inline constexpr char kLogFileName[] = "cuepad.log";
+// The log before the current one: of the run before, or of this run up to the cap.
+inline constexpr char kLogPreviousFileName[] = "cuepad.log.1";
 inline constexpr char kLogListenerHost[] = "127.0.0.1";
 inline constexpr std::uint16_t kLogListenerPort = 2000;
 // UTF-16 units of one message in the file and the debugger output.

@@ -1,5 +1,12 @@
-// The program's version text, as the title bar, the update checks and the
-// catalogue's "strVersion" setting use it.
+// The program's version text, as the title bar, the update checks, the
+// catalogue's "strVersion" setting, the log's first line and every program's
+// --version use it. It is the project's VERSION in CMakeLists.txt, given to
+// the compiler as CUEPAD_VERSION: one number for every program of the tree.
 #pragma once
 
-inline constexpr char16_t kProgramVersion[] = u"1.0.46.83";
+#ifndef CUEPAD_VERSION
+#error "CUEPAD_VERSION comes from CMakeLists.txt (project VERSION)"
+#endif
+
+inline constexpr char kProgramVersionText[] = CUEPAD_VERSION;
+inline constexpr char16_t kProgramVersion[] = u"" CUEPAD_VERSION;

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "base/folders.h"
-#include "features/picture_block_writer.h"
-#include "features/picture_channel.h"
-#include "features/room_scene.h"
+#include "features/room/picture_block_writer.h"
+#include "features/room/picture_channel.h"
+#include "features/room/room_scene.h"
 #include "platform/shared_memory_fake.h"
 #include "tests/support/shell_sandbox.h"
 #include "tests/support/xvfb_display.h"

@@ -2,8 +2,9 @@
 // JSON files of Debian's iso-codes package (iso_639-2.json, iso_639-3.json),
 // so a technician can put them into the data folder.
 //
-// The JSON reader here knows only what those files hold: one top-level object
-// whose array holds flat objects of string values. Anything else is skipped.
+// Of the JSON it reads only what those files hold: one top-level object whose
+// array holds objects with the string members alpha_3, bibliographic and name.
+// Other members and entries that are not objects are skipped.
 #pragma once
 
 #include <string>
@@ -22,7 +23,7 @@ struct IsoLanguage {
 };
 
 // Parses an iso-codes JSON file. Entries without alpha_3 or name are left out.
-// Returns false when the text holds no array of objects at all.
+// Returns false when the text is not JSON or holds no array of objects at all.
 bool ParseIsoCodesJson(std::string_view json, std::vector<IsoLanguage>* out);
 
 // The table text, one line per language and CR LF line ends, as UTF-16.

@@ -179,7 +179,8 @@ namespace {
 
 // release: each record is freed once its bytes are made.
 template <typename Records>
-bool WritePlaylistRecords(const std::string& path, Records& records, bool release) {
+std::string WritePlaylistRecords(const std::string& path, Records& records, bool release,
+                                 const std::vector<std::string>& fallbacks = {}) {
   static constexpr std::u16string_view kLineEnd = u"\r\n";
   std::size_t units = 1 + kPlaylistHeaderLine.size() + kPlaylistHeaderLine2.size() + 4;
   for (const std::u16string& record : records) units += record.size() + 2;
@@ -199,17 +200,26 @@ bool WritePlaylistRecords(const std::string& path, Records& records, bool releas
       if (release) std::u16string().swap(record);
     }
   }
-  return platform::CurrentEnv()->WriteFileAtomic(path, bytes);
+  if (platform::CurrentEnv()->WriteFileAtomic(path, bytes)) return path;
+  for (const std::string& fallback : fallbacks) {
+    if (platform::CurrentEnv()->WriteFileAtomic(fallback, bytes)) return fallback;
+  }
+  return {};
 }
 
 }  // namespace
 
 bool WritePlaylistFile(const std::string& path, std::span<const std::u16string> records) {
-  return WritePlaylistRecords(path, records, false);
+  return !WritePlaylistRecords(path, records, false).empty();
 }
 
 bool WritePlaylistFileReleasing(const std::string& path, std::vector<std::u16string>* records) {
-  const bool ok = WritePlaylistRecords(path, *records, true);
+  return !WritePlaylistFileReleasing(path, records, {}).empty();
+}
+
+std::string WritePlaylistFileReleasing(const std::string& path, std::vector<std::u16string>* records,
+                                       const std::vector<std::string>& fallbacks) {
+  std::string written = WritePlaylistRecords(path, *records, true, fallbacks);
   std::vector<std::u16string>().swap(*records);
-  return ok;
+  return written;
 }

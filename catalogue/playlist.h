@@ -93,3 +93,9 @@ bool WritePlaylistFile(const std::string& path, std::span<const std::u16string> 
 // once its bytes are made, so the records and the file's bytes are not both
 // held whole; *records is left empty.
 bool WritePlaylistFileReleasing(const std::string& path, std::vector<std::u16string>* records);
+// The same, and when path cannot be written (a folder in its place, a full
+// disk) the same bytes go to each of `fallbacks` in turn, so that records
+// already freed are not lost. Returns the file that holds them: path, one of
+// the fallbacks, or empty when none could be written.
+std::string WritePlaylistFileReleasing(const std::string& path, std::vector<std::u16string>* records,
+                                       const std::vector<std::string>& fallbacks);

@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "features/gui_event_handler.h"
-#include "features/keyboard_parts.h"
-#include "features/mixer_page_window.h"
-#include "features/page_parts.h"
-#include "features/picture_channel.h"
-#include "features/player_part.h"
-#include "features/recorder_status.h"
-#include "features/room_scene.h"
+#include "features/keyboard/keyboard_parts.h"
+#include "features/helpers/mixer_page_window.h"
+#include "features/pages/page_parts.h"
+#include "features/room/picture_channel.h"
+#include "features/mixer/player_part.h"
+#include "features/helpers/recorder_status.h"
+#include "features/room/room_scene.h"
 
 ViewParts MakeFeatureViewParts(CMainFrame* frame) {
   ViewParts parts;

@@ -119,6 +119,9 @@ class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
   // ---- song-list sequence ---------------------------------------------------
   void SongListStep(int connected);
   bool SaveCatalogue();
+  // The file the catalogue is built from: serverlist.txt in the data folder,
+  // or where SaveCatalogue had to keep it when that could not be written.
+  std::string CatalogueFile() const;
   // Stage 1's HTTP work (listings, build.txt, sortable.zip, the playlist) runs
   // on a worker of its own and posts WM_LINK_FETCHED back, so the window
   // thread never waits on curl. True while that worker runs.
@@ -199,6 +202,7 @@ class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
   LinkState m_state;
   CPlayerHttp m_http;
   std::u16string m_languageListName;
+  std::string m_catalogueFile;  // empty: serverlist.txt of the data folder
   CFavouritesStore m_favourites;
   CSongNumberIndex m_songNumbers;
   bool m_connectPending = false;  // a connect started and not yet reported

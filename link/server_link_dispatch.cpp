@@ -253,7 +253,7 @@ void CServerLink::OnStatusReply(const Packet& packet) {
   if (st.index_mode != v.index_mode) {
     v.index_mode = st.index_mode;
     m_host->ShowHome();
-    m_host->StartBuild(DataFolder("serverlist.txt"));
+    m_host->StartBuild(CatalogueFile());
   }
   if (st.feature_bits != v.feature_bits) {
     v.feature_bits = st.feature_bits;

@@ -16,6 +16,7 @@
 #include "link/server_link.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
+#include "platform/runtime_folder.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void CServerLink::SongListStep(int connected) {
       return;
     case 3:
       if (m_state.part1_received == m_state.list_total) {
-        m_host->StartBuild(DataFolder(kServerListFileName));
+        m_host->StartBuild(CatalogueFile());
         m_state.link_stage = 4;
       }
       return;
@@ -133,6 +134,7 @@ void CServerLink::OnFetched(std::uintptr_t fetch_number) {
   if (outcome.converts) m_http.set_converts(true);
   m_languageListName = outcome.language_list_name;
   if (outcome.current) {
+    m_catalogueFile.clear();  // serverlist.txt is the announced catalogue
     m_state.part1_received = m_state.list_total;
     m_state.link_stage = 3;
     PostMessage(WM_LINK_STEP, 0, m_state.link_up);
@@ -218,10 +220,33 @@ bool CServerLink::SaveCatalogue() {
   // reported as failed, so no build starts on a file that is not the list.
   // Nothing reads the received lines after this (a connect clears them), so
   // they go as the file's bytes are made instead of staying beside them.
-  if (!WritePlaylistFileReleasing(DataFolder(kServerListFileName), &m_state.song_list_lines)) {
+  //
+  // Where serverlist.txt cannot be written (a folder in its place, a full
+  // disk) the same bytes go to the user's runtime or private temporary
+  // folder, and the catalogue is built and shown from there for this
+  // connection; the timestamp stays that of the old copy, so the next connect
+  // fetches the catalogue again.
+  const std::string serverlist = DataFolder(kServerListFileName);
+  std::vector<std::string> fallbacks;
+  for (const std::string& folder : {platform::UserRuntimeFolder(), platform::PrivateTempFolder()}) {
+    if (!folder.empty()) fallbacks.push_back(folder + "/" + std::string(kServerListFileName));
+  }
+  const std::string written = WritePlaylistFileReleasing(serverlist, &m_state.song_list_lines, fallbacks);
+  if (written.empty()) {
     Log("SaveCatalogue: serverlist.txt could not be written\n");
     return false;
   }
+  if (written != serverlist) {
+    Log("SaveCatalogue: serverlist.txt could not be written; the catalogue is shown from %s until the next connect\n",
+        written.c_str());
+    m_catalogueFile = written;
+    return true;
+  }
+  m_catalogueFile.clear();
   WriteSetting(settings::kTimestamp, TimestampSetting(m_state.list_timestamp, m_state.list_total));
   return true;
+}
+
+std::string CServerLink::CatalogueFile() const {
+  return m_catalogueFile.empty() ? DataFolder(kServerListFileName) : m_catalogueFile;
 }

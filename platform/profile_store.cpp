@@ -5,10 +5,12 @@
 
 #include <ini.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "platform/code_page.h"
@@ -36,58 +38,155 @@ std::string Quote(const std::string& value) {
   return (edges || quoted) ? "\"" + value + "\"" : value;
 }
 
+constexpr std::uint32_t kNone = UINT32_MAX;
+
+// A name or value: bytes of the table's buffer.
+struct Text {
+  std::uint32_t at = 0, size = 0;
+};
+
 struct Entry {
-  std::string key;
-  std::string value;  // UTF-8, as read back (quotes removed)
+  Text key;
+  Text value;  // UTF-8, as read back (quotes removed)
+  std::uint32_t section = kNone;
+  std::uint32_t next = kNone;  // the section's next entry, in file order
 };
 
-std::string Folded(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) c = FoldAscii(c);
-  return out;
-}
-
-// Sections and keys are found through a hash of their folded names, so a file
-// of many sections or keys reads in linear time.
 struct Section {
-  std::string name;
-  std::vector<Entry> entries;
-  std::unordered_map<std::string, std::size_t> entry_at;  // folded key -> entry
+  Text name;
+  std::uint32_t first = kNone, last = kNone;  // its entries
 };
 
-struct Table {
-  std::vector<Section> sections;
-  std::unordered_map<std::string, std::size_t> section_at;  // folded name -> section
+std::uint64_t FoldedHash(std::uint64_t h, std::string_view text) {
+  for (char c : text) h = (h ^ static_cast<unsigned char>(FoldAscii(c))) * 1099511628211ull;
+  return h;
+}
+
+bool FoldedEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// The sections and keys of a file in the order they first appeared. Every
+// name and value is kept in one buffer and the lists hold offsets into it,
+// and both are found through open-addressed tables of indexes: a file of
+// hundreds of thousands of sections costs little more than its own bytes, and
+// reads in linear time. A value written again is appended to the buffer.
+class Table {
+ public:
+  std::string_view View(Text t) const { return std::string_view(bytes_).substr(t.at, t.size); }
+  const std::vector<Section>& sections() const { return sections_; }
+  const std::vector<Entry>& entries() const { return entries_; }
+
+  std::uint32_t FindSection(std::string_view name) const {
+    if (section_slots_.empty()) return kNone;
+    const std::size_t mask = section_slots_.size() - 1;
+    for (std::size_t i = FoldedHash(kSeed, name) & mask;; i = (i + 1) & mask) {
+      const std::uint32_t at = section_slots_[i];
+      if (at == kNone) return kNone;
+      if (FoldedEqual(View(sections_[at].name), name)) return at;
+    }
+  }
+
+  std::uint32_t FindEntry(std::uint32_t section, std::string_view key) const {
+    if (entry_slots_.empty() || section == kNone) return kNone;
+    const std::size_t mask = entry_slots_.size() - 1;
+    for (std::size_t i = EntryHash(section, key) & mask;; i = (i + 1) & mask) {
+      const std::uint32_t at = entry_slots_[i];
+      if (at == kNone) return kNone;
+      if (entries_[at].section == section && FoldedEqual(View(entries_[at].key), key)) return at;
+    }
+  }
+
+  const std::string* Find(std::string_view section, std::string_view key, std::string* out) const {
+    const std::uint32_t at = FindEntry(FindSection(section), key);
+    if (at == kNone) return nullptr;
+    out->assign(View(entries_[at].value));
+    return out;
+  }
+
+  std::uint32_t AddSection(std::string_view name) {
+    const auto at = static_cast<std::uint32_t>(sections_.size());
+    sections_.push_back(Section{Keep(name)});
+    Grow(&section_slots_, sections_.size(),
+         [this](std::uint32_t i) { return FoldedHash(kSeed, View(sections_[i].name)); });
+    Insert(&section_slots_, FoldedHash(kSeed, name), at);
+    return at;
+  }
+
+  // Adds a value unless the key is already there: the first of repeated keys
+  // wins, as on Windows.
+  void AddFirst(std::string_view section_name, std::string_view key, std::string_view value) {
+    std::uint32_t section = FindSection(section_name);
+    if (section == kNone) section = AddSection(section_name);
+    if (FindEntry(section, key) != kNone) return;
+    const auto at = static_cast<std::uint32_t>(entries_.size());
+    entries_.push_back(Entry{Keep(key), Keep(value), section});
+    Section& s = sections_[section];
+    if (s.last == kNone) {
+      s.first = at;
+    } else {
+      entries_[s.last].next = at;
+    }
+    s.last = at;
+    Grow(&entry_slots_, entries_.size(),
+         [this](std::uint32_t i) { return EntryHash(entries_[i].section, View(entries_[i].key)); });
+    Insert(&entry_slots_, EntryHash(section, key), at);
+  }
+
+  // Sets a value, adding its key (and section) where they are missing.
+  void Set(std::string_view section_name, std::string_view key, std::string_view value) {
+    const std::uint32_t at = FindEntry(FindSection(section_name), key);
+    if (at == kNone) {
+      AddFirst(section_name, key, value);
+    } else {
+      entries_[at].value = Keep(value);
+    }
+  }
+
+ private:
+  static constexpr std::uint64_t kSeed = 14695981039346656037ull;
+
+  static std::uint64_t EntryHash(std::uint32_t section, std::string_view key) {
+    return FoldedHash(kSeed ^ (std::uint64_t(section) * 0x9E3779B97F4A7C15ull), key);
+  }
+
+  Text Keep(std::string_view text) {
+    Text t{static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(text.size())};
+    bytes_.append(text);
+    return t;
+  }
+
+  static void Insert(std::vector<std::uint32_t>* slots, std::uint64_t hash, std::uint32_t at) {
+    const std::size_t mask = slots->size() - 1;
+    std::size_t i = hash & mask;
+    while ((*slots)[i] != kNone) i = (i + 1) & mask;
+    (*slots)[i] = at;
+  }
+
+  // Keeps the table at most half full: doubles it and places every index
+  // anew when `count` would pass half.
+  template <typename HashOf>
+  static void Grow(std::vector<std::uint32_t>* slots, std::size_t count, HashOf hash_of) {
+    if (count * 2 <= slots->size()) return;
+    std::size_t size = std::max<std::size_t>(16, slots->size() * 2);
+    while (count * 2 > size) size *= 2;
+    std::vector<std::uint32_t> old;
+    old.swap(*slots);
+    slots->assign(size, kNone);
+    for (std::uint32_t at : old) {
+      if (at != kNone) Insert(slots, hash_of(at), at);
+    }
+  }
+
+  std::string bytes_;
+  std::vector<Section> sections_;
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> section_slots_, entry_slots_;  // kNone: free
 };
-
-Section* FindSection(Table& table, const std::string& name) {
-  const auto it = table.section_at.find(Folded(name));
-  return it == table.section_at.end() ? nullptr : &table.sections[it->second];
-}
-
-Section* AddSection(Table& table, const std::string& name) {
-  table.section_at.emplace(Folded(name), table.sections.size());
-  table.sections.push_back(Section{name, {}, {}});
-  return &table.sections.back();
-}
-
-Entry* FindEntry(Section& section, const std::string& key) {
-  const auto it = section.entry_at.find(Folded(key));
-  return it == section.entry_at.end() ? nullptr : &section.entries[it->second];
-}
-
-void AddEntry(Section& section, const std::string& key, const std::string& value) {
-  section.entry_at.emplace(Folded(key), section.entries.size());
-  section.entries.push_back(Entry{key, value});
-}
-
-// Adds a value unless the key is already there: the first of repeated keys
-// wins, as on Windows.
-void AddFirst(Table& table, const std::string& section_name, const std::string& key, const std::string& value) {
-  Section* section = FindSection(table, section_name);
-  if (section == nullptr) section = AddSection(table, section_name);
-  if (FindEntry(*section, key) == nullptr) AddEntry(*section, key, value);
-}
 
 struct ParseState {
   Table* table;
@@ -98,7 +197,7 @@ int OnIniValue(void* user, const char* section, const char* name, const char* va
   auto* state = static_cast<ParseState*>(user);
   ++state->calls;
   if (name == nullptr || value == nullptr) return 1;
-  AddFirst(*state->table, section != nullptr ? section : "", name, Unquote(value));
+  state->table->AddFirst(section != nullptr ? section : "", name, Unquote(value));
   return 1;
 }
 
@@ -108,20 +207,53 @@ void ParseIni(const std::string& text, Table* table) {
   ini_parse_string(text.c_str(), OnIniValue, &state);
 }
 
-std::string Render(const Table& table) {
+// A value that a write sets, rendered in its place before the table takes it.
+struct Change {
+  std::string_view section, key, value;
+};
+
+// The file's text; with a change, the text the table will have once it is
+// made (the table itself changes only after the file is written).
+std::string Render(const Table& table, const Change* change = nullptr) {
   std::string out;
+  const std::uint32_t change_section = change != nullptr ? table.FindSection(change->section) : kNone;
+  const std::uint32_t change_entry = change != nullptr ? table.FindEntry(change_section, change->key) : kNone;
+  auto section_text = [&](std::uint32_t index) {
+    const Section& section = table.sections()[index];
+    for (std::uint32_t at = section.first; at != kNone; at = table.entries()[at].next) {
+      const Entry& entry = table.entries()[at];
+      out.append(table.View(entry.key));
+      out += "=";
+      out += Quote(std::string(at == change_entry ? change->value : table.View(entry.value)));
+      out += "\n";
+    }
+    if (index == change_section && change_entry == kNone) {
+      out.append(change->key);
+      out += "=" + Quote(std::string(change->value)) + "\n";
+    }
+  };
   // Keys above the first section header stay above it.
-  for (const Section& section : table.sections) {
-    if (!section.name.empty()) continue;
-    for (const Entry& entry : section.entries) out += entry.key + "=" + Quote(entry.value) + "\n";
+  for (std::uint32_t i = 0; i < table.sections().size(); ++i) {
+    if (table.View(table.sections()[i].name).empty()) section_text(i);
   }
   bool first = out.empty();
-  for (const Section& section : table.sections) {
-    if (section.name.empty()) continue;
+  for (std::uint32_t i = 0; i < table.sections().size(); ++i) {
+    const std::string_view name = table.View(table.sections()[i].name);
+    if (name.empty()) continue;
     if (!first) out += "\n";
     first = false;
-    out += "[" + section.name + "]\n";
-    for (const Entry& entry : section.entries) out += entry.key + "=" + Quote(entry.value) + "\n";
+    out += "[";
+    out.append(name);
+    out += "]\n";
+    section_text(i);
+  }
+  if (change != nullptr && change_section == kNone) {
+    if (!first) out += "\n";
+    out += "[";
+    out.append(change->section);
+    out += "]\n";
+    out.append(change->key);
+    out += "=" + Quote(std::string(change->value)) + "\n";
   }
   return out;
 }
@@ -140,10 +272,10 @@ bool ReadsBack(const std::string& section, const std::string& key, const std::st
   std::string text = "[" + section + "]\n" + key + "=" + Quote(value) + "\n";
   ParseState state{&parsed};
   if (ini_parse_string(text.c_str(), OnIniValue, &state) != 0 || state.calls != 1) return false;
-  if (parsed.sections.size() != 1) return false;
-  const Section& only = parsed.sections[0];
-  return only.name == section && only.entries.size() == 1 && only.entries[0].key == key &&
-         only.entries[0].value == value;
+  if (parsed.sections().size() != 1 || parsed.entries().size() != 1) return false;
+  const Entry& only = parsed.entries()[0];
+  return parsed.View(parsed.sections()[0].name) == section && parsed.View(only.key) == key &&
+         parsed.View(only.value) == value;
 }
 
 // The integer at the start of text, like the profile functions read it: blanks,
@@ -183,7 +315,8 @@ class TableProfileStore final : public ProfileStore {
 
   int GetProfileInt(const std::string& section, const std::string& key, int default_value) override {
     std::lock_guard<std::mutex> lock(mu_);
-    const std::string* value = Find(section, key);
+    std::string text;
+    const std::string* value = table_.Find(section, key, &text);
     int parsed = 0;
     return value != nullptr && ParseLeadingInt(*value, &parsed) ? parsed : default_value;
   }
@@ -191,7 +324,8 @@ class TableProfileStore final : public ProfileStore {
   std::u16string GetProfileString(const std::string& section, const std::string& key,
                                   const std::u16string& default_value) override {
     std::lock_guard<std::mutex> lock(mu_);
-    const std::string* value = Find(section, key);
+    std::string text;
+    const std::string* value = table_.Find(section, key, &text);
     return value != nullptr ? Utf8ToUtf16(*value) : default_value;
   }
 
@@ -204,30 +338,16 @@ class TableProfileStore final : public ProfileStore {
   }
 
  private:
-  const std::string* Find(const std::string& section_name, const std::string& key) {
-    Section* section = FindSection(table_, section_name);
-    if (section == nullptr) return nullptr;
-    Entry* entry = FindEntry(*section, key);
-    return entry != nullptr ? &entry->value : nullptr;
-  }
-
   bool Write(const std::string& section_name, const std::string& key, const std::string& value) {
     std::lock_guard<std::mutex> lock(mu_);
     if (read_only_ || !ReadsBack(section_name, key, value)) return false;
-    Table updated = table_;
-    Section* section = FindSection(updated, section_name);
-    if (section == nullptr) section = AddSection(updated, section_name);
-    if (Entry* entry = FindEntry(*section, key)) {
-      entry->value = value;
-    } else {
-      AddEntry(*section, key, value);
-    }
     if (env_ != nullptr) {
       std::string folder = ParentFolder(path_);
       if (!folder.empty() && !env_->CreateFolder(folder)) return false;
-      if (!env_->WriteFileAtomic(path_, Render(updated))) return false;
+      const Change change{section_name, key, value};
+      if (!env_->WriteFileAtomic(path_, Render(table_, &change))) return false;
     }
-    table_ = std::move(updated);
+    table_.Set(section_name, key, value);
     return true;
   }
 

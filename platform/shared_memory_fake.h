@@ -19,10 +19,19 @@ class FakeSharedMemory : public SharedMemoryProvider {
   bool Remove(const std::string& name) override;
   // The next Open fails (with this reason).
   void FailOpens(std::string why) { fail_ = std::move(why); }
+  // What another program's ftruncate does to the object: Read and Write of
+  // every block of that name see `size` bytes from now on (the bytes of the
+  // mappings stay where they are, as a test has no fault to take).
+  void Resize(const std::string& name, std::size_t size);
+
+  struct Block {
+    std::vector<std::uint8_t> bytes;
+    std::size_t live = 0;  // the object's size as Read and Write see it
+  };
 
  private:
   std::mutex mu_;
-  std::map<std::string, std::shared_ptr<std::vector<std::uint8_t>>> blocks_;
+  std::map<std::string, std::shared_ptr<Block>> blocks_;
   std::string fail_;
 };
 

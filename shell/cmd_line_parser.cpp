@@ -67,6 +67,8 @@ bool ParseProgramOptions(const CmdLineParser& parser, ProgramOptions* options, s
       options->headless = true;
     } else if (arg == "--help") {
       options->help = true;
+    } else if (arg == "--version") {
+      options->version = true;
     } else if (arg == "--exit-after") {
       if (!value(&v)) return false;
       if (!ParseInt(v, &options->exit_after_seconds) || options->exit_after_seconds < 0) {
@@ -117,7 +119,7 @@ const char* ProgramOptionsUsage() {
          "              [--headless] [--exit-after SECONDS] [--answer yes|no] [--size WxH]\n"
          "              [--automation FILE]\n"
          "       cuepad --send-language N\n"
-         "       cuepad --help\n"
+         "       cuepad --help | --version\n"
          "exit codes: 0 after a normal run (an automation script: every step done);\n"
          "            1 when start-up ended the program (a second copy, missing graphics,\n"
          "              an updater took over, an automation script that cannot be read,\n"

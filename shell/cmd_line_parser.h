@@ -19,6 +19,7 @@
 //   --automation FILE          a script of touches for the view
 //   --send-language N          post the language index N to the running
 //                              client and leave
+//   --help, --version          the usage text, the version; exit code 0
 // Other arguments are ignored, as the client always ignored them.
 #pragma once
 
@@ -55,7 +56,8 @@ struct ProgramOptions {
   int width = 0, height = 0;    // --size; 0: the view's choice
   std::string automation_file;
   std::optional<int> send_language;
-  bool help = false;  // --help: the usage text and the exit codes
+  bool help = false;     // --help: the usage text and the exit codes
+  bool version = false;  // --version: "cuepad <version>"
 };
 
 // False with *error set when one of our own options is malformed.

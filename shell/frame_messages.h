@@ -35,3 +35,5 @@ inline constexpr int kDefaultApplicationLook = 216;
 
 // Timer of --exit-after (not one of the frame's three).
 inline constexpr unsigned kExitAfterTimerId = 9001;
+// Timer of the service manager's keep-alive (service_watchdog.h).
+inline constexpr unsigned kServiceWatchdogTimerId = 9002;

@@ -10,12 +10,10 @@
 #include "platform/env.h"
 #include "platform/runtime_folder.h"
 #include "shell/frame_messages.h"
+#include "shell/installed_tables.h"
 #include "shell/process_tools.h"
 
 namespace {
-
-constexpr char kDictZiFile[] = "dict-zi.js";
-constexpr char kCjstFile[] = "cjst.js";
 
 std::u16string FirstLineOf(const std::string& path) {
   CStdioFileEx file;
@@ -110,6 +108,7 @@ int CMainFrame::OnCreate(IClientView* view, std::u16string server_address, std::
   // downloads removed, and the three timers.
   m_link->OnCreate();
 
+  ProvideInstalledTables();
   LoadPhoneticTables(m_phoneticTables, DataFolder(kDictZiFile), DataFolder(kCjstFile));
 
   if (!mixer_page_address.empty()) {
@@ -190,6 +189,10 @@ void CMainFrame::OnTimer(unsigned timer_id) {
     m_loop->KillTimer(kExitAfterTimerId);
     Log("Exit time reached\n");
     m_loop->PostMessage(WM_CLOSE, 0, 0);
+    return;
+  }
+  if (timer_id == kServiceWatchdogTimerId) {
+    if (m_watchdogKick) m_watchdogKick();
     return;
   }
   if (m_link) m_link->OnTimer(timer_id);

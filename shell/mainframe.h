@@ -138,6 +138,9 @@ class CMainFrame : public platform::WindowMessageHandler, public IWindowThreadPo
 
   // The application's idle handler (OnIdle of the application object).
   void SetIdleHandler(std::function<void()> idle) { m_idle = std::move(idle); }
+  // What the timer kServiceWatchdogTimerId runs: the keep-alive to the
+  // service manager, sent from the window thread's own turns.
+  void SetWatchdogKick(std::function<void()> kick) { m_watchdogKick = std::move(kick); }
 
   void OnUpdateFrameTitle();
   // The window style switch: 1 takes the caption and border away, 0 gives
@@ -184,6 +187,7 @@ class CMainFrame : public platform::WindowMessageHandler, public IWindowThreadPo
   std::unique_ptr<platform::LocalMessageEndpoint> m_endpoint;
   platform::DriveWatcher m_drives;
   std::function<void()> m_idle;
+  std::function<void()> m_watchdogKick;
   std::u16string m_titledAddress;
   bool m_destroyed = false;
 

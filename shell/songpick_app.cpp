@@ -3,6 +3,7 @@
 #include "base/app_settings.h"
 #include "base/folders.h"
 #include "base/log.h"
+#include "base/program_version.h"
 #include "base/stdio_file_ex.h"
 #include "catalogue/song_record.h"
 #include "link/server_address.h"
@@ -44,7 +45,10 @@ std::u16string ReadMixerPageAddress(const std::string& path) {
 }
 
 CSongpickApp::CSongpickApp(CmdLineParser command_line, ProgramOptions options, AppServices services)
-    : m_commandLine(std::move(command_line)), m_options(std::move(options)), m_services(std::move(services)) {}
+    : m_commandLine(std::move(command_line)),
+      m_options(std::move(options)),
+      m_services(std::move(services)),
+      m_watchdog(m_services.service_manager) {}
 
 CSongpickApp::~CSongpickApp() {
   // The frame's shutdown stops the view's build; the view goes before the
@@ -76,6 +80,8 @@ bool CSongpickApp::InitInstance() {
     AppMessageBox(kAlreadyRunningText, MB_OK, /*log=*/false);
     return false;
   }
+  // The log's first line: which program wrote it.
+  Log("Orvane Cuepad Client %s\n", kProgramVersionText);
 
   // The graphics the screen draws with, where DirectX 9.0c was checked.
   if (!m_options.headless && m_services.check_graphics) {
@@ -167,11 +173,24 @@ bool CSongpickApp::InitInstance() {
     Log("WORKAREA=%d, %d\n", w, h);
     m_window->SetSize(w, h);
     m_frame->m_maximized = 1;
+    // The work area's size alone leaves the window where it stood; with no
+    // window manager to place it, part of it off the screen. The kiosk's
+    // state is the maximized one: the whole display.
+    if (!switches.minimize) m_window->Show(FrameShow::kMaximized);
   }
 
   if (m_options.exit_after_seconds >= 0) {
     m_loop.SetTimer(kExitAfterTimerId, static_cast<std::uint32_t>(m_options.exit_after_seconds) * 1000u);
   }
+
+  // The window is up: the service manager learns it, and from here the
+  // window loop's own timer keeps its watchdog fed.
+  const std::uint32_t kick_period_ms = m_watchdog.KickPeriodMs();
+  if (kick_period_ms != 0) {
+    m_frame->SetWatchdogKick([this] { m_watchdog.Kick(); });
+    m_loop.SetTimer(kServiceWatchdogTimerId, kick_period_ms);
+  }
+  m_watchdog.WindowUp();
 
   Log("InitInstance OK()\n");
   return true;
@@ -187,6 +206,7 @@ int CSongpickApp::Run() {
 }
 
 int CSongpickApp::ExitInstance() {
+  m_watchdog.Stopping();
   if (m_frame && !m_frame->destroyed()) m_frame->OnDestroy();
   if (m_logOpen) {
     Log("ExitInstance\n");

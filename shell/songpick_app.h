@@ -35,6 +35,7 @@
 #include "shell/cmd_line_parser.h"
 #include "shell/frame_window.h"
 #include "shell/mainframe.h"
+#include "shell/service_watchdog.h"
 
 inline constexpr char kSingleInstanceName[] = "_CUEPAD_APP_123454321_";
 inline constexpr char16_t kAlreadyRunningText[] = u"The program already is in the process of executing.";
@@ -80,6 +81,9 @@ struct AppServices {
   std::string instance_lock_folder;
   // The debug log listener's port; 0: none is tried.
   std::uint16_t log_listener_port = 2000;
+  // The service manager told when the window is up and kept alive from the
+  // window loop (service_watchdog.h); null: none is told.
+  platform::ServiceManager* service_manager = nullptr;
 };
 
 // The last line of a "mixer.txt" whose first 7 characters are "http://"
@@ -132,4 +136,5 @@ class CSongpickApp {
   std::unique_ptr<IClientView> m_view;
   unsigned m_idleCount = 0;
   bool m_logOpen = false;
+  CServiceWatchdog m_watchdog;
 };

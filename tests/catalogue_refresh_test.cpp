@@ -205,8 +205,38 @@ TEST_F(SequenceTest, AStaleCacheComesOverTheLinkAndIsSaved) {
   EXPECT_EQ(saved.records.size(), 2u);
 }
 
-TEST_F(SequenceTest, AFailedSaveKeepsTheOldTimestampAndStartsNoBuild) {
-  // serverlist.txt cannot be replaced (a folder stands in its way).
+TEST_F(SequenceTest, AFailedSaveKeepsTheOldTimestampAndBuildsTheListFromTheRuntimeFolder) {
+  // serverlist.txt cannot be replaced (a folder stands in its way): the
+  // received list is kept in the runtime folder and built from there, and the
+  // timestamp stays that of the old copy, so the next connect fetches again.
+  const std::string run = box.dir().Join("run");
+  ASSERT_TRUE(platform::CurrentEnv()->CreateFolder(run));
+  box.env.vars["XDG_RUNTIME_DIR"] = run;
+  platform::CurrentEnv()->CreateFolder(box.Data("serverlist.txt"));
+  ASSERT_TRUE(WriteSetting(settings::kTimestamp, u"Timestamp=1,ListTotal=1"));
+  BringUp();
+  Receive(ListInfo(1, 0x2));
+  ListPart1Reply p1;
+  p1.records = {{u"000001", u"T1", u"B1", u"A1", u"eng"}};
+  Receive(BuildListPart1Reply(p1));
+  ListPart2Reply p2;
+  p2.records = {{u"", u"", u"c", u"i", u""}};
+  Receive(BuildListPart2Reply(p2));
+  EXPECT_EQ(ReadSetting(settings::kTimestamp), u"Timestamp=1,ListTotal=1");
+  loop.RunUntil([&] { return !host.builds.empty(); }, 5000);
+  ASSERT_EQ(host.builds, std::vector<std::string>{run + "/serverlist.txt"});
+  PlaylistContents kept;
+  ASSERT_TRUE(ReadPlaylistFile(host.builds[0], &kept));
+  ASSERT_EQ(kept.records.size(), 1u);
+  EXPECT_EQ(kept.records[0].substr(0, 10), u"000001|T1|");
+}
+
+TEST_F(SequenceTest, AFailedSaveWithNowhereToKeepTheListStartsNoBuild) {
+  // Neither serverlist.txt nor a runtime or temporary folder can be written.
+  const std::string file = box.dir().Join("a-file");
+  ASSERT_TRUE(platform::CurrentEnv()->WriteFileAtomic(file, "x"));
+  box.env.vars["XDG_RUNTIME_DIR"] = file;
+  box.env.vars["TMPDIR"] = file;
   platform::CurrentEnv()->CreateFolder(box.Data("serverlist.txt"));
   ASSERT_TRUE(WriteSetting(settings::kTimestamp, u"Timestamp=1,ListTotal=1"));
   BringUp();

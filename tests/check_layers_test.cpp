@@ -1,6 +1,6 @@
 // scripts/check-layers on small trees: the floors it keeps, the narrow rules
-// of ui/gfx and ui/toolkit, two folders including each other, and the real
-// tree passing.
+// of ui/gfx and ui/toolkit, the feature folders of features/, two folders
+// including each other, and the real tree passing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -60,9 +60,16 @@ TEST(CheckLayersTest, IncludesAgainstTheFloorsNameFileAndLine) {
       {"ui/gfx/a.cpp", "platform/env.h", true},
       {"ui/toolkit/a.cpp", "base/log.h", true},
       {"ui/toolkit/a.cpp", "ui/screen_layout.h", false},
-      {"ui/a.cpp", "features/panel_modes.h", false},
+      {"ui/a.cpp", "features/pages/panel_modes.h", false},
       {"features/a.cpp", "ui/songlist_view.h", true},
       {"tools/x/main.cpp", "features/a.h", true},
+      {"tools/x/main.cpp", "features/room/room_scene.h", true},
+      // A feature folder uses the floors below and the feature folders it names.
+      {"features/lock/a.cpp", "link/server_link.h", true},
+      {"features/pages/a.cpp", "features/mixer/mixer_panel.h", true},
+      {"features/mixer/a.cpp", "features/pages/panel_modes.h", false},
+      {"features/room/a.cpp", "features/gui_event_handler.h", false},
+      {"features/gui_event_handler.cpp", "features/room/room_scene.h", true},
       {"tests/a_test.cpp", "tools/x/a.h", true},
   };
   for (const Case& c : cases) {

@@ -14,7 +14,7 @@
 #include "catalogue/catalogue_pages.h"
 #include "catalogue/phonetic_keys.h"
 #include "features/feature_parts.h"
-#include "features/panel_modes.h"
+#include "features/pages/panel_modes.h"
 #include "link/byte_io.h"
 #include "link/link_state.h"
 #include "link/packet_header.h"

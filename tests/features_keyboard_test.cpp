@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "features/gui_event_handler.h"
-#include "features/key_captions.h"
-#include "features/key_press.h"
-#include "features/key_strokes.h"
-#include "features/keyboard_parts.h"
-#include "features/reading_switch.h"
-#include "features/system_keyboard_part.h"
+#include "features/keyboard/key_captions.h"
+#include "features/keyboard/key_press.h"
+#include "features/keyboard/key_strokes.h"
+#include "features/keyboard/keyboard_parts.h"
+#include "features/pages/reading_switch.h"
+#include "features/keyboard/system_keyboard_part.h"
 #include "platform/env.h"
 #include "platform/process_fake.h"
 #include "platform/window_finder.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "features/feature_parts.h"
-#include "features/mixer_page_window.h"
+#include "features/helpers/mixer_page_window.h"
 #include "platform/env.h"
 #include "platform/internet_state.h"
 #include "platform/process.h"

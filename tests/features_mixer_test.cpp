@@ -11,9 +11,9 @@
 
 #include "base/app_settings.h"
 #include "features/feature_parts.h"
-#include "features/mixer_panel.h"
-#include "features/player_controls.h"
-#include "features/screen_lock.h"
+#include "features/mixer/mixer_panel.h"
+#include "features/mixer/player_controls.h"
+#include "features/lock/screen_lock.h"
 #include "link/link_state.h"
 #include "link/packet_header.h"
 #include "link/server_link.h"

@@ -1,14 +1,19 @@
 // The shared picture channel over the fake shared memory and the null device,
 // with the block written as the other program writes it: the sequence
 // handshake, the still and its alpha, overlays opened, moved and closed with
-// their acknowledgement and scaling, the bounds on what the block says, and a
-// block that cannot be opened.
+// their acknowledgement and scaling, the bounds on what the block says, fast
+// opens folded onto one texture, a block that another program shrinks (here
+// and on real shared memory), and a block that cannot be opened.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 
-#include "features/picture_block_writer.h"
-#include "features/picture_channel.h"
+#include "features/room/picture_block_writer.h"
+#include "features/room/picture_channel.h"
+#include "platform/shared_memory.h"
 #include "platform/shared_memory_fake.h"
 #include "tests/support/shell_sandbox.h"
 #include "ui/gfx/null_device.h"
@@ -64,7 +69,10 @@ class PictureChannelTest : public ::testing::Test {
   platform::FakeSharedMemory memory;
   std::unique_ptr<platform::SharedMemory> other;
   std::unique_ptr<BlockWriter> writer;
-  CPictureChannel channel{&memory, kName};
+  // A second passes between any two looks at the clock: no open here comes
+  // too soon after another (the folding of fast opens has a test of its own).
+  std::int64_t now = 0;
+  CPictureChannel channel{&memory, kName, [this] { return now += 1000; }};
   gfx::NullDevice device;
   std::unique_ptr<gfx::Sprite> sprite;
 };
@@ -246,6 +254,107 @@ TEST_F(PictureChannelTest, ANewDeviceShowsWhatTheBlockHolds) {
   ASSERT_TRUE(channel.OnCreated(&device));
   EXPECT_EQ(StillPixel(3, 3), kRed);
   EXPECT_EQ(Frame().size(), 2u);
+}
+
+TEST_F(PictureChannelTest, OpensAtTheSameSizeKeepTheTextureAndFastOnesAreFolded) {
+  std::int64_t clock = 0;
+  CPictureChannel fast(&memory, kName, [&clock] { return clock; });
+  ASSERT_TRUE(fast.Open());
+  ASSERT_TRUE(fast.OnCreated(&device));
+  writer->OpenOverlay(kOverlayChannel1, Picture(20, 10, kGreen), 0, 0, 640, 480);
+  fast.Poll();
+  gfx::Texture* first = fast.OverlayTexture(kOverlayChannel1);
+  ASSERT_NE(first, nullptr);
+
+  // Opened again 10 ms later: acknowledged, but made only when 50 ms passed.
+  clock += 10;
+  writer->OpenOverlay(kOverlayChannel1, Picture(20, 10, kRed), 0, 0, 640, 480);
+  fast.Poll();
+  EXPECT_EQ(writer->Handled(kOverlayChannel1), kCommandOpen);
+  EXPECT_EQ(static_cast<gfx::MemoryTexture*>(fast.OverlayTexture(kOverlayChannel1))->Pixels()[0], kGreen);
+  clock += CPictureChannel::kReopenMs;
+  fast.Poll();
+  EXPECT_EQ(fast.OverlayTexture(kOverlayChannel1), first) << "the same size keeps its texture";
+  EXPECT_EQ(static_cast<gfx::MemoryTexture*>(first)->Pixels()[0], kRed);
+
+  // A thousand opens as fast as they come make no more than the time allows.
+  for (int i = 0; i < 1000; ++i) {
+    clock += 2;
+    writer->OpenOverlay(kOverlayChannel1, Picture(20, 10, i % 2 ? kRed : kGreen), 0, 0, 640, 480);
+    fast.Poll();
+    EXPECT_EQ(fast.OverlayTexture(kOverlayChannel1), first);
+  }
+  // Another size is a new texture.
+  clock += CPictureChannel::kReopenMs;
+  writer->OpenOverlay(kOverlayChannel1, Picture(30, 10, kGreen), 0, 0, 640, 480);
+  fast.Poll();
+  ASSERT_NE(fast.OverlayTexture(kOverlayChannel1), nullptr);
+  EXPECT_EQ(fast.OverlayTexture(kOverlayChannel1)->Width(), 30);
+}
+
+TEST_F(PictureChannelTest, ABlockShrunkByAnotherProgramShowsNothingUntilItIsWhole) {
+  writer->Still(Fill(std::size_t(kStillWidth) * kStillHeight, kRed));
+  writer->OpenOverlay(kOverlayChannel1, Picture(8, 8, kGreen), 0, 0, 640, 480);
+  channel.Poll();
+  writer->MoveOverlay(kOverlayChannel1, 5, 5);
+  channel.Poll();
+  ASSERT_EQ(Frame().size(), 2u);
+
+  for (std::size_t size : {std::size_t(0), std::size_t(4096), kChannelOffset[kStillChannel] + 100, kBlockSize - 1}) {
+    SCOPED_TRACE(size);
+    memory.Resize(kName, size);
+    channel.Poll();
+    EXPECT_FALSE(channel.PictureShown());
+    EXPECT_EQ(channel.OverlayTexture(kOverlayChannel1), nullptr);
+    EXPECT_TRUE(Frame().empty());
+    memory.Resize(kName, kBlockSize);
+    writer->Still(Fill(std::size_t(kStillWidth) * kStillHeight, kRed));
+    channel.Poll();
+    EXPECT_TRUE(channel.PictureShown());
+  }
+  const std::string log = sandbox.LogText();
+  EXPECT_NE(log.find("Picture channel: the block is shorter than its 12582912 bytes; no pictures while it is"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Picture channel: the block is whole again"), std::string::npos) << log;
+}
+
+// On this computer's shared memory: another program's ftruncate under the
+// mapping would kill a reader that touched it (SIGBUS).
+TEST(PictureChannelSharedMemoryTest, AShrinkUnderTheClientDoesNotKillIt) {
+  test_support::ShellSandbox sandbox;
+  const std::string name = "/cuepad-picture-test-" + std::to_string(getpid());
+  platform::SharedMemoryProvider* memory = platform::DefaultSharedMemory();
+  memory->Remove(name);
+  CPictureChannel channel(memory, name, [] { return std::int64_t(0); });
+  ASSERT_TRUE(channel.Open());
+  gfx::NullDevice device;
+  ASSERT_TRUE(channel.OnCreated(&device));
+  auto other = memory->Open(name, kBlockSize, nullptr);
+  ASSERT_NE(other, nullptr);
+  BlockWriter writer(other->data());
+  writer.Still(Fill(std::size_t(kStillWidth) * kStillHeight, kRed));
+  channel.Poll();
+  EXPECT_TRUE(channel.PictureShown());
+
+  const int fd = shm_open(name.c_str(), O_RDWR, 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 4096), 0);
+  channel.Poll();
+  auto sprite = device.CreateSprite();
+  PictureDrawContext context;
+  context.width = 1920;
+  context.height = 1080;
+  channel.DrawPictures(sprite.get(), context);
+  channel.DrawCallOverlays(sprite.get(), context);
+  EXPECT_FALSE(channel.PictureShown());
+
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(kBlockSize)), 0);
+  writer.Still(Fill(std::size_t(kStillWidth) * kStillHeight, kGreen));
+  channel.Poll();
+  EXPECT_TRUE(channel.PictureShown());
+  close(fd);
+  memory->Remove(name);
 }
 
 TEST(PictureChannelOpenTest, ABlockThatCannotBeMappedLeavesTheChannelOut) {

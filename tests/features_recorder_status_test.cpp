@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "features/recorder_status.h"
+#include "features/helpers/recorder_status.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
 #include "shell/songpick_app.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "features/picture_block.h"
+#include "features/room/picture_block.h"
 #include "platform/env.h"
 #include "platform/process.h"
 #include "platform/shared_memory.h"

@@ -1,6 +1,6 @@
 // The turning room on a device whose effects and meshes record what they are
 // given: the room file chosen (a venue's custom.x before room.x), the effect
-// that fails the device, the matrices and textures of a frame, the full turn
+// that leaves the room out, the matrices and textures of a frame, the full turn
 // after 200 seconds, and the room files a data folder lacks copied in.
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <glm/ext/matrix_transform.hpp>
 #include <numbers>
 
-#include "features/room_files.h"
-#include "features/room_scene.h"
+#include "features/room/room_files.h"
+#include "features/room/room_scene.h"
 #include "platform/env.h"
 #include "tests/support/shell_sandbox.h"
 #include "ui/gfx/null_device.h"
@@ -78,8 +78,11 @@ class SceneDevice : public gfx::NullDevice {
     if (!effect) return nullptr;
     return std::make_unique<RecordingEffect>(&recorded, effect->Techniques());
   }
-  std::unique_ptr<gfx::Mesh> LoadMesh(const std::string& path) override {
-    if (!platform::CurrentEnv()->Exists(path)) return nullptr;
+  std::unique_ptr<gfx::Mesh> LoadMesh(const std::string& path, std::string* error) override {
+    if (!platform::CurrentEnv()->Exists(path)) {
+      if (error) *error = "the file cannot be read";
+      return nullptr;
+    }
     recorded.meshes_loaded.push_back(path);
     return std::make_unique<RecordingMesh>(&recorded);
   }
@@ -125,10 +128,14 @@ TEST_F(RoomSceneTest, AVenuesCustomRoomReplacesTheDefaultOne) {
   platform::DefaultEnv()->DeleteFile(sandbox.dir().Join("data/media/room.x"));
   ASSERT_TRUE(scene.OnCreated(&device));
   EXPECT_FALSE(scene.Animating());
-  EXPECT_NE(sandbox.LogText().find("Scene: the room"), std::string::npos);
+  EXPECT_NE(sandbox.LogText().find("Scene: the room " + sandbox.dir().Join("data/media/room.x") +
+                                   " cannot be loaded: the file cannot be read"),
+            std::string::npos);
 }
 
-TEST_F(RoomSceneTest, AMissingOrUnfitEffectFailsTheDeviceNamingTheFile) {
+// A missing or unfit effect leaves the room out, not the device: the log
+// names the file and why.
+TEST_F(RoomSceneTest, AMissingOrUnfitEffectLeavesTheRoomOutNamingTheFile) {
   Put(kDefaultRoomFile, "room");
   struct Case {
     const char* what;
@@ -140,9 +147,14 @@ TEST_F(RoomSceneTest, AMissingOrUnfitEffectFailsTheDeviceNamingTheFile) {
         Case{"another technique", "#technique Other\n", "no technique RenderScene"}}) {
     SCOPED_TRACE(c.what);
     if (c.effect) Put(kSceneEffectFile, c.effect);
-    EXPECT_FALSE(scene.OnCreated(&device));
+    EXPECT_TRUE(scene.OnCreated(&device));
+    EXPECT_FALSE(scene.Animating());
+    EXPECT_TRUE(scene.RoomFile().empty());
+    scene.OnReset(0.785f, 16.0f / 9.0f, 0.1f, 1000.0f, 1920, 1080);
+    scene.Render();
+    EXPECT_TRUE(device.recorded.subsets_drawn.empty());
     const std::string log = sandbox.LogText();
-    EXPECT_NE(log.find("The scene effect " + sandbox.dir().Join("data/media/CustomUI.fx") + " cannot be used: "),
+    EXPECT_NE(log.find("Scene: the scene effect " + sandbox.dir().Join("data/media/CustomUI.fx") + " cannot be used: "),
               std::string::npos)
         << log;
     EXPECT_NE(log.find(c.error), std::string::npos) << log;

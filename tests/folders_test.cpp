@@ -161,6 +161,32 @@ TEST_F(FoldersTest, ProgramFolder) {
   EXPECT_FALSE(platform::DefaultEnv()->Exists(tmp_.Join("prog")));
 }
 
+TEST_F(FoldersTest, InstalledDataFolderLiesBesideTheProgramFolderUnderTheSamePrefix) {
+  struct Case {
+    const char* executable_folder;
+    const char* program_dir_var;  // CUEPAD_PROGRAM_DIR, "" when unset
+    const char* installed;
+  };
+  const Case cases[] = {
+      {"/usr/bin", "", "/usr/share/cuepad"},
+      {"/opt/cuepad/lib/cuepad-client", "", "/opt/cuepad/share/cuepad"},
+      {"/bin", "", "/share/cuepad"},
+      {"/usr/bin", "/srv/room/lib/cuepad-client/", "/srv/room/share/cuepad"},
+  };
+  for (const Case& c : cases) {
+    ResetFoldersForTests();
+    env_.executable_folder = c.executable_folder;
+    env_.vars["CUEPAD_PROGRAM_DIR"] = c.program_dir_var;
+    EXPECT_EQ(InstalledDataFolder(), c.installed) << c.executable_folder << " " << c.program_dir_var;
+  }
+  EXPECT_EQ(InstalledDataFolder("\\cjst.js"), "/srv/room/share/cuepad/cjst.js");
+
+  ResetFoldersForTests();
+  env_.vars["CUEPAD_SHARE_DIR"] = tmp_.Join("tables/");
+  EXPECT_EQ(InstalledDataFolder("dict-zi.js"), tmp_.Join("tables/dict-zi.js"));
+  EXPECT_FALSE(platform::DefaultEnv()->Exists(tmp_.Join("tables")));
+}
+
 TEST_F(FoldersTest, WindowsDataFolderIsCreatedOnFirstUse) {
   const std::string home = *env_.home;
   EXPECT_EQ(WindowsDataFolder(), home + "/.local/share/Cuepad Client");

@@ -305,7 +305,7 @@ TEST_F(GlTest, EffectAndMeshDrawASubset) {
   EXPECT_TRUE(effect->SetVector("g_tint", glm::vec4(1, 0.5f, 0, 1)));
   EXPECT_FALSE(effect->SetFloat("g_unknown", 1));
 
-  auto mesh = device_->LoadMesh(dir.Join("quad.x"));
+  auto mesh = device_->LoadMesh(dir.Join("quad.x"), nullptr);
   ASSERT_NE(mesh, nullptr);
   ASSERT_EQ(mesh->SubsetCount(), 1);
   EXPECT_EQ(mesh->TriangleCount(), 2);

@@ -6,6 +6,7 @@
 // Xvfb runs no window manager, so where one would answer (minimise and
 // restore, a reserved panel) the test plays its part with xprop: it writes the
 // properties a window manager writes (_NET_WM_STATE, _NET_WORKAREA).
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -21,7 +22,11 @@
 #include "platform/process.h"
 #include "tests/support/xvfb_display.h"
 #include "ui/gfx/device.h"
+#include "ui/gfx/null_device.h"
+#include "ui/gfx/press_hold.h"
 #include "ui/gfx/window.h"
+#include "ui/toolkit/button.h"
+#include "ui/toolkit/dialog.h"
 
 namespace {
 
@@ -49,11 +54,21 @@ std::optional<std::string> Xprop(const std::vector<std::string>& args) {
 
 class WindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { xvfb_ = new test_support::XvfbDisplay(); }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
+  // One server for every suite of the program: SDL's video, once started,
+  // stays with the display it found, which must not go between suites.
+  static void SetUpTestSuite() {
+    if (xvfb_ == nullptr) {
+      xvfb_ = new test_support::XvfbDisplay();
+      ::testing::AddGlobalTestEnvironment(new ServerEnd);
+    }
   }
+  class ServerEnd : public ::testing::Environment {
+   public:
+    void TearDown() override {
+      delete xvfb_;
+      xvfb_ = nullptr;
+    }
+  };
   void SetUp() override {
     if (!xvfb_->installed()) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(xvfb_->ok()) << xvfb_->error();
@@ -425,6 +440,197 @@ TEST_F(WindowTest, WorkAreaIsTheDesktopLessWhatItReserves) {
   Xprop({"-root", "-remove", "_NET_WORKAREA"});
   EXPECT_EQ(aw, 1920);
   EXPECT_EQ(ah, 1040);
+}
+
+// --- a touch screen's fingers -----------------------------------------------
+
+// The window's events go to a dialog holding one button, as the view gives
+// them to its dialogs; the button's clicks and the right presses (the
+// press-and-hold) are counted.
+class FingerTest : public WindowTest {
+ protected:
+  static constexpr int kW = 320, kH = 240;
+  static constexpr int kInsideX = 90, kInsideY = 70;  // in the button at (40, 40), 100 × 60
+  static constexpr int kOutsideX = 250, kOutsideY = 200;
+
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    window_ = Open();
+    ASSERT_NE(window_, nullptr);
+    g_clicks = 0;
+    manager_.OnD3D9CreateDevice(&device_);
+    manager_.OnD3D9ResetDevice();
+    dialog_.Init(&manager_);
+    dialog_.SetCallback([](unsigned event, int, CDXUTControl*, void*) {
+      if (event == EVENT_BUTTON_CLICKED) ++g_clicks;
+    });
+    dialog_.SetLocation(0, 0);
+    dialog_.SetSize(kW, kH);
+    dialog_.AddButton(9, u"Reserve", 40, 40, 100, 60);
+  }
+  void TearDown() override { CDXUTDialog::ClearFocus(); }
+
+  static SDL_Event Finger(Uint32 type, SDL_TouchID touch, SDL_FingerID finger, int x, int y, Uint32 window = 0) {
+    SDL_Event e{};
+    e.tfinger.type = type;
+    e.tfinger.touchId = touch;
+    e.tfinger.fingerId = finger;
+    // SDL's X11 driver: 0 to 1 across the window's pixels.
+    e.tfinger.x = static_cast<float>(x) / (kW - 1);
+    e.tfinger.y = static_cast<float>(y) / (kH - 1);
+    e.tfinger.pressure = 1.0f;
+    e.tfinger.windowID = window;
+    return e;
+  }
+  static SDL_Event Mouse(Uint32 type, Uint32 which, int x, int y) {
+    SDL_Event e{};
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.type = type;
+      e.motion.which = which;
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.type = type;
+      e.button.which = which;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    return e;
+  }
+
+  // Pushes the events and then a marker key, and gives the dialog every
+  // event of the window until the marker has come through: all that was
+  // pushed before it has been translated.
+  void Play(const std::vector<SDL_Event>& events) {
+    for (SDL_Event e : events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    SDL_Event marker{};
+    marker.key.type = SDL_KEYDOWN;
+    marker.key.keysym.sym = SDLK_F12;
+    ASSERT_EQ(SDL_PushEvent(&marker), 1) << SDL_GetError();
+    const std::vector<gfx::InputEvent> seen = Pump(
+        window_.get(),
+        [this](const gfx::InputEvent& e) {
+          Give(e);
+          return e.type == gfx::InputType::kKeyDown && e.key == gfx::VK_F1 + 11;
+        },
+        5000);
+    ASSERT_FALSE(seen.empty());
+    ASSERT_EQ(seen.back().key, gfx::VK_F1 + 11) << "the marker never came";
+  }
+  void Give(const gfx::InputEvent& e) {
+    if (e.type == gfx::InputType::kMouseDown && e.button == gfx::MouseButton::kRight) right_presses_.push_back(e);
+    if (e.type == gfx::InputType::kMouseDown && e.button == gfx::MouseButton::kLeft) {
+      left_from_touch_.push_back(e.from_touch);
+    }
+    dialog_.MsgProc(e);
+  }
+
+  static int g_clicks;
+  std::unique_ptr<gfx::Window> window_;
+  gfx::NullDevice device_{kW, kH};
+  CDXUTDialogResourceManager manager_;
+  CDXUTDialog dialog_;
+  std::vector<gfx::InputEvent> right_presses_;
+  std::vector<bool> left_from_touch_;
+};
+
+int FingerTest::g_clicks = 0;
+
+TEST_F(FingerTest, ATapClicksTheButtonOnceWhateverElseSdlSends) {
+  constexpr SDL_TouchID kScreen = 7;
+  struct Case {
+    const char* what;
+    std::vector<SDL_Event> events;
+    int clicks;
+    std::vector<bool> presses_from_touch;  // the left presses heard
+  };
+  const Case cases[] = {
+      {"a finger's tap",
+       {Finger(SDL_FINGERDOWN, kScreen, 1, kInsideX, kInsideY), Finger(SDL_FINGERUP, kScreen, 1, kInsideX, kInsideY)},
+       1,
+       {true}},
+      {"a tap and SDL's mouse copy of it",
+       {Finger(SDL_FINGERDOWN, kScreen, 1, kInsideX, kInsideY),
+        Mouse(SDL_MOUSEMOTION, SDL_TOUCH_MOUSEID, kInsideX, kInsideY),
+        Mouse(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, kInsideX, kInsideY),
+        Finger(SDL_FINGERUP, kScreen, 1, kInsideX, kInsideY),
+        Mouse(SDL_MOUSEBUTTONUP, SDL_TOUCH_MOUSEID, kInsideX, kInsideY)},
+       1,
+       {true}},
+      {"a tap that moves a little",
+       {Finger(SDL_FINGERDOWN, kScreen, 1, kInsideX, kInsideY),
+        Finger(SDL_FINGERMOTION, kScreen, 1, kInsideX + 3, kInsideY + 2),
+        Finger(SDL_FINGERUP, kScreen, 1, kInsideX + 3, kInsideY + 2)},
+       1,
+       {true}},
+      {"a finger that slides off the button",
+       {Finger(SDL_FINGERDOWN, kScreen, 1, kInsideX, kInsideY),
+        Finger(SDL_FINGERMOTION, kScreen, 1, kOutsideX, kOutsideY),
+        Finger(SDL_FINGERUP, kScreen, 1, kOutsideX, kOutsideY)},
+       0,
+       {true}},
+      {"a second finger while the first is down elsewhere",
+       {Finger(SDL_FINGERDOWN, kScreen, 1, kOutsideX, kOutsideY),
+        Finger(SDL_FINGERDOWN, kScreen, 2, kInsideX, kInsideY), Finger(SDL_FINGERUP, kScreen, 2, kInsideX, kInsideY),
+        Finger(SDL_FINGERUP, kScreen, 1, kOutsideX, kOutsideY)},
+       0,
+       {true}},
+      {"the mouse while a finger is down",
+       {Finger(SDL_FINGERDOWN, kScreen, 1, kInsideX, kInsideY), Mouse(SDL_MOUSEBUTTONDOWN, 0, kInsideX, kInsideY),
+        Mouse(SDL_MOUSEBUTTONUP, 0, kInsideX, kInsideY), Finger(SDL_FINGERUP, kScreen, 1, kInsideX, kInsideY)},
+       1,
+       {true}},
+      {"a mouse click and SDL's touch copy of it",
+       {Mouse(SDL_MOUSEBUTTONDOWN, 0, kInsideX, kInsideY),
+        Finger(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 0, kInsideX, kInsideY),
+        Finger(SDL_FINGERUP, SDL_MOUSE_TOUCHID, 0, kInsideX, kInsideY),
+        Mouse(SDL_MOUSEBUTTONUP, 0, kInsideX, kInsideY)},
+       1,
+       {false}},
+      {"a touch on another window",
+       {Finger(SDL_FINGERDOWN, kScreen, 1, kInsideX, kInsideY, 0x7FFFFFFF),
+        Finger(SDL_FINGERUP, kScreen, 1, kInsideX, kInsideY, 0x7FFFFFFF)},
+       0,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_clicks = 0;
+    left_from_touch_.clear();
+    Play(c.events);
+    EXPECT_EQ(g_clicks, c.clicks);
+    EXPECT_EQ(left_from_touch_, c.presses_from_touch);
+    EXPECT_TRUE(right_presses_.empty());
+  }
+}
+
+TEST_F(FingerTest, AFingerHeldStillIsOneRightPressAndNoClick) {
+  constexpr SDL_TouchID kScreen = 7;
+  SDL_Event down = Finger(SDL_FINGERDOWN, kScreen, 3, kInsideX, kInsideY);
+  ASSERT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
+  // Held until the press-and-hold has fired, however long the machine takes.
+  Pump(
+      window_.get(),
+      [this](const gfx::InputEvent& e) {
+        Give(e);
+        return !right_presses_.empty();
+      },
+      static_cast<int>(gfx::PressHoldDetector::kHoldMs) * 5);
+  ASSERT_EQ(right_presses_.size(), 1u);
+  Play({Finger(SDL_FINGERMOTION, kScreen, 3, kInsideX + 2, kInsideY),
+        Finger(SDL_FINGERUP, kScreen, 3, kInsideX + 2, kInsideY)});
+  EXPECT_EQ(right_presses_.size(), 1u);
+  EXPECT_EQ(right_presses_[0].x, kInsideX);
+  EXPECT_EQ(right_presses_[0].y, kInsideY);
+  EXPECT_EQ(g_clicks, 0) << "the held finger's release clicked the button";
+  // The next tap is a tap again.
+  Play({Finger(SDL_FINGERDOWN, kScreen, 4, kInsideX, kInsideY), Finger(SDL_FINGERUP, kScreen, 4, kInsideX, kInsideY)});
+  EXPECT_EQ(g_clicks, 1);
+  EXPECT_EQ(right_presses_.size(), 1u);
 }
 
 }  // namespace

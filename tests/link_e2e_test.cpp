@@ -113,6 +113,33 @@ TEST_F(LinkE2eTest, OneRecordShortOverHttpFallsBackToTheLink) {
   ExpectCompleteCatalogue(200);
 }
 
+// A folder where serverlist.txt goes (or a full disk): the received
+// catalogue is kept in the runtime folder and built from there, and the next
+// connect fetches it again, since the data folder holds no copy of it.
+TEST_F(LinkE2eTest, ACatalogueThatCannotBeSavedIsStillBuilt) {
+  const std::string run = box.dir().Join("run");
+  ASSERT_TRUE(platform::CurrentEnv()->CreateFolder(run));
+  box.env.vars["XDG_RUNTIME_DIR"] = run;
+  ASSERT_TRUE(platform::CurrentEnv()->CreateFolder(box.Data("serverlist.txt")));
+  for (bool with_curl : {false, true}) {
+    SCOPED_TRACE(with_curl ? "over HTTP" : "over the link");
+    host.builds.clear();
+    link.reset();
+    ASSERT_TRUE(Start({"--songs", "120"}, with_curl));
+    ASSERT_TRUE(WaitForBuild());
+    ASSERT_EQ(host.builds[0], run + "/serverlist.txt");
+    PlaylistContents kept;
+    ASSERT_TRUE(ReadPlaylistFile(host.builds[0], &kept));
+    EXPECT_EQ(kept.records.size(), 120u);
+    EXPECT_EQ(ReadSetting(settings::kTimestamp), u"") << "no copy in the data folder is current";
+  }
+  const std::string log = box.LogText();
+  EXPECT_NE(log.find("SaveCatalogue: serverlist.txt could not be written; the catalogue is shown from " + run +
+                     "/serverlist.txt until the next connect"),
+            std::string::npos)
+      << log;
+}
+
 TEST_F(LinkE2eTest, SortableZipFastPath) {
   ASSERT_TRUE(Start({"--songs", "200", "--sortable"}, true));
   ASSERT_TRUE(WaitForBuild());

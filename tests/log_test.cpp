@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <thread>
@@ -97,9 +100,9 @@ class LogTest : public ::testing::Test {
     test_support::ScopedClientEnv::ForgetShellState();
   }
 
-  std::string LogFile() {
+  std::string LogFile(const char* name = kLogFileName) {
     std::string bytes;
-    platform::DefaultEnv()->ReadFile(tmp_.Join("data/cuepad.log"), &bytes);
+    platform::DefaultEnv()->ReadFile(tmp_.Join(std::string("data/") + name), &bytes);
     return bytes;
   }
 
@@ -110,14 +113,38 @@ class LogTest : public ::testing::Test {
   test_support::ScopedClientEnv client_env_{&env_};
 };
 
-TEST_F(LogTest, EachStartBeginsAnEmptyFile) {
+// Each start begins an empty file; the run before is kept as cuepad.log.1,
+// and only that one.
+TEST_F(LogTest, EachStartBeginsAnEmptyFileThePreviousOneKept) {
   Log("first run %d\n", 1);
   Log("first run %d\n", 2);
   EXPECT_EQ(LogFile(), std::string(kStamp) + "first run 1\n" + kStamp + "first run 2\n");
+  EXPECT_EQ(LogFile(kLogPreviousFileName), "");
 
   LogResetForTests();  // a new process
   Log("second run %s\n", "only");
   EXPECT_EQ(LogFile(), std::string(kStamp) + "second run only\n");
+  EXPECT_EQ(LogFile(kLogPreviousFileName), std::string(kStamp) + "first run 1\n" + kStamp + "first run 2\n");
+
+  LogResetForTests();
+  Log("third run\n");
+  EXPECT_EQ(LogFile(), std::string(kStamp) + "third run\n");
+  EXPECT_EQ(LogFile(kLogPreviousFileName), std::string(kStamp) + "second run only\n");
+}
+
+// A message longer than a line may be is cut, and keeps its line end: the
+// next message starts a line of its own. One without a line end gets none.
+TEST_F(LogTest, ACutMessageKeepsItsLineEnd) {
+  const std::string long_text(2000, 'L');
+  Log("%s\n", long_text.c_str());
+  Log("next\n");
+  EXPECT_EQ(LogFile(), std::string(kStamp) + std::string(1022, 'L') + "\n" + kStamp + "next\n");
+
+  LogResetForTests();
+  // Cut on a character boundary with the line end inside the 1023 units:
+  // 1021 units and a two-unit character do not fit with it.
+  Log("%s\U0001F600tail\n", std::string(1021, 'a').c_str());
+  EXPECT_EQ(LogFile(), std::string(kStamp) + std::string(1021, 'a') + "\n");
 }
 
 TEST_F(LogTest, AnInstalledEnvGetsItsOwnLog) {
@@ -296,14 +323,65 @@ TEST_F(LogTest, FloodsAreCountedAndTheFileIsCapped) {
                            "(the message above repeated 24999 times)\n" + s + "another\n");
 
   LogResetForTests();
+  std::remove(tmp_.Join("data/cuepad.log.1").c_str());
   LogSetFileCap(64 << 10);
   for (int i = 0; i < 100000; ++i) Log("bad header %d\n", i);
   const std::string file = LogFile();
+  const std::string previous = LogFile(kLogPreviousFileName);
+  // The file never passes the cap; at the cap it starts again with a note,
+  // the full one kept as cuepad.log.1.
   EXPECT_LE(file.size(), 64u << 10);
-  EXPECT_GT(file.size(), 60u << 10);
-  const std::string note = "cuepad.log reached its cap of 65536 bytes: nothing more is written to it\n";
-  ASSERT_GE(file.size(), note.size());
-  EXPECT_EQ(file.substr(file.size() - note.size()), note);
+  EXPECT_LE(previous.size(), 64u << 10);
+  EXPECT_GT(previous.size(), 60u << 10);
+  const std::string note = s + "cuepad.log reached its cap of 65536 bytes: the lines before are in cuepad.log.1\n";
+  EXPECT_EQ(file.substr(0, note.size()), note);
+  EXPECT_EQ(previous.substr(0, note.size()), note);
+  const std::string last = s + "bad header 99999\n";
+  ASSERT_GE(file.size(), last.size());
+  EXPECT_EQ(file.substr(file.size() - last.size()), last);
+  // Each file holds whole lines, and the two hold a run of them.
+  EXPECT_EQ(previous.back(), '\n');
+  const std::size_t first_kept = previous.find("bad header ", note.size());
+  ASSERT_NE(first_kept, std::string::npos);
+  const int first = std::stoi(previous.substr(first_kept + 11));
+  const int lines_kept = static_cast<int>(std::count(previous.begin(), previous.end(), '\n') +
+                                          std::count(file.begin(), file.end(), '\n')) -
+                         2;
+  EXPECT_EQ(first + lines_kept, 100000);
+}
+
+// Run by systemd with standard error on the journal (JOURNAL_STREAM names
+// that stream as "<device>:<inode>"), every line also goes there, once; with
+// JOURNAL_STREAM naming another stream, or outside systemd, nothing does.
+TEST_F(LogTest, UnderSystemdLinesAlsoReachTheJournalStream) {
+  for (const char* stream : {"this", "other", ""}) {
+    SCOPED_TRACE(stream);
+    LogResetForTests();
+    testing::internal::CaptureStderr();  // standard error becomes a file
+    struct stat st {};
+    ASSERT_EQ(fstat(STDERR_FILENO, &st), 0);
+    const std::string self = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    env_.vars["JOURNAL_STREAM"] = std::string(stream) == "this" ? self : std::string(stream) == "other" ? "1:1" : "";
+    Log("to the journal %d\n", 1);
+    Log("%s", "no line end");
+    const std::string journal = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(journal, std::string(stream) == "this" ? "to the journal 1\nno line end\n" : "");
+    EXPECT_NE(LogFile().find("to the journal 1\n"), std::string::npos);
+  }
+}
+
+// The smallest cap the setting can give (4 KB): the log goes on past it, in
+// turns of two files, and the newest lines are in cuepad.log.
+TEST_F(LogTest, ATinyCapRotatesTheFile) {
+  LogSetFileCap(1 << 10);  // taken as the least cap, 4096 bytes
+  for (int i = 0; i < 500; ++i) Log("line %03d %s\n", i, std::string(40, 'x').c_str());
+  const std::string file = LogFile();
+  const std::string previous = LogFile(kLogPreviousFileName);
+  EXPECT_LE(file.size(), std::size_t{kLogMinCapBytes});
+  EXPECT_LE(previous.size(), std::size_t{kLogMinCapBytes});
+  EXPECT_GT(previous.size(), std::size_t{kLogMinCapBytes} - 300);
+  EXPECT_NE(file.find("line 499 "), std::string::npos);
+  EXPECT_NE(file.find("reached its cap of 4096 bytes"), std::string::npos);
 }
 
 }  // namespace

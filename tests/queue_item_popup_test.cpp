@@ -1,13 +1,13 @@
 // The queue edits made to the local queue, and the reservation text read
 // back as the sender reads it.
-#include "features/queue_item_popup.h"
+#include "features/popups/queue_item_popup.h"
 
 #include <gtest/gtest.h>
 
 #include "catalogue/phonetic_keys.h"
 #include "catalogue/search_keyword.h"
-#include "features/reserve_popup.h"
-#include "features/search_box.h"
+#include "features/popups/reserve_popup.h"
+#include "features/keyboard/search_box.h"
 
 namespace {
 

@@ -59,10 +59,12 @@ TEST(SealedNetworkTest, OnlyLoopbackIsReachable) {
   // Checked first, so that nothing is sent anywhere if the namespace did not hold.
   ASSERT_EQ(OutsideInterfaces(), std::vector<std::string>{});
 
-  // The fallback address of a loopback "ipaddress.txt", and a public one: no
-  // route leads there, so the connect fails at once without a packet sent.
+  // The fallback address of a loopback "ipaddress.txt", and a public one:
+  // the only way out is the unreachable default route, so the connect fails
+  // at once without a packet sent.
   for (const char* address : {"192.168.1.100", "8.8.8.8"}) {
-    EXPECT_EQ(ConnectError(address, 3838), ENETUNREACH) << address;
+    const int error = ConnectError(address, 3838);
+    EXPECT_TRUE(error == EHOSTUNREACH || error == ENETUNREACH) << address << ": " << std::strerror(error);
   }
 
   // Loopback itself works: a listener on 127.0.0.1 takes a connect.

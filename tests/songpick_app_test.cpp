@@ -275,6 +275,7 @@ TEST_F(AppTest, SystemCommandsAndFrameMaximize) {
   CMainFrame* frame = app->frame();
   EXPECT_EQ(frame->m_maximized, 1);
   EXPECT_NE(sandbox.LogText().find("WORKAREA=1920, 1080"), std::string::npos);
+  EXPECT_EQ(static_cast<CHeadlessWindow*>(app->window())->show(), FrameShow::kMaximized);
 
   frame->OnSysCommand(SC_SCREENSAVE);
   EXPECT_EQ(ReadSetting(settings::kFrameMaximize), 1);

@@ -1,7 +1,7 @@
 // The system's on-screen keyboard: which one is chosen, what showing and
 // closing do to each (on the fake runner, window finder and bus), and the
 // OskToggle program's command line and lines, run from the program folder.
-#include "features/system_keyboard.h"
+#include "features/keyboard/system_keyboard.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -35,11 +35,13 @@ TEST(AutomationParseTest, EveryCommand) {
       "wait-log Build done 5000\n"
       "wait-log \"Index 42\"\n"
       "dump /tmp/a.json\n"
-      "screenshot out/home.png\n";
+      "screenshot out/home.png\n"
+      "wait-file /tmp/go 60000\n"
+      "wait-file /tmp/go\n";
   std::vector<AutomationStep> steps;
   std::string error;
   ASSERT_TRUE(ParseAutomationScript(script, &steps, &error)) << error;
-  ASSERT_EQ(steps.size(), 13u);
+  ASSERT_EQ(steps.size(), 15u);
   EXPECT_EQ(steps[0].command, AutomationCommand::kTap);
   EXPECT_EQ(steps[0].dialog, "tab-bar");
   EXPECT_EQ(steps[0].id, 4);
@@ -61,13 +63,17 @@ TEST(AutomationParseTest, EveryCommand) {
   EXPECT_EQ(steps[10].ms, kWaitLogDefaultMs);
   EXPECT_EQ(steps[11].path, "/tmp/a.json");
   EXPECT_EQ(steps[12].command, AutomationCommand::kScreenshot);
+  EXPECT_EQ(steps[13].command, AutomationCommand::kWaitFile);
+  EXPECT_EQ(steps[13].path, "/tmp/go");
+  EXPECT_EQ(steps[13].ms, 60000u);
+  EXPECT_EQ(steps[14].path, "/tmp/go");
+  EXPECT_EQ(steps[14].ms, kWaitFileDefaultMs);
 }
 
 TEST(AutomationParseTest, MalformedLinesNameTheirLine) {
-  const char* bad[] = {"tap tab-bar",  "tap tab-bar x",         "press 1",  "type",
-                       "key Hyper+Q",  "key NoSuchKey",         "wait",     "wait -5",
-                       "wait-log",     "wait-log \"open",       "dump",     "fly away",
-                       "wait-log-new", "wait-log-new \"open 5", "wait-file"};
+  const char* bad[] = {"tap tab-bar",   "tap tab-bar x", "press 1",   "type",         "key Hyper+Q",
+                       "key NoSuchKey", "wait",          "wait -5",   "wait-log",     "wait-log \"open",
+                       "dump",          "fly away",      "wait-file", "wait-log-new", "wait-log-new \"open 5"};
   for (const char* line : bad) {
     std::vector<AutomationStep> steps;
     std::string error;
@@ -146,6 +152,9 @@ TEST(AutomationRunnerTest, InputSettlesWaitsTakeTheirTimeAndFailuresGoOn) {
   EXPECT_TRUE(runner.Finished());
 }
 
+// Another program's go-ahead: the step waits for the file, then leaves the
+// window's input its frames before the next step looks; a file that never
+// comes fails the step and the script goes on.
 TEST(AutomationRunnerTest, WaitLogNewLooksOnlyAtLinesSinceTheLastInput) {
   std::vector<AutomationStep> steps;
   std::string error;
@@ -188,24 +197,33 @@ TEST(AutomationRunnerTest, WaitLogNewLooksOnlyAtLinesSinceTheLastInput) {
   EXPECT_EQ(again.Failures(), 0);
 }
 
-TEST(AutomationRunnerTest, WaitFileGoesOnOnceTheFileIsThere) {
+TEST(AutomationRunnerTest, WaitFileWaitsForTheGoAheadThenLetsTheInputSettle) {
   test_support::TempDir dir;
+  const std::string go = dir.Join("go");
   std::vector<AutomationStep> steps;
   std::string error;
   ASSERT_TRUE(ParseAutomationScript(
-      "wait-file " + dir.Join("go") + " 500\nwait-file \"" + dir.Join("never") + "\" 50\n", &steps, &error));
-  EXPECT_EQ(steps[0].command, AutomationCommand::kWaitFile);
-  EXPECT_EQ(steps[1].path, dir.Join("never"));
+      "wait-file " + go + " 500\ndump d.json\nwait-file " + dir.Join("never") + " 50\ndump e.json\n", &steps, &error))
+      << error;
   FakeTarget target;
   CAutomationRunner runner(std::move(steps), &target);
-  EXPECT_TRUE(runner.Advance(1000));
-  EXPECT_TRUE(runner.Advance(1400));
-  EXPECT_EQ(runner.StepsRun(), 1);
-  ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(dir.Join("go"), ""));
-  EXPECT_TRUE(runner.Advance(1410));  // there; the next one waits
-  EXPECT_EQ(runner.StepsRun(), 2);
-  EXPECT_FALSE(runner.Advance(1460));
+  const std::uint32_t now = 1000;
+  EXPECT_TRUE(runner.Advance(now));
+  EXPECT_TRUE(runner.Advance(now + 400));
+  EXPECT_TRUE(target.dumps.empty());
+  ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(go, ""));
+  EXPECT_TRUE(runner.Advance(now + 410));
+  for (int i = 0; i < kInputSettleFrames; ++i) {
+    EXPECT_TRUE(target.dumps.empty()) << "frame " << i;
+    EXPECT_TRUE(runner.Advance(now + 410));
+  }
+  EXPECT_EQ(target.dumps, std::vector<std::string>{"d.json"});
+  EXPECT_EQ(runner.Failures(), 0);
+  EXPECT_TRUE(runner.Advance(now + 459));
+  EXPECT_EQ(runner.Failures(), 0);
+  EXPECT_FALSE(runner.Advance(now + 460));  // timed out; the last dump ends the script
   EXPECT_EQ(runner.Failures(), 1);
+  EXPECT_EQ(target.dumps, (std::vector<std::string>{"d.json", "e.json"}));
 }
 
 TEST(AutomationViewTest, TapsTypesAndDumpsOnTheNullDevice) {

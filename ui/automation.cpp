@@ -137,11 +137,8 @@ bool ParseAutomationScript(std::string_view script, std::vector<AutomationStep>*
       int ms = 0;
       if (!ParseInt(word(), &ms) || ms < 0) return fail("wait takes MS");
       st.ms = static_cast<std::uint32_t>(ms);
-    } else if (cmd == "wait-log" || cmd == "wait-log-new" || cmd == "wait-file") {
-      st.command = cmd == "wait-log"       ? AutomationCommand::kWaitLog
-                   : cmd == "wait-log-new" ? AutomationCommand::kWaitLogNew
-                                           : AutomationCommand::kWaitFile;
-      const std::string usage = std::string(cmd) + (cmd == "wait-file" ? " takes FILE [MS]" : " takes TEXT [MS]");
+    } else if (cmd == "wait-log" || cmd == "wait-log-new") {
+      st.command = cmd == "wait-log" ? AutomationCommand::kWaitLog : AutomationCommand::kWaitLogNew;
       st.ms = kWaitLogDefaultMs;
       std::string_view r = TrimView(rest);
       std::string_view text;
@@ -152,7 +149,7 @@ bool ParseAutomationScript(std::string_view script, std::vector<AutomationStep>*
         r = TrimView(r.substr(close + 1));
         if (!r.empty()) {
           int ms = 0;
-          if (!ParseInt(r, &ms) || ms < 0) return fail(usage);
+          if (!ParseInt(r, &ms) || ms < 0) return fail(std::string(cmd) + " takes TEXT [MS]");
           st.ms = static_cast<std::uint32_t>(ms);
         }
       } else {
@@ -164,12 +161,20 @@ bool ParseAutomationScript(std::string_view script, std::vector<AutomationStep>*
           st.ms = static_cast<std::uint32_t>(ms);
         }
       }
-      if (text.empty()) return fail(usage);
-      if (st.command == AutomationCommand::kWaitFile) {
-        st.path = std::string(text);
-      } else {
-        st.text = platform::Utf8ToUtf16(text);
+      if (text.empty()) return fail(std::string(cmd) + " takes TEXT [MS]");
+      st.text = platform::Utf8ToUtf16(text);
+    } else if (cmd == "wait-file") {
+      st.command = AutomationCommand::kWaitFile;
+      st.ms = kWaitFileDefaultMs;
+      std::string_view r = TrimView(rest);
+      const std::size_t sp = r.find_last_of(" \t");
+      int ms = 0;
+      if (sp != std::string_view::npos && ParseInt(r.substr(sp + 1), &ms) && ms >= 0) {
+        r = TrimView(r.substr(0, sp));
+        st.ms = static_cast<std::uint32_t>(ms);
       }
+      if (r.empty()) return fail("wait-file takes FILE [MS]");
+      st.path = std::string(r);
     } else if (cmd == "dump" || cmd == "screenshot") {
       st.command = cmd == "dump" ? AutomationCommand::kDump : AutomationCommand::kScreenshot;
       st.path = std::string(TrimView(rest));
@@ -331,7 +336,12 @@ bool CAutomationRunner::Run(const AutomationStep& step, std::uint32_t now) {
       return false;
     }
     case AutomationCommand::kWaitFile:
-      if (platform::CurrentEnv()->Exists(step.path)) return true;
+      if (platform::CurrentEnv()->Exists(step.path)) {
+        // The input sent before the go-ahead is in the window's queue: it is
+        // taken and routed in the frames to come.
+        m_settleFrames = kInputSettleFrames;
+        return true;
+      }
       if (waited >= step.ms) {
         Fail(step, "no such file after " + std::to_string(step.ms) + " ms");
         return true;

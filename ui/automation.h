@@ -23,8 +23,10 @@
 //                          answer to that input, where the same line comes
 //                          again and again (a reply, a popup opening)
 //   wait-file FILE [MS]    wait until FILE exists (at most MS, 10000 by
-//                          default): a step another program, such as a test
-//                          watching the screen from outside, lets go on
+//                          default): another program's go-ahead, given once
+//                          it has sent the window its own input (a test
+//                          driving the X server), which is then routed
+//                          before the next step
 //   dump FILE              the screen as JSON (screen_dump.h)
 //   screenshot FILE        the back buffer as a PNG
 //
@@ -34,7 +36,7 @@
 // window's input is, so they take the same way as a finger's: press-and-hold,
 // routing, focus. Every step is logged ("Automation: line N: ..."); a step
 // that cannot be done (an unknown control, a hidden dialog, a wait-log that
-// timed out, a file that could not be written) is logged as failed and the
+// or wait-file that timed out, a file that could not be written) is logged as failed and the
 // script goes on.
 //
 // Window thread only.
@@ -78,6 +80,7 @@ struct AutomationStep {
 };
 
 inline constexpr std::uint32_t kWaitLogDefaultMs = 10000;
+inline constexpr std::uint32_t kWaitFileDefaultMs = 10000;
 // Frames a step that gave input leaves before the next one, so the input is
 // routed and drawn before a dump or screenshot looks.
 inline constexpr int kInputSettleFrames = 2;

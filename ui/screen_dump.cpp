@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/code_page.h"
 #include "ui/toolkit/check_box.h"
 #include "ui/toolkit/combo_box.h"
 #include "ui/toolkit/edit_box.h"
@@ -12,51 +11,12 @@
 
 namespace {
 
-void AppendString(std::string* out, std::u16string_view text) {
-  const std::string utf8 = platform::Utf16ToUtf8(text);
-  out->push_back('"');
-  for (unsigned char c : utf8) {
-    switch (c) {
-      case '"':
-        *out += "\\\"";
-        break;
-      case '\\':
-        *out += "\\\\";
-        break;
-      case '\n':
-        *out += "\\n";
-        break;
-      case '\r':
-        *out += "\\r";
-        break;
-      case '\t':
-        *out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          *out += buf;
-        } else {
-          out->push_back(char(c));
-        }
-    }
-  }
-  out->push_back('"');
-}
-
-void AppendRect(std::string* out, int x, int y, int w, int h) {
-  *out += "[" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," + std::to_string(h) + "]";
-}
-
-const char* Bool(bool b) { return b ? "true" : "false"; }
-
-void AppendCaption(std::string* out, CDXUTControl* c) {
+void WriteCaption(CJsonWriter* w, CDXUTControl* c) {
   switch (c->GetType()) {
     case DXUT_CONTROL_COMBOBOX: {
       // What it shows: the selected item.
       DXUTComboBoxItem* item = static_cast<CDXUTComboBox*>(c)->GetSelectedItem();
-      AppendString(out, item ? std::u16string_view(item->strText) : std::u16string_view{});
+      w->String(item ? std::u16string_view(item->strText) : std::u16string_view{});
       return;
     }
     case DXUT_CONTROL_BUTTON:
@@ -64,35 +24,61 @@ void AppendCaption(std::string* out, CDXUTControl* c) {
     case DXUT_CONTROL_CHECKBOX:
     case DXUT_CONTROL_RADIOBUTTON:
     case DXUT_CONTROL_IMAGEBUTTON:
-      AppendString(out, static_cast<CDXUTStatic*>(c)->GetText());
+      w->String(static_cast<CDXUTStatic*>(c)->GetText());
       return;
     default:
-      *out += "null";
+      w->Null();
   }
 }
 
-void AppendValue(std::string* out, CDXUTControl* c) {
+void WriteValue(CJsonWriter* w, CDXUTControl* c) {
   switch (c->GetType()) {
     case DXUT_CONTROL_SLIDER:
-      *out += std::to_string(static_cast<CDXUTSlider*>(c)->GetValue());
+      w->Int(static_cast<CDXUTSlider*>(c)->GetValue());
       return;
     case DXUT_CONTROL_SCROLLBAR:
-      *out += std::to_string(static_cast<CDXUTScrollBar*>(c)->GetTrackPos());
+      w->Int(static_cast<CDXUTScrollBar*>(c)->GetTrackPos());
       return;
     case DXUT_CONTROL_CHECKBOX:
     case DXUT_CONTROL_RADIOBUTTON:
-      *out += Bool(static_cast<CDXUTCheckBox*>(c)->GetChecked());
+      w->Bool(static_cast<CDXUTCheckBox*>(c)->GetChecked());
       return;
     case DXUT_CONTROL_COMBOBOX:
-      *out += std::to_string(static_cast<CDXUTComboBox*>(c)->GetSelectedIndex());
+      w->Int(static_cast<CDXUTComboBox*>(c)->GetSelectedIndex());
       return;
     case DXUT_CONTROL_EDITBOX:
     case DXUT_CONTROL_IMEEDITBOX:
-      AppendString(out, static_cast<CDXUTEditBox*>(c)->GetText());
+      w->String(static_cast<CDXUTEditBox*>(c)->GetText());
       return;
     default:
-      *out += "null";
+      w->Null();
   }
+}
+
+void WriteControl(CJsonWriter* w, CDXUTControl* c) {
+  w->BeginObject();
+  w->Key("id").Int(c->GetID());
+  w->Key("kind").String(ControlKindName(c->GetType()));
+  w->Key("caption");
+  WriteCaption(w, c);
+  w->Key("visible").Bool(c->GetVisible());
+  w->Key("enabled").Bool(c->GetEnabled());
+  w->Key("rect").Rect(c->m_x, c->m_y, c->m_width, c->m_height);
+  w->Key("value");
+  WriteValue(w, c);
+  w->Key("text_color");
+  if (CDXUTElement* e = c->GetElement(0)) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", e->FontColor.States[DXUT_STATE_NORMAL]);
+    w->String(buf);
+  } else {
+    w->Null();
+  }
+  if (c->GetType() == DXUT_CONTROL_SCROLLBAR) {
+    const auto* bar = static_cast<CDXUTScrollBar*>(c);
+    w->Key("range").BeginArray().Int(bar->GetTrackStart()).Int(bar->GetTrackEnd()).EndArray();
+  }
+  w->EndObject();
 }
 
 }  // namespace
@@ -124,58 +110,35 @@ std::string_view ControlKindName(unsigned kind) {
   }
 }
 
-std::string JsonString(std::u16string_view text) {
-  std::string out;
-  AppendString(&out, text);
-  return out;
-}
-
 std::string DumpScreenJson(const CScreenDialogs& screen, int width, int height, int language,
                            const DumpExtras& extras) {
-  std::string out = "{\"size\":[" + std::to_string(width) + "," + std::to_string(height) +
-                    "],\"language\":" + std::to_string(language) + ",\"dialogs\":[";
+  CJsonWriter w;
+  // About what a full screen takes, so the text grows once or not at all.
+  w.Reserve(48 * 1024);
+  w.BeginObject();
+  w.Key("size").BeginArray().Int(width).Int(height).EndArray();
+  w.Key("language").Int(language);
+  w.Key("dialogs").BeginArray();
   for (int i = 0; i < kScreenDialogCount; ++i) {
     const ScreenDialog which = static_cast<ScreenDialog>(i);
     const CSongDXUTDialog& d = screen.Get(which);
-    if (i > 0) out += ",";
-    out +=
-        "{\"name\":\"" + std::string(ScreenDialogName(which)) + "\",\"visible\":" + Bool(d.GetVisible()) + ",\"rect\":";
+    w.BeginObject();
+    w.Key("name").String(ScreenDialogName(which));
+    w.Key("visible").Bool(d.GetVisible());
     int x = 0, y = 0;
     d.GetLocation(&x, &y);
-    AppendRect(&out, x, y, d.GetWidth(), d.GetHeight());
-    out += ",\"controls\":[";
-    bool first = true;
-    for (const auto& owned : d.Controls()) {
-      CDXUTControl* c = owned.get();
-      if (!first) out += ",";
-      first = false;
-      out += "{\"id\":" + std::to_string(c->GetID()) + ",\"kind\":\"" + std::string(ControlKindName(c->GetType())) +
-             "\",\"caption\":";
-      AppendCaption(&out, c);
-      out +=
-          ",\"visible\":" + std::string(Bool(c->GetVisible())) + ",\"enabled\":" + Bool(c->GetEnabled()) + ",\"rect\":";
-      AppendRect(&out, c->m_x, c->m_y, c->m_width, c->m_height);
-      out += ",\"value\":";
-      AppendValue(&out, c);
-      out += ",\"text_color\":";
-      if (CDXUTElement* e = c->GetElement(0)) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "\"0x%08X\"", e->FontColor.States[DXUT_STATE_NORMAL]);
-        out += buf;
-      } else {
-        out += "null";
-      }
-      if (c->GetType() == DXUT_CONTROL_SCROLLBAR) {
-        const auto* bar = static_cast<CDXUTScrollBar*>(c);
-        out += ",\"range\":[" + std::to_string(bar->GetTrackStart()) + "," + std::to_string(bar->GetTrackEnd()) + "]";
-      }
-      out += "}";
-    }
-    out += "]}";
+    w.Key("rect").Rect(x, y, d.GetWidth(), d.GetHeight());
+    w.Key("controls").BeginArray();
+    for (const auto& owned : d.Controls()) WriteControl(&w, owned.get());
+    w.EndArray();
+    w.EndObject();
   }
-  if (!extras.dialogs.empty()) out += "," + extras.dialogs;
-  out += "]";
-  if (!extras.view.empty()) out += ",\"view\":" + extras.view;
-  out += "}";
-  return out;
+  if (extras.dialogs) extras.dialogs(&w);
+  w.EndArray();
+  if (extras.view) {
+    w.Key("view");
+    extras.view(&w);
+  }
+  w.EndObject();
+  return w.Take();
 }

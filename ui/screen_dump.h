@@ -21,9 +21,11 @@
 // object with the page state.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "base/json_writer.h"
 #include "ui/screen_dialogs.h"
 #include "ui/toolkit/control.h"
 
@@ -31,14 +33,11 @@
 std::string_view ControlKindName(unsigned kind);
 
 struct DumpExtras {
-  // Whole JSON objects, each a dialog, joined by commas; empty for none.
-  std::string dialogs;
-  // A whole JSON object; empty: no "view" key.
-  std::string view;
+  // Writes more dialog objects into the "dialogs" array; empty for none.
+  std::function<void(CJsonWriter*)> dialogs;
+  // Writes the "view" object; empty: no "view" key.
+  std::function<void(CJsonWriter*)> view;
 };
 
 std::string DumpScreenJson(const CScreenDialogs& screen, int width, int height, int language,
                            const DumpExtras& extras = {});
-
-// A JSON string of a UTF-16 text, quoted and escaped.
-std::string JsonString(std::u16string_view text);

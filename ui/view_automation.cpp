@@ -48,50 +48,63 @@ void CViewAutomationTarget::Inject(const gfx::InputEvent& e) { m_view->InjectInp
 
 namespace {
 
-std::string Int(int n) { return std::to_string(n); }
-
 // The wait window as a dialog of one static: its text.
-std::string WaitDialogJson(CSonglistView& view) {
-  const CSonglistView::WaitWindow& w = view.m_waitWindow;
-  const gfx::Rect& r = w.rect;
-  const std::string rect = "[" + Int(r.left) + "," + Int(r.top) + "," + Int(r.Width()) + "," + Int(r.Height()) + "]";
-  return "{\"name\":\"wait\",\"visible\":" + std::string(w.shown ? "true" : "false") + ",\"rect\":" + rect +
-         ",\"controls\":[{\"id\":0,\"kind\":\"static\",\"caption\":" + JsonString(w.text) +
-         ",\"visible\":" + (w.shown ? "true" : "false") + ",\"enabled\":true,\"rect\":[0,0," + Int(r.Width()) + "," +
-         Int(r.Height()) + "],\"value\":null,\"text_color\":\"0xFFFFFFFF\"}]}";
+void WriteWaitDialog(CSonglistView& view, CJsonWriter* w) {
+  const CSonglistView::WaitWindow& wait = view.m_waitWindow;
+  const gfx::Rect& r = wait.rect;
+  w->BeginObject();
+  w->Key("name").String("wait");
+  w->Key("visible").Bool(wait.shown);
+  w->Key("rect").Rect(r.left, r.top, r.Width(), r.Height());
+  w->Key("controls").BeginArray().BeginObject();
+  w->Key("id").Int(0);
+  w->Key("kind").String("static");
+  w->Key("caption").String(std::u16string_view(wait.text));
+  w->Key("visible").Bool(wait.shown);
+  w->Key("enabled").Bool(true);
+  w->Key("rect").Rect(0, 0, r.Width(), r.Height());
+  w->Key("value").Null();
+  w->Key("text_color").String("0xFFFFFFFF");
+  w->EndObject().EndArray();
+  w->EndObject();
 }
 
 }  // namespace
 
-std::string ViewStateJson(CSonglistView& view) {
+void WriteViewState(CSonglistView& view, CJsonWriter* w) {
   CSongCatalogue& cat = view.Catalogue();
   const CListState& st = cat.ActiveListState();
-  std::string out = "{";
-  out += "\"page_mode\":" + Int(st.m_pageMode);
-  out += ",\"active_state\":" + Int(cat.m_activeListState & 1);
-  out += ",\"scroll\":" + Int(view.ScrollPosition());
-  out += ",\"line_count\":" + Int(st.m_lineCount);
-  out += ",\"base_offset\":" + Int(st.m_baseOffset);
-  out += ",\"selected_row\":" + Int(st.m_selectedRow);
-  out += ",\"selected_index\":" + Int(st.m_selectedIndex);
-  out += ",\"history_depth\":" + Int(view.m_historyDepth);
-  out += ",\"group_key\":" + JsonString(view.m_groupKey);
-  out += ",\"title_text\":" + JsonString(view.title_text());
-  out += ",\"edit_target\":" + Int(view.m_focusedEditId);
-  out += ",\"keyboard_mode\":" + Int(view.m_keyboardMode);
-  out += ",\"lock\":" + Int(view.m_lock);
-  out += ",\"interface_language\":" + Int(InterfaceLanguage());
-  out += ",\"reading_annotation\":" + std::string(view.m_readingAnnotation ? "true" : "false");
-  out += "}";
-  return out;
+  w->BeginObject();
+  w->Key("page_mode").Int(st.m_pageMode);
+  w->Key("active_state").Int(cat.m_activeListState & 1);
+  w->Key("scroll").Int(view.ScrollPosition());
+  w->Key("line_count").Int(st.m_lineCount);
+  w->Key("base_offset").Int(st.m_baseOffset);
+  w->Key("selected_row").Int(st.m_selectedRow);
+  w->Key("selected_index").Int(st.m_selectedIndex);
+  w->Key("history_depth").Int(view.m_historyDepth);
+  w->Key("group_key").String(std::u16string_view(view.m_groupKey));
+  w->Key("title_text").String(std::u16string_view(view.title_text()));
+  w->Key("edit_target").Int(view.m_focusedEditId);
+  w->Key("keyboard_mode").Int(view.m_keyboardMode);
+  w->Key("lock").Int(view.m_lock);
+  w->Key("interface_language").Int(InterfaceLanguage());
+  w->Key("reading_annotation").Bool(view.m_readingAnnotation);
+  w->EndObject();
+}
+
+std::string ViewStateJson(CSonglistView& view) {
+  CJsonWriter w;
+  WriteViewState(view, &w);
+  return w.Take();
 }
 
 bool CViewAutomationTarget::Dump(const std::string& path, std::string* why) {
   gfx::Device* d = m_view->device();
   const int w = d ? d->BackBufferWidth() : 0, h = d ? d->BackBufferHeight() : 0;
   DumpExtras extras;
-  extras.dialogs = WaitDialogJson(*m_view);
-  extras.view = ViewStateJson(*m_view);
+  extras.dialogs = [this](CJsonWriter* writer) { WriteWaitDialog(*m_view, writer); };
+  extras.view = [this](CJsonWriter* writer) { WriteViewState(*m_view, writer); };
   const std::string json = DumpScreenJson(m_view->m_screen, w, h, InterfaceLanguage(), extras);
   if (!platform::CurrentEnv()->WriteFileAtomic(path, json)) {
     *why = path + " cannot be written";

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/json_writer.h"
 #include "ui/automation.h"
 
 class CSonglistView;
@@ -29,5 +30,6 @@ class CViewAutomationTarget : public IAutomationTarget {
 bool StartViewAutomation(CSonglistView* view, const std::string& script_path);
 
 // The dump's "view" object: the page state of the active list state and the
-// view's keyboard, lock and language (screen_dump.h).
+// view's keyboard, lock and language (screen_dump.h), written by w or as text.
+void WriteViewState(CSonglistView& view, CJsonWriter* w);
 std::string ViewStateJson(CSonglistView& view);

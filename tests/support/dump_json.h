@@ -1,5 +1,7 @@
-// Just enough of the screen dump's JSON (ui/screen_dump.h) for the tests that
-// read it: a dialog's text, its controls by id, their captions and boxes.
+// The screen dump's JSON (ui/screen_dump.h) as the tests read it: a dialog's
+// object, its controls by id, their captions and boxes. Objects are handed
+// around as JSON text (parsed with base/json_reader.h, given back compact, in
+// the dump's key order), so a test can also look for a member in it.
 #pragma once
 
 #include <ostream>
@@ -8,7 +10,7 @@
 
 namespace test_support {
 
-// The text of dialog name's object (up to the next dialog); empty if absent.
+// The text of dialog name's object; empty if absent.
 std::string DialogOf(const std::string& json, const std::string& name);
 // The objects of the controls with this id in a dialog's text.
 std::vector<std::string> ControlsOf(const std::string& dialog, int id);
@@ -24,7 +26,8 @@ std::ostream& operator<<(std::ostream& os, const Box& b);
 
 // The object's first "rect".
 Box RectOf(const std::string& object);
-// The object's "caption" ("null" for none).
+// The object's "caption" ("null" for none); a dialog's is its first
+// control's. Unescaped UTF-8.
 std::string CaptionOf(const std::string& object);
 // The object's "text_color" ("0xAARRGGBB"), empty when absent.
 std::string TextColourOf(const std::string& object);

@@ -10,6 +10,7 @@ ShellSandbox::ShellSandbox() {
   env.vars["CUEPAD_DATA_DIR"] = dir_.Join("data") + "/";
   env.vars["CUEPAD_CONFIG_DIR"] = dir_.Join("config");
   env.vars["CUEPAD_PROGRAM_DIR"] = program_folder();
+  env.vars["CUEPAD_SHARE_DIR"] = installed_data_folder();
   platform::DefaultEnv()->CreateFolder(program_folder());
   scoped_ = std::make_unique<platform::ScopedEnv>(&env);
   LogResetForTests();

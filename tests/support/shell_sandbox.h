@@ -1,7 +1,7 @@
 // The client's folders, settings and log pointed into a TempDir for one test:
 // the data folder is <tmp>/data/, the settings live under <tmp>/config, the
-// program folder is <tmp>/program, the settings store is in memory, and the log
-// starts empty. Everything is put back when the sandbox goes.
+// program folder is <tmp>/program, the installed data folder <tmp>/share (not
+// made), the settings store is in memory, and the log starts empty. Everything is put back when the sandbox goes.
 //
 // The environment seen through CurrentEnv() holds only the variables in
 // env.vars (PATH is unset unless a test sets it).
@@ -26,6 +26,7 @@ class ShellSandbox {
 
   const TempDir& dir() const { return dir_; }
   std::string program_folder() const { return dir_.Join("program"); }
+  std::string installed_data_folder() const { return dir_.Join("share"); }
 
   // Everything logged so far ("" when nothing was).
   std::string LogText() const;

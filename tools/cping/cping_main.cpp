@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/program_options.h"
 #include "platform/tcp_probe.h"
 
 namespace {
@@ -40,6 +41,7 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int code = AnswerStandardOptions(argc, argv, "cping", nullptr); code >= 0) return code;
   long count = 4, timeout_ms = 3000, port_value = 0;
   std::string target;
   for (int i = 1; i < argc; ++i) {

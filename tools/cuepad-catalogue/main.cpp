@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/program_options.h"
 #include "tools/cuepad-catalogue/subcommand.h"
 
 namespace {
@@ -30,6 +31,7 @@ void PrintOverview(std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int code = AnswerStandardOptions(argc, argv, "cuepad-catalogue", nullptr); code >= 0) return code;
   if (argc < 2) {
     PrintOverview(stderr);
     return cuepad_catalogue::kExitUsage;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program_options.h"
 #include "ui/gfx/window.h"
 #include "ui/toolkit/button.h"
 #include "ui/toolkit/dialog.h"
@@ -39,7 +40,14 @@ constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 
 }  // namespace
 
+namespace {
+constexpr char kFrameBenchUsage[] =
+    "usage: cuepad-frame-bench [--frames N] [--size WxH] [--screenshot PNG]\n  --version, --help\n";
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (const int code = AnswerStandardOptions(argc, argv, "cuepad-frame-bench", kFrameBenchUsage); code >= 0)
+    return code;
   int frames = 300, width = 1920, height = 1080;
   std::string screenshot;
   for (int i = 1; i < argc; ++i) {
@@ -51,7 +59,7 @@ int main(int argc, char** argv) {
     } else if (a == "--screenshot" && i + 1 < argc) {
       screenshot = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: cuepad-frame-bench [--frames N] [--size WxH] [--screenshot PNG]\n");
+      std::fputs(kFrameBenchUsage, stderr);
       return 2;
     }
   }

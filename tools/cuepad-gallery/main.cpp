@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/program_options.h"
 #include "gallery.h"
 #include "platform/env.h"
 #include "ui/gfx/window.h"
@@ -22,14 +23,18 @@ constexpr gfx::Color kClearColor = 0xFF2D32AA;
 constexpr float kScreenshotFrameSeconds = 1.0f;  // long enough for every colour to arrive
 constexpr int kScreenshotFrames = 4;
 
+constexpr char kGalleryUsage[] =
+    "usage: cuepad-gallery [--size WxH] [--screenshot FILE] [--layout FILE]\n  --version, --help\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: cuepad-gallery [--size WxH] [--screenshot FILE] [--layout FILE]\n");
+  std::fputs(kGalleryUsage, stderr);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int code = AnswerStandardOptions(argc, argv, "cuepad-gallery", kGalleryUsage); code >= 0) return code;
   int width = 1920, height = 1080;
   std::string screenshot, layout;
   for (int i = 1; i < argc; ++i) {

@@ -22,8 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "features/picture_block.h"
-#include "features/picture_block_writer.h"
+#include "base/program_options.h"
+#include "features/room/picture_block.h"
+#include "features/room/picture_block_writer.h"
 #include "platform/shared_memory.h"
 #include "ui/gfx/png_file.h"
 
@@ -77,6 +78,7 @@ std::vector<std::uint32_t> StillPixels(const gfx::Picture& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int code = AnswerStandardOptions(argc, argv, "cuepad-picturesim", kUsage); code >= 0) return code;
   std::vector<std::string> args(argv + 1, argv + argc);
   int wait_ms = kDefaultWaitMs;
   if (args.size() >= 2 && args[0] == "--wait") {

@@ -121,8 +121,8 @@ std::size_t LinkServer::DropAll() {
 
 void LinkServer::CloseLink(Link* link, const char* reason) {
   if (link->dead) return;
-  JsonLine fields;
-  fields.Add("reason", reason);
+  CJsonWriter fields;
+  fields.Key("reason").String(reason);
   record_->Event(link->id, "close", fields);
   shutdown(link->fd, SHUT_RDWR);
   close(link->fd);
@@ -140,16 +140,16 @@ void LinkServer::ReadLink(Link* link) {
   link->reassembler.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
   CStreamReassembler::Item item;
   while (!link->dead && link->reassembler.Next(&item)) {
-    JsonLine fields;
+    CJsonWriter fields;
     if (item.kind == CStreamReassembler::ItemKind::kBadMagic) {
-      fields.Add("dropped", static_cast<long long>(item.dropped_bytes));
+      fields.Key("dropped").Int(static_cast<long long>(item.dropped_bytes));
       record_->Event(link->id, "bad_magic", fields);
       continue;
     }
     if (item.kind == CStreamReassembler::ItemKind::kOversized) {
-      fields.Add("code", static_cast<long long>(item.code));
-      fields.Add("declared_length", static_cast<long long>(item.declared_length));
-      fields.Add("dropped", static_cast<long long>(item.dropped_bytes));
+      fields.Key("code").Int(static_cast<long long>(item.code));
+      fields.Key("declared_length").Int(static_cast<long long>(item.declared_length));
+      fields.Key("dropped").Int(static_cast<long long>(item.dropped_bytes));
       record_->Event(link->id, "oversized", fields);
       continue;
     }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/program_options.h"
 #include "catalogue/playlist.h"
 #include "link/packet_header.h"
 #include "tools/cuepad-playersim/http_server.h"
@@ -52,6 +53,7 @@ class WorkFolder {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int code = AnswerStandardOptions(argc, argv, "cuepad-playersim", nullptr); code >= 0) return code;
   using namespace playersim;
   Options options;
   if (!ParseOptions(argc, argv, &options)) return kExitUsage;

@@ -17,31 +17,11 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "base/json_writer.h"
 #include "link/packet_header.h"
 
 namespace playersim {
-
-// One JSON object, built key by key (keys are ours and need no escaping).
-class JsonLine {
- public:
-  void Add(std::string_view key, long long value);
-  void Add(std::string_view key, std::string_view utf8_text);
-  void Add(std::string_view key, const char* utf8_text) { Add(key, std::string_view(utf8_text)); }
-  void Add(std::string_view key, std::u16string_view text);
-  void AddBool(std::string_view key, bool value);
-  void AddNumbers(std::string_view key, const std::vector<std::uint32_t>& values);
-  // The object, without a line end.
-  std::string Finish() const { return "{" + body_ + "}"; }
-
- private:
-  void Key(std::string_view key);
-  std::string body_;
-};
-
-// UTF-8 text as a quoted JSON string.
-std::string JsonQuote(std::string_view utf8_text);
 
 class PacketRecord {
  public:
@@ -54,15 +34,17 @@ class PacketRecord {
   // written, but lines are still numbered.
   bool Open(const std::string& path);
 
-  // Writes one packet line: header fields, then `fields` (decoded by the
-  // caller), then the payload in hexadecimal.
-  void Packet(int conn, const ::Packet& packet, const JsonLine& fields);
+  // Writes one packet line: header fields, then `fields` (members decoded by
+  // the caller, CJsonWriter::Members), then the payload in hexadecimal.
+  void Packet(int conn, const ::Packet& packet, const CJsonWriter& fields);
 
-  // Writes one event line with the given fields.
-  void Event(int conn, std::string_view event, const JsonLine& fields);
+  // Writes one event line with the given fields after the event's name.
+  void Event(int conn, std::string_view event, const CJsonWriter& fields);
 
  private:
-  void Write(const std::string& line);
+  // A line's start: the object opened, seq (counted here) and conn.
+  void Start(CJsonWriter* line, int conn);
+  void Write(CJsonWriter* line);
   std::FILE* file_ = nullptr;
   std::uint64_t seq_ = 0;
 };

@@ -28,11 +28,11 @@ std::string PlayerSession::ListReply(std::uint32_t code, const EncodedRecords& w
   return EncodePacket(code, static_cast<std::uint32_t>(end > first ? end - first : 0), payload);
 }
 
-std::vector<std::string> PlayerSession::Handle(const Packet& packet, JsonLine* fields) {
+std::vector<std::string> PlayerSession::Handle(const Packet& packet, CJsonWriter* fields) {
   std::vector<std::string> out;
   PlayerWorld& w = *world_;
   auto malformed = [&]() {
-    fields->AddBool("malformed", true);
+    fields->Key("malformed").Bool(true);
     return out;
   };
   switch (packet.header.code) {
@@ -51,8 +51,8 @@ std::vector<std::string> PlayerSession::Handle(const Packet& packet, JsonLine* f
       if ((part1 ? ParseListPart1(packet, &request) : ParseListPart2(packet, &request)) != ParseResult::kOk) {
         return malformed();
       }
-      fields->Add("next_index", static_cast<long long>(request.next_index));
-      fields->Add("list_total", static_cast<long long>(request.list_total));
+      fields->Key("next_index").Int(static_cast<long long>(request.next_index));
+      fields->Key("list_total").Int(static_cast<long long>(request.list_total));
       if (part1) {
         out.push_back(ListReply(PKT_LIST_PART1_REPLY, w.catalogue.Part1Wire(), request.next_index));
       } else if (!w.faults.no_part2) {
@@ -63,7 +63,7 @@ std::vector<std::string> PlayerSession::Handle(const Packet& packet, JsonLine* f
     case PKT_STATUS: {
       StatusRequest request;
       if (ParseStatus(packet, &request) != ParseResult::kOk) return malformed();
-      fields->AddBool("staff_call", request.staff_call);
+      fields->Key("staff_call").Bool(request.staff_call);
       out.push_back(w.status.BuildStatus());
       return out;
     }
@@ -73,19 +73,19 @@ std::vector<std::string> PlayerSession::Handle(const Packet& packet, JsonLine* f
     case PKT_RESERVE: {
       ReserveRequest request;
       if (ParseReserve(packet, &request) != ParseResult::kOk) return malformed();
-      fields->Add("song", static_cast<long long>(request.song));
-      fields->Add("pitch", static_cast<long long>(request.pitch));
-      fields->Add("tempo", static_cast<long long>(request.tempo));
-      fields->Add("customer", std::u16string_view(request.name));
+      fields->Key("song").Int(static_cast<long long>(request.song));
+      fields->Key("pitch").Int(static_cast<long long>(request.pitch));
+      fields->Key("tempo").Int(static_cast<long long>(request.tempo));
+      fields->Key("customer").String(std::u16string_view(request.name));
       w.queue.Reserve(request);
       return out;
     }
     case PKT_QUEUE_EDIT: {
       QueueEditRequest request;
       if (ParseQueueEdit(packet, &request) != ParseResult::kOk) return malformed();
-      fields->Add("song", static_cast<long long>(request.song));
-      fields->Add("position", static_cast<long long>(request.position));
-      fields->Add("operation", static_cast<long long>(request.operation));
+      fields->Key("song").Int(static_cast<long long>(request.song));
+      fields->Key("position").Int(static_cast<long long>(request.position));
+      fields->Key("operation").Int(static_cast<long long>(request.operation));
       w.queue.Edit(request);
       return out;
     }
@@ -95,7 +95,7 @@ std::vector<std::string> PlayerSession::Handle(const Packet& packet, JsonLine* f
     case PKT_FAV_LOAD: {
       FavNameRequest request;
       if (ParseFavLoad(packet, &request) != ParseResult::kOk) return malformed();
-      fields->Add("list_name", std::u16string_view(request.name));
+      fields->Key("list_name").String(std::u16string_view(request.name));
       std::vector<std::uint32_t> songs;
       std::uint32_t result = w.favourites.Load(request.name, &songs);
       out.push_back(w.fav_long ? BuildFavLoadLongReply(result, songs) : BuildFavLoadReply(result, songs));
@@ -104,17 +104,19 @@ std::vector<std::string> PlayerSession::Handle(const Packet& packet, JsonLine* f
     case PKT_FAV_CREATE: {
       FavNameRequest request;
       if (ParseFavCreate(packet, &request) != ParseResult::kOk) return malformed();
-      fields->Add("list_name", std::u16string_view(request.name));
+      fields->Key("list_name").String(std::u16string_view(request.name));
       out.push_back(BuildFavCreateReply(w.favourites.Create(request.name)));
       return out;
     }
     case PKT_FAV_SAVE: {
       FavSaveRequest request;
       if (ParseFavSave(packet, &request) != ParseResult::kOk) return malformed();
-      fields->Add("list_name", std::u16string_view(request.name));
+      fields->Key("list_name").String(std::u16string_view(request.name));
       std::vector<std::uint32_t> songs(request.songs.begin(), request.songs.end());
       while (!songs.empty() && songs.back() == 0) songs.pop_back();
-      fields->AddNumbers("songs", songs);
+      fields->Key("songs").BeginArray();
+      for (std::uint32_t song : songs) fields->Int(song);
+      fields->EndArray();
       std::uint32_t result = w.favourites.Save(request.name, request.songs);
       out.push_back(w.fav_long ? BuildFavSaveLongReply(result) : BuildFavSaveReply(result));
       return out;
@@ -122,8 +124,8 @@ std::vector<std::string> PlayerSession::Handle(const Packet& packet, JsonLine* f
     case PKT_PLAYER_CMD: {
       PlayerCmdRequest request;
       if (ParsePlayerCmd(packet, &request) != ParseResult::kOk) return malformed();
-      fields->Add("command", static_cast<long long>(request.command));
-      fields->Add("argument", static_cast<long long>(request.argument));
+      fields->Key("command").Int(static_cast<long long>(request.command));
+      fields->Key("argument").Int(static_cast<long long>(request.argument));
       if (request.command == kCmdNext || request.command == kCmdPlay) {
         if (request.command == kCmdNext || w.queue.playing() == 0) w.queue.Next();
       } else if (request.command == kCmdStop) {

@@ -39,7 +39,7 @@ class PlayerSession {
 
   // The packets to send for `packet`, in order; *fields gets its decoded
   // contents for the record.
-  std::vector<std::string> Handle(const Packet& packet, JsonLine* fields);
+  std::vector<std::string> Handle(const Packet& packet, CJsonWriter* fields);
 
  private:
   // A part-1 or part-2 reply from the asked index.

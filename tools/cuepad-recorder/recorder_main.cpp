@@ -31,19 +31,21 @@
 #include <string>
 #include <vector>
 
+#include "base/program_options.h"
 #include "platform/drive_watcher.h"
 #include "platform/env.h"
 #include "platform/optical_drives.h"
 
 namespace {
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: cuepad-recorder -list [--sysfs DIR] [--mounts FILE]\n"
-               "       cuepad-recorder -drive N -inject [--sysfs DIR] [--mounts FILE]\n"
-               "  -list            one line per optical drive: \"Recorder N:NAME, DEVICE [STATE] (ROOT)\"\n"
-               "  -drive N -inject close the tray of drive N\n");
-}
+constexpr char kRecorderUsage[] =
+    "usage: cuepad-recorder -list [--sysfs DIR] [--mounts FILE]\n"
+    "       cuepad-recorder -drive N -inject [--sysfs DIR] [--mounts FILE]\n"
+    "  -list            one line per optical drive: \"Recorder N:NAME, DEVICE [STATE] (ROOT)\"\n"
+    "  -drive N -inject close the tray of drive N\n"
+    "  --version, --help\n";
+
+void Usage() { std::fputs(kRecorderUsage, stderr); }
 
 bool LineBreaking(char c) {
   return c == ':' || c == ',' || c == '[' || c == ']' || c == '(' || c == ')' || static_cast<unsigned char>(c) < 0x20;
@@ -97,6 +99,7 @@ bool ParseIndex(const char* text, int* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int code = AnswerStandardOptions(argc, argv, "cuepad-recorder", kRecorderUsage); code >= 0) return code;
   bool list = false, inject = false;
   int drive = -1;
   std::string sysfs = platform::kSysfsRoot;

@@ -12,8 +12,12 @@
 #include <cstdio>
 #include <string>
 
+#include "base/app_settings.h"
 #include "base/log.h"
+#include "base/program_version.h"
+#include "platform/crash_trail.h"
 #include "platform/local_message_endpoint.h"
+#include "platform/service_manager.h"
 #include "platform/standard_error.h"
 #include "platform/stop_signals.h"
 #include "shell/client_updates.h"
@@ -24,6 +28,7 @@
 #include "tools/cuepad/screen_frame.h"
 #include "tools/cuepad/sdl_sound.h"
 #ifdef CUEPAD_HAVE_UI
+#include "ui/gfx/window.h"
 #include "ui/program_view.h"
 #endif
 #ifdef CUEPAD_HAVE_FEATURES
@@ -58,6 +63,8 @@ ViewParts ProgramViewParts([[maybe_unused]] CMainFrame* frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A crash leaves its signal and backtrace in the log (platform/crash_trail.h).
+  platform::InstallCrashTrail();
   CmdLineParser command_line(argc, argv);
   ProgramOptions options;
   std::string error;
@@ -69,12 +76,17 @@ int main(int argc, char** argv) {
     std::fputs(ProgramOptionsUsage(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::printf("cuepad %s\n", kProgramVersionText);
+    return 0;
+  }
   if (options.send_language) return SendLanguage(*options.send_language);
 
   AppServices services;
   services.frame.sound = SdlSoundDeviceFactory();
   services.update_checks = ClientStartupUpdateChecks;
   services.frame.removable_update = ClientArrivedDriveUpdate;
+  services.service_manager = platform::DefaultServiceManager();
 #ifdef CUEPAD_HAVE_FEATURES
   AddFeatureFrameServices(&services.frame);
 #endif
@@ -83,10 +95,20 @@ int main(int argc, char** argv) {
     if (ScreenDisplayPresent()) InstallScreenMessageBoxes();
     services.check_graphics = CheckOpenGl33;
     services.register_font = RegisterScreenFont;
-    services.make_window = [](const ProgramOptions& o) -> std::unique_ptr<IFrameWindow> {
+    // The pointer is hidden in kiosk mode: "HideCursor", or -maximize.
+    const bool maximize = ParseStartupSwitches(command_line).maximize;
+    services.make_window = [maximize](const ProgramOptions& o) -> std::unique_ptr<IFrameWindow> {
       std::string why;
       auto window = CScreenWindow::Create(o, &why);
-      if (!window) Log("Window: %s\n", why.c_str());
+      if (!window) {
+        Log("Window: %s\n", why.c_str());
+        return window;
+      }
+      const int hide = ReadSetting(settings::kHideCursor);
+      if (hide != 0 || maximize) {
+        window->window()->ShowCursor(false);
+        Log("Window: the pointer is hidden (HideCursor=%d%s)\n", hide, maximize ? ", -maximize" : "");
+      }
       return window;
     };
     services.make_view = [script = options.automation_file](CMainFrame* frame,

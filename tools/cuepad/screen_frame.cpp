@@ -25,6 +25,10 @@ std::u16string CheckOpenGl33() {
   std::string error;
   std::unique_ptr<gfx::Window> window = gfx::Window::Create(probe, &error);
   if (window) return {};
+  // Without a display the graphics were never asked: say what is missing.
+  if (error.rfind("no display", 0) == 0) {
+    return platform::Utf8ToUtf16("No display: set DISPLAY (or WAYLAND_DISPLAY) or run with --headless (" + error + ")");
+  }
   return platform::Utf8ToUtf16("This program requires OpenGL 3.3 (" + error + ")");
 }
 

@@ -17,7 +17,8 @@ namespace gfx {
 class Window;
 }
 
-// Empty when an OpenGL 3.3 core context can be made; else the refusal.
+// Empty when an OpenGL 3.3 core context can be made; else the refusal: that
+// there is no display to open a window on, or that OpenGL 3.3 is missing.
 std::u16string CheckOpenGl33();
 
 // True when the machine has a display to show windows on.

@@ -13,7 +13,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "features/system_keyboard.h"
+#include "base/program_options.h"
+#include "features/keyboard/system_keyboard.h"
 #include "platform/machine.h"
 
 namespace {
@@ -41,7 +42,13 @@ void Hide(CSystemKeyboard& keyboard) {
 
 }  // namespace
 
+constexpr char kOskToggleUsage[] =
+    "usage: OskToggle -show|-hide\n"
+    "  shows or hides the system on-screen keyboard; anything else does nothing\n"
+    "  --version, --help\n";
+
 int main(int argc, char** argv) {
+  if (const int code = AnswerStandardOptions(argc, argv, "OskToggle", kOskToggleUsage); code >= 0) return code;
   if (argc != 2) return 0;
   const std::string_view action = argv[1];
   if (action != "-show" && action != "-hide") return 0;

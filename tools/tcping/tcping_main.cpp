@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/program_options.h"
 #include "platform/tcp_probe.h"
 
 namespace {
@@ -46,6 +47,7 @@ std::string Endpoint(const std::string& address, std::uint16_t port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int code = AnswerStandardOptions(argc, argv, "tcping", nullptr); code >= 0) return code;
   long count = 4, timeout_ms = 2000, interval_s = 1;
   std::string target, port_arg;
   for (int i = 1; i < argc; ++i) {

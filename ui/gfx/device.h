@@ -83,7 +83,9 @@ class Device {
   // Reads and compiles an effect file (effect.h); *errors gets the compiler's
   // messages on failure.
   virtual std::unique_ptr<Effect> CreateEffect(const std::string& path, std::string* errors) = 0;
-  virtual std::unique_ptr<Mesh> LoadMesh(const std::string& path) = 0;
+  // Loads an X-file mesh (mesh.h); *error, when given, says why it failed
+  // (the file cannot be read, the importer's message, no mesh in it).
+  virtual std::unique_ptr<Mesh> LoadMesh(const std::string& path, std::string* error) = 0;
 
   // Copies the back buffer as ARGB words, top row first. False when the device
   // cannot read back.

@@ -122,7 +122,9 @@ class GlDevice : public Device {
     return MakeEffect(source, errors);
   }
 
-  std::unique_ptr<Mesh> LoadMesh(const std::string& path) override { return MakeMesh(this, path); }
+  std::unique_ptr<Mesh> LoadMesh(const std::string& path, std::string* error) override {
+    return MakeMesh(this, path, error);
+  }
 
   bool ReadBackBuffer(std::vector<Color>* pixels, int* width, int* height) override {
     const int w = context_.width, h = context_.height;

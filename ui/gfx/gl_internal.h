@@ -115,7 +115,7 @@ std::unique_ptr<Sprite> MakeSprite(Context* context);
 std::unique_ptr<Line> MakeLine(Context* context);
 std::unique_ptr<Font> MakeFont(Device* device, const FontDesc& desc);
 std::unique_ptr<Effect> MakeEffect(const std::string& source, std::string* errors);
-std::unique_ptr<Mesh> MakeMesh(Device* device, const std::string& path);
+std::unique_ptr<Mesh> MakeMesh(Device* device, const std::string& path, std::string* error);
 
 // The device over the current GL context with a back buffer of width × height;
 // swap shows the window, window_size tells the window's drawable size. Null

@@ -34,9 +34,12 @@ class GlMesh : public Mesh {
     }
   }
 
-  bool Load(Device* device, const std::string& path) {
+  bool Load(Device* device, const std::string& path, std::string* error) {
     std::string bytes;
-    if (!platform::CurrentEnv()->ReadFile(path, &bytes)) return false;
+    if (!platform::CurrentEnv()->ReadFile(path, &bytes)) {
+      *error = "the file cannot be read";
+      return false;
+    }
     std::string hint;
     std::size_t dot = path.find_last_of('.');
     if (dot != std::string::npos) hint = path.substr(dot + 1);
@@ -48,7 +51,14 @@ class GlMesh : public Mesh {
                                     aiProcess_Triangulate | aiProcess_GenNormals | aiProcess_JoinIdenticalVertices |
                                         aiProcess_PreTransformVertices | aiProcess_ConvertToLeftHanded,
                                     hint.c_str());
-    if (scene == nullptr || scene->mNumMeshes == 0) return false;
+    if (scene == nullptr) {
+      *error = std::string("not a mesh the importer reads (") + importer.GetErrorString() + ")";
+      return false;
+    }
+    if (scene->mNumMeshes == 0) {
+      *error = "the file holds no mesh";
+      return false;
+    }
     std::string folder;
     std::size_t slash = path.find_last_of('/');
     if (slash != std::string::npos) folder = path.substr(0, slash + 1);
@@ -153,9 +163,13 @@ class GlMesh : public Mesh {
 
 }  // namespace
 
-std::unique_ptr<Mesh> MakeMesh(Device* device, const std::string& path) {
+std::unique_ptr<Mesh> MakeMesh(Device* device, const std::string& path, std::string* error) {
   auto mesh = std::make_unique<GlMesh>();
-  if (!mesh->Load(device, path)) return nullptr;
+  std::string why;
+  if (!mesh->Load(device, path, &why)) {
+    if (error) *error = why;
+    return nullptr;
+  }
   return mesh;
 }
 

@@ -72,7 +72,7 @@ struct InputEvent {
   MouseButton button = MouseButton::kNone;
   int x = 0, y = 0;
   int wheel = 0;            // notches, positive away from the user
-  bool from_touch = false;  // a touch delivered as mouse
+  bool from_touch = false;  // a touch screen's finger, delivered as the left button
   // A release that ends a press without acting on it (a press-and-hold that
   // turned into a right-button press).
   bool cancelled = false;

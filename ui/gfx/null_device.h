@@ -50,7 +50,10 @@ class NullDevice : public Device {
   std::unique_ptr<Line> CreateLine() override;
   std::unique_ptr<Font> CreateFont(const FontDesc& desc) override;
   std::unique_ptr<Effect> CreateEffect(const std::string& path, std::string* errors) override;
-  std::unique_ptr<Mesh> LoadMesh(const std::string&) override { return nullptr; }
+  std::unique_ptr<Mesh> LoadMesh(const std::string&, std::string* error) override {
+    if (error) *error = "the null device loads no meshes";
+    return nullptr;
+  }
   bool ReadBackBuffer(std::vector<Color>*, int*, int*) override { return false; }
 
   std::vector<DrawRecord>& records() { return records_; }

@@ -1,6 +1,11 @@
 #include "ui/gfx/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#ifdef SDL_VIDEO_DRIVER_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 #include <deque>
 
@@ -145,6 +150,30 @@ bool InitVideo(const std::string& window_class, bool allow_offscreen, std::strin
   return true;
 }
 
+#ifdef SDL_VIDEO_DRIVER_X11
+// True when a window manager that follows the freedesktop window-manager
+// hints runs: the root's _NET_SUPPORTING_WM_CHECK names a window that names
+// itself the same way.
+bool X11WindowManagerRuns(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  auto supporting = [display, check](::Window w, ::Window* out) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status =
+        XGetWindowProperty(display, w, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data);
+    const bool ok = status == Success && type == XA_WINDOW && format == 32 && count == 1 && data != nullptr;
+    if (ok) *out = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return ok;
+  };
+  ::Window wm = 0, self = 0;
+  return supporting(DefaultRootWindow(display), &wm) && supporting(wm, &self) && self == wm;
+}
+#endif
+
 ShowState StateOf(Uint32 flags) {
   if (flags & SDL_WINDOW_MINIMIZED) return ShowState::kMinimized;
   if (flags & SDL_WINDOW_MAXIMIZED) return ShowState::kMaximized;
@@ -167,7 +196,12 @@ class SdlWindow : public Window {
   bool Open(const WindowOptions& o, std::string* error) {
     // The window class lets outside programs find the client's window.
     SDL_SetHint(SDL_HINT_APP_NAME, o.window_class.c_str());
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    // Fingers are taken from SDL's finger events (TranslateFinger); SDL's own
+    // mouse copy of a touch, or touch copy of the mouse, would give each tap
+    // twice. Where the environment turns either back on, the copies are
+    // dropped in Translate.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (!InitVideo(o.window_class, o.allow_offscreen, error)) return false;
@@ -271,7 +305,10 @@ class SdlWindow : public Window {
 
   void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
   void Show(bool shown) override { shown ? SDL_ShowWindow(window_) : SDL_HideWindow(window_); }
-  void SetFullscreen(bool on) override { SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+  void SetFullscreen(bool on) override {
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (on) CoverDisplayWithoutWindowManager();
+  }
   bool IsFullscreen() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
   void GetSize(int* width, int* height) const override { SDL_GL_GetDrawableSize(window_, width, height); }
 
@@ -297,8 +334,32 @@ class SdlWindow : public Window {
     SDL_RaiseWindow(window_);
     SDL_SetWindowInputFocus(window_);
   }
+  // SDL's cursor state is the application's, and the client has one window.
+  void ShowCursor(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+  bool CursorShown() const override { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
 
  private:
+  // X11 without a window manager: SDL's full-screen request goes to a window
+  // manager that is not there, so the window is put over the display's
+  // bounds directly. The server's configure event then resizes the back
+  // buffer as any size change does.
+  void CoverDisplayWithoutWindowManager() {
+#ifdef SDL_VIDEO_DRIVER_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    if (X11WindowManagerRuns(display)) return;
+    SDL_Rect bounds;
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0) return;
+    XMoveResizeWindow(display, info.info.x11.window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+                      static_cast<unsigned>(bounds.h));
+    XRaiseWindow(display, info.info.x11.window);
+    XFlush(display);
+#endif
+  }
+
   void Drain() {
     for (InputEvent& e : scratch_) ready_.push_back(std::move(e));
     scratch_.clear();
@@ -320,20 +381,27 @@ class SdlWindow : public Window {
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
+        // SDL's copy of a touch, and the mouse while a finger is down: the
+        // finger is the one heard.
+        if (e.button.which == SDL_TOUCH_MOUSEID || finger_down_) return;
         out.type = e.type == SDL_MOUSEBUTTONDOWN ? InputType::kMouseDown : InputType::kMouseUp;
         out.button = TranslateButton(e.button.button);
         if (out.button == MouseButton::kNone) return;
         out.x = e.button.x;
         out.y = e.button.y;
-        out.from_touch = e.button.which == SDL_TOUCH_MOUSEID;
         ScaleToDrawable(&out.x, &out.y);
         break;
       case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || finger_down_) return;
         out.type = InputType::kMouseMove;
         out.x = e.motion.x;
         out.y = e.motion.y;
-        out.from_touch = e.motion.which == SDL_TOUCH_MOUSEID;
         ScaleToDrawable(&out.x, &out.y);
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+      case SDL_FINGERMOTION:
+        if (!TranslateFinger(e.tfinger, &out)) return;
         break;
       case SDL_MOUSEWHEEL:
         out.type = InputType::kMouseWheel;
@@ -366,6 +434,57 @@ class SdlWindow : public Window {
     for (const InputEvent& p : pending_) hold_.Feed(p, now, &scratch_);
     pending_.clear();
     Drain();
+  }
+
+  // One finger at a time is a left button, as a touch screen's tap is: down
+  // (after a move to the point, as a mouse comes there first), moves, up.
+  // Other fingers while it is down, SDL's touch copy of the mouse and the
+  // touches on another window are not heard.
+  bool TranslateFinger(const SDL_TouchFingerEvent& f, InputEvent* out) {
+    if (f.touchId == SDL_MOUSE_TOUCHID) return false;
+    const bool ours = finger_down_ && f.touchId == finger_touch_ && f.fingerId == finger_id_;
+    if (f.type != SDL_FINGERDOWN && !ours) return false;
+    if (f.type == SDL_FINGERDOWN) {
+      if (finger_down_) return false;
+      if (f.windowID != 0 && f.windowID != SDL_GetWindowID(window_)) return false;
+    }
+    out->from_touch = true;
+    FingerPoint(f, &out->x, &out->y);
+    switch (f.type) {
+      case SDL_FINGERDOWN: {
+        finger_down_ = true;
+        finger_touch_ = f.touchId;
+        finger_id_ = f.fingerId;
+        out->type = InputType::kMouseMove;
+        InputEvent down = *out;
+        down.type = InputType::kMouseDown;
+        down.button = MouseButton::kLeft;
+        Queue(down);
+        return true;
+      }
+      case SDL_FINGERUP:
+        finger_down_ = false;
+        out->type = InputType::kMouseUp;
+        out->button = MouseButton::kLeft;
+        return true;
+      default:
+        out->type = InputType::kMouseMove;
+        return true;
+    }
+  }
+
+  // A finger's place comes as a fraction of the window (0 to 1 across its
+  // pixels, as SDL's X11 driver measures it); the device works in pixels.
+  void FingerPoint(const SDL_TouchFingerEvent& f, int* x, int* y) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    auto place = [](float at, int size) {
+      const int p = static_cast<int>(at * static_cast<float>(size - 1) + 0.5f);
+      return p < 0 ? 0 : p >= size ? size - 1 : p;
+    };
+    *x = place(f.x, ww);
+    *y = place(f.y, wh);
+    ScaleToDrawable(x, y);
   }
 
   // The window's events. A size change is told as kWindowSized, then, when
@@ -457,6 +576,10 @@ class SdlWindow : public Window {
   int window_w_ = 0, window_h_ = 0;  // last size told (points)
   ShowState reported_state_ = ShowState::kNormal;
   std::vector<InputEvent> pending_;
+  // The finger being heard as the left button.
+  bool finger_down_ = false;
+  SDL_TouchID finger_touch_ = 0;
+  SDL_FingerID finger_id_ = 0;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool swap_waits_ = false;

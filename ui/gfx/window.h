@@ -1,14 +1,17 @@
 // The one window of the client and its input, over SDL2 with an OpenGL 3.3
 // core context: it makes the Device (device.h) and delivers input as
-// InputEvent (touch as mouse, press-and-hold as a right-button press, keys,
-// text and the input method's composition).
+// InputEvent (a touch screen's finger as the left button, press-and-hold as a
+// right-button press, keys, text and the input method's composition).
 //
 // Implements: windowed and full-screen windows, the caption and border switched
 // at run time, resizing, minimise / maximise / restore, the X11 window class,
 // hidden windows for screenshots, back-buffer resize as a device reset, the
 // window's own events (input_event.h), the screen and its work area, the
-// text-input area for the input method. Does not implement: several windows
-// of different classes at once, or touch gestures beyond press-and-hold.
+// text-input area for the input method. A touch is heard once: from SDL's
+// finger events, one finger at a time, never again as SDL's mouse copy of it.
+// Does not implement: several windows of different classes at once, or touch
+// gestures beyond press-and-hold (other fingers while one is down are not
+// heard).
 //
 // Without a display server Create and the screen queries fail, unless the
 // caller asks for SDL's offscreen driver (allow_offscreen): SDL would otherwise
@@ -82,7 +85,9 @@ class Window {
   virtual void Show(bool shown) = 0;
   // Desktop full screen: the window covers the display, without a mode change.
   // Independent of the border: leaving full screen gives back the window as it
-  // was, bordered or not.
+  // was, bordered or not. On an X server without a window manager (a kiosk
+  // often runs none) nobody answers the full-screen request: the window is
+  // then moved and sized to the display's bounds itself.
   virtual void SetFullscreen(bool on) = 0;
   virtual bool IsFullscreen() const = 0;
   // Drawable size in pixels.
@@ -109,6 +114,9 @@ class Window {
   virtual ShowState GetShowState() const = 0;
   // To the front, with the input focus.
   virtual void Raise() = 0;
+  // The mouse pointer over the window, shown or not (a touch kiosk hides it).
+  virtual void ShowCursor(bool shown) = 0;
+  virtual bool CursorShown() const = 0;
 };
 
 }  // namespace gfx
