@@ -206,6 +206,9 @@ class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
   CFavouritesStore m_favourites;
   CSongNumberIndex m_songNumbers;
   bool m_connectPending = false;  // a connect started and not yet reported
+  // A connect that completed at once, its outcome not yet reported: the
+  // reconnect timer leaves it alone (it would close the link it just made).
+  bool m_connectCompleted = false;
   std::uint32_t m_connectStartedAt = 0;
   bool m_badLogged = false;
   std::uint32_t m_badLoggedAt = 0;

@@ -330,6 +330,19 @@ TEST_F(LinkTest, SettingsAddressReconnectsAtOnce) {
   link.ApplyAddressFromSettings(u"");
   EXPECT_EQ(ReadSetting(settings::kAddress), u"");
   EXPECT_EQ(link.server_address(), u"127.0.0.5");
+
+  // A new address whose connect completes at once, just before the timer of
+  // the old outage fires: the timer leaves the new link alone.
+  link.CloseLink();
+  loop.SetTimer(kReconnectTimerId, kReconnectTimerMs);
+  Advance(kReconnectTimerMs - 10);
+  shared->start = platform::ConnectStart::kCompleted;
+  link.ApplyAddressFromSettings(u"127.0.0.6");
+  ASSERT_EQ(shared->connects.size(), 2u);
+  Advance(10);
+  EXPECT_EQ(shared->connects.size(), 2u);
+  ConnectOutcome(0);
+  EXPECT_EQ(link.state().link_up, 1);
 }
 
 }  // namespace
