@@ -380,6 +380,8 @@ bool CSonglistView::OnResetDevice(gfx::Device* d) {
   m_pacer.SetRefreshRate(m_surface->RefreshHz());
   m_pacer.Invalidate();
   m_renderEnabled = true;
+  // The frames from here on draw at this size (what automation can wait on).
+  Log("View: laid out for %d x %d\n", w, h);
   return true;
 }
 
