@@ -89,7 +89,7 @@ int CServerLink::Connect(const std::u16string& address) {
   switch (m_socket->Connect(U8(address), PlayerPort(), &error)) {
     case platform::ConnectStart::kCompleted:
       Log("KelServer Asynch connect completed immediately!\n");
-      m_connectCompleted = true;
+      m_connectMade = true;
       return 1;
     case platform::ConnectStart::kPending:
       // The outcome comes through OnSocketConnect; the window thread does not
@@ -111,7 +111,7 @@ void CServerLink::CloseLink() {
     m_state.connect_timed_out = 1;
   }
   m_connectPending = false;
-  m_connectCompleted = false;
+  m_connectMade = false;
   if (m_socket) {
     if (m_state.connect_timed_out == 0) {
       m_socket->ShutdownSend();
@@ -150,7 +150,7 @@ void CServerLink::PostFavouritesChanged(std::intptr_t lparam) {
 
 void CServerLink::OnSocketConnect(int error) {
   const int connected = error == 0 ? 1 : 0;
-  m_connectCompleted = false;
+  m_connectMade = connected != 0;
   if (m_connectPending) {
     m_connectPending = false;
     const std::uint32_t waited = Now() - m_connectStartedAt;
@@ -192,6 +192,7 @@ bool CServerLink::OnMessage(const platform::WindowMessage& message) {
 }
 
 void CServerLink::OnLinkStep(std::intptr_t lparam) {
+  m_connectMade = false;
   m_state.link_up = lparam != 0 ? 1 : 0;
   SongListStep(m_state.link_up);
 }
@@ -223,7 +224,7 @@ void CServerLink::OnTimer(unsigned timer_id) {
   switch (timer_id) {
     case kReconnectTimerId:
       m_loop->KillTimer(kReconnectTimerId);
-      if (m_state.link_up != 0 || m_connectCompleted || m_host->SettingsPopupOpen()) return;
+      if (m_state.link_up != 0 || m_connectMade || m_host->SettingsPopupOpen()) return;
       if (m_state.reconnect_attempts < kMaxReconnectAttempts) {
         const std::u16string address = m_serverAddress.empty() ? std::u16string(kTimerServerAddress) : m_serverAddress;
         CloseLink();

@@ -206,9 +206,10 @@ class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
   CFavouritesStore m_favourites;
   CSongNumberIndex m_songNumbers;
   bool m_connectPending = false;  // a connect started and not yet reported
-  // A connect that completed at once, its outcome not yet reported: the
-  // reconnect timer leaves it alone (it would close the link it just made).
-  bool m_connectCompleted = false;
+  // A connect that succeeded (at once, or reported by the socket) whose link
+  // step has not run yet, so link_up is still 0: the reconnect timer leaves it
+  // alone (it would close the link just made and start another).
+  bool m_connectMade = false;
   std::uint32_t m_connectStartedAt = 0;
   bool m_badLogged = false;
   std::uint32_t m_badLoggedAt = 0;

@@ -343,6 +343,20 @@ TEST_F(LinkTest, SettingsAddressReconnectsAtOnce) {
   EXPECT_EQ(shared->connects.size(), 2u);
   ConnectOutcome(0);
   EXPECT_EQ(link.state().link_up, 1);
+
+  // The same for a connect the socket reports as made while the link step it
+  // posts still waits: the timer that falls due then leaves it alone.
+  link.CloseLink();
+  shared->start = platform::ConnectStart::kPending;
+  loop.SetTimer(kReconnectTimerId, kReconnectTimerMs);
+  box.env.now += kReconnectTimerMs - 10;
+  link.ApplyAddressFromSettings(u"127.0.0.7");
+  ASSERT_EQ(shared->connects.size(), 3u);
+  shared->owner->OnSocketConnect(0);
+  link.OnTimer(kReconnectTimerId);
+  EXPECT_EQ(shared->connects.size(), 3u);
+  Turn();
+  EXPECT_EQ(link.state().link_up, 1);
 }
 
 }  // namespace
