@@ -71,6 +71,10 @@ std::vector<std::uint32_t> CFavouritesStore::CombinedList() const {
 }
 
 void CFavouritesStore::ShowMessage(std::u16string text) {
+  // Each answer of the player's is logged as it comes in.
+  std::string line = platform::Utf16ToUtf8(text);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  Log("Favourites: %s\n", line.c_str());
   m_message = std::move(text);
   m_messageExpiry = Now() + kFavouritesMessageMs;
   if (m_messageExpiry == 0) m_messageExpiry = 1;  // 0 means none
@@ -144,7 +148,10 @@ void CFavouritesStore::OnLoadReply(const FavLoadReply& reply, bool long_reply) {
     for (std::size_t i = 0; i < reply.songs.size() && i < limit && i < kFavouriteSlots; ++i)
       m_slots[i] = reply.songs[i];
     if (m_loadAfterCreate) {
+      // The list a Create made: filled without a message, so "Create OK"
+      // stays on the screen; the log still tells of it.
       m_loadAfterCreate = false;
+      Log("Favourites: Favorite '%s' loaded after its Create\n", platform::Utf16ToUtf8(m_currentName).c_str());
       m_link->PostFavouritesChanged(m_link->FavouritesLinkUp() ? 1 : 0);
       return;
     }

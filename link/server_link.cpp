@@ -93,6 +93,7 @@ int CServerLink::Connect(const std::u16string& address) {
   switch (m_socket->Connect(U8(address), PlayerPort(), &error)) {
     case platform::ConnectStart::kCompleted:
       Log("KelServer Asynch connect completed immediately!\n");
+      m_connectMade = true;
       return 1;
     case platform::ConnectStart::kPending:
       // The outcome comes through OnSocketConnect; the window thread does not
@@ -114,6 +115,7 @@ void CServerLink::CloseLink() {
     m_state.connect_timed_out = 1;
   }
   m_connectPending = false;
+  m_connectMade = false;
   if (m_socket) {
     if (m_state.connect_timed_out == 0) {
       m_socket->ShutdownSend();
@@ -167,6 +169,7 @@ void CServerLink::PostFavouritesChanged(std::intptr_t lparam) {
 
 void CServerLink::OnSocketConnect(int error) {
   const int connected = error == 0 ? 1 : 0;
+  m_connectMade = connected != 0;
   if (m_connectPending) {
     m_connectPending = false;
     const std::uint32_t waited = Now() - m_connectStartedAt;
@@ -210,6 +213,7 @@ bool CServerLink::OnMessage(const platform::WindowMessage& message) {
 }
 
 void CServerLink::OnLinkStep(std::intptr_t lparam) {
+  m_connectMade = false;
   m_state.link_up = lparam != 0 ? 1 : 0;
   SongListStep(m_state.link_up);
 }
@@ -229,7 +233,10 @@ void CServerLink::OnLinkClosed(std::intptr_t lparam) {
 
 void CServerLink::OnListNotify(std::uintptr_t wparam) {
   if (wparam == kListNotifyQueue) {
+    // Logged once the view has the queue: what waits on it (automation)
+    // finds the page redrawn.
     if (m_host->ListPanelVisible() && m_host->PageMode() == kPageModeQueue) m_host->RefreshQueuePage();
+    Log("Link: queue of %zu songs taken in\n", m_view->queue_list.size());
   } else if (wparam == kListNotifyFavourites) {
     if (m_host->PageMode() == kPageModeFavourites && m_host->CjkKeyboard()) return;
     RebuildFavouritesList();
@@ -243,7 +250,7 @@ void CServerLink::OnTimer(unsigned timer_id) {
   switch (timer_id) {
     case kReconnectTimerId:
       m_loop->KillTimer(kReconnectTimerId);
-      if (m_state.link_up != 0 || m_host->SettingsPopupOpen()) return;
+      if (m_state.link_up != 0 || m_connectMade || m_host->SettingsPopupOpen()) return;
       {
         const std::u16string address = TryAddress();
         CloseLink();

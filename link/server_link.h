@@ -231,6 +231,10 @@ class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
   CSongNumberIndex m_songNumbers;
   std::u16string m_lastTried;     // the address of the last connect
   bool m_connectPending = false;  // a connect started and not yet reported
+  // A connect that succeeded (at once, or reported by the socket) whose link
+  // step has not run yet, so link_up is still 0: the reconnect timer leaves it
+  // alone (it would close the link just made and start another).
+  bool m_connectMade = false;
   std::uint32_t m_connectStartedAt = 0;
   bool m_badLogged = false;
   std::uint32_t m_badLoggedAt = 0;

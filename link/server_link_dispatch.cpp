@@ -269,6 +269,8 @@ void CServerLink::OnStatusReply(const Packet& packet) {
   v.vocal = st.vocal;
   v.stored31 = st.stored31;
   m_host->UpdatePlayerControls();
+  // Once the status is taken in: what waits on it (automation) finds it done.
+  Log("Link: room status, length %u\n", static_cast<unsigned>(st.length));
 }
 
 void CServerLink::OnMixerReply(const Packet& packet) {
@@ -294,6 +296,7 @@ void CServerLink::OnMixerReply(const Packet& packet) {
     line = name + u"|" + Format("%d", level) + u"|" + index_text;
   }
   if (m_host->PageMode() == kPageModeMixer) m_host->RefreshMixerPage();
+  Log("Link: mixer levels, %zu\n", r.levels.size());
 }
 
 void CServerLink::OnQueueReply(const Packet& packet) {

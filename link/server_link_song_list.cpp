@@ -143,6 +143,7 @@ void CServerLink::OnFetched(std::uintptr_t fetch_number) {
   m_state.transfer_started = std::chrono::steady_clock::now();
   RequestListPart1();
   m_state.link_stage = 2;
+  Log("Link: the song list of %u songs comes over the link\n", static_cast<unsigned>(m_state.list_total));
 }
 
 CServerLink::FetchOutcome CServerLink::FetchCatalogue(CPlayerHttp http, std::uint32_t timestamp, std::uint32_t total) {

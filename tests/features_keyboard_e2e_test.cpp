@@ -34,9 +34,13 @@
 namespace {
 
 const std::string kOutput = std::string(CUEPAD_BINARY_DIR) + "/test-output/keyboard_e2e";
-const std::string kPlaylistReady = "wait-log \"View: queue requested (sent)\" 30000\nwait 300\n";
+// The catalogue is built and the queue page shows.
+const std::string kPlaylistReady =
+    "wait-log \"View: queue requested (sent)\" 30000\nwait-log \"View: queue page\" 30000\n";
 // The title page: the list searched is the titles'.
-const std::string kTitlePage = "tap tab-bar 6\nwait 300\n";
+const std::string kTitlePage = "tap tab-bar 6\nwait-log-new \"Pages: page\" 30000\n";
+// What a key or a composition searched for.
+const std::string kSearched = "wait-log-new \"SongListFind(\" 30000\n";
 
 // --- just enough of the dump's JSON ------------------------------------------
 
@@ -141,7 +145,7 @@ TEST_F(KeyboardE2eTest, TypingOnTheKeyboardNarrowsTheSearchKeyByKey) {
   std::string script = kPlaylistReady + kTitlePage + "dump " + dir.Join("d0.json") + "\ntap list-panel 18\nwait 300\n";
   const int keys[] = {238, 213, 213};
   for (int i = 0; i < 3; ++i) {
-    script += "tap keyboard " + std::to_string(keys[i]) + "\nwait 200\ndump " +
+    script += "tap keyboard " + std::to_string(keys[i]) + "\n" + kSearched + "dump " +
               dir.Join("d" + std::to_string(i + 1) + ".json") + "\n";
   }
   std::string output;
@@ -167,8 +171,8 @@ TEST_F(KeyboardE2eTest, TypingOnTheKeyboardNarrowsTheSearchKeyByKey) {
 TEST_F(KeyboardE2eTest, APinyinCompositionShowsTheChineseTitlesWhileComposing) {
   // Chinese (PRC) input: the composition is a phonetic keyword.
   StartPlayer({"--songs", "120"}, "InputLanguage=2052\r\n");
-  const std::string script = kPlaylistReady + kTitlePage + "tap list-panel 18\nwait 300\ncompose lei\nwait 300\ndump " +
-                             dir.Join("composing.json") + "\ncompose\nwait 200\n";
+  const std::string script = kPlaylistReady + kTitlePage + "tap list-panel 18\nwait 300\ncompose lei\n" + kSearched +
+                             "dump " + dir.Join("composing.json") + "\ncompose\nwait 200\n";
   std::string output;
   const int code = Play(script, {"--headless"}, {}, &output);
   if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
@@ -310,7 +314,8 @@ class PrivateBus {
     if (daemon.empty()) return;
     child_ = platform::DefaultProcessRunner()->Start(
         {daemon, "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket});
-    for (int i = 0; child_ && i < 200 && access(socket.c_str(), F_OK) != 0; ++i) usleep(10000);
+    // However long a loaded machine makes the daemon take (30 s at most).
+    for (int i = 0; child_ && i < 3000 && access(socket.c_str(), F_OK) != 0; ++i) usleep(10000);
   }
   bool ok() const { return child_ != nullptr && access(socket_.c_str(), F_OK) == 0; }
   std::string address() const { return "unix:path=" + socket_; }
@@ -375,11 +380,11 @@ TEST_F(OnboardE2eTest, OskToggleShowsAndHidesOnboard) {
     return code == 0 ? out : "exit " + std::to_string(code) + ": " + out;
   };
   EXPECT_EQ(run("-show"), "ShowKeyborad = 0\n");
-  ASSERT_TRUE(WaitForWindow(true, 15000)) << "no Onboard window after -show";
+  ASSERT_TRUE(WaitForWindow(true, 60000)) << "no Onboard window after -show";
   const std::string hide = run("-hide");
   EXPECT_EQ(hide.rfind("HideKeyborad(OSK) Is64BitOS ", 0), 0u) << hide;
   EXPECT_EQ(hide.find("hWnd 0\n"), std::string::npos) << hide;
-  EXPECT_TRUE(WaitForWindow(false, 5000)) << "Onboard still there after -hide";
+  EXPECT_TRUE(WaitForWindow(false, 30000)) << "Onboard still there after -hide";
 }
 
 TEST_F(OnboardE2eTest, KeyboardModeTwoShowsOnboardWhileAnEditBoxHasTheFocus) {
@@ -387,9 +392,13 @@ TEST_F(OnboardE2eTest, KeyboardModeTwoShowsOnboardWhileAnEditBoxHasTheFocus) {
   // Focus: Onboard comes up; the tap beside the field takes the focus away
   // and Onboard goes.
   const std::string script = kPlaylistReady + kTitlePage + "dump " + dir.Join("d0.json") +
-                             "\ntap list-panel 18\nwait-log \"ExecuteOskKeyboard = \" 5000\nwait 6000\n"
+                             "\ntap list-panel 18\nwait-log-new \"ExecuteOskKeyboard = \" 30000\n"
+                             // However long Onboard takes to start.
+                             "wait-log-new \"System keyboard: window\" 60000\n"
                              "screenshot " +
-                             kOutput + "/onboard.png\npress 110 70\nwait-log \"CloseOskKeyboard = \" 5000\nwait 1000\n";
+                             kOutput +
+                             "/onboard.png\npress 110 70\nwait-log-new \"CloseOskKeyboard = \" 30000\n"
+                             "wait-log-new \"Kill ProcessId \" 30000\n";
   std::string output;
   const int code = Play(script, {"--size", "1280x800"}, {"DBUS_SESSION_BUS_ADDRESS=" + bus->address()}, &output);
   if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
@@ -399,7 +408,7 @@ TEST_F(OnboardE2eTest, KeyboardModeTwoShowsOnboardWhileAnEditBoxHasTheFocus) {
   EXPECT_NE(log.find("ExecuteOskKeyboard = 0\n"), std::string::npos) << log;
   EXPECT_NE(log.find("CloseOskKeyboard = "), std::string::npos) << log;
   EXPECT_NE(log.find("Kill ProcessId "), std::string::npos) << log;
-  EXPECT_TRUE(WaitForWindow(false, 5000));
+  EXPECT_TRUE(WaitForWindow(false, 30000));
 }
 
 // Onboard comes up docked across the bottom of the screen (its own settings,

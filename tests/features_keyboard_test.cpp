@@ -537,6 +537,45 @@ TEST_F(SystemKeyboardPartTest, ShowStartsOnboardOnceAndCloseEndsTheWindowsOwner)
   EXPECT_NE(sandbox_.LogText().find("CloseOskKeyboard = 2200007,  0\n"), std::string::npos);
 }
 
+TEST_F(SystemKeyboardPartTest, AStartedProgramIsAwaitedForAsLongAsItRuns) {
+  sandbox_.env.time_ms = 1000;
+  CViewSystemKeyboard osk(Classic());
+  EXPECT_FALSE(osk.WindowOpen());
+  osk.Show();
+  osk.WaitIdle();
+  // Long past the start's grace time, a loaded machine still starting Onboard.
+  sandbox_.env.time_ms = 1000 + kKeyboardStartGraceMs * 10;
+  EXPECT_TRUE(osk.WindowOpen());
+  osk.WaitIdle();
+  EXPECT_TRUE(osk.WindowOpen());
+  osk.WaitIdle();
+  // Ended without a window: no longer counted as open.
+  std::vector<platform::ProcessInfo> processes;
+  runner_.ListProcesses(&processes);
+  ASSERT_EQ(processes.size(), 1u);
+  ASSERT_TRUE(runner_.TerminateProcess(processes[0].pid));
+  osk.WindowOpen();  // the look that sees it gone
+  osk.WaitIdle();
+  EXPECT_FALSE(osk.WindowOpen());
+  EXPECT_NE(sandbox_.LogText().find("System keyboard: process " + std::to_string(processes[0].pid) +
+                                    " ended without a window"),
+            std::string::npos);
+
+  // Shown again and its window seen: logged once.
+  osk.Show();
+  osk.WaitIdle();
+  runner_.ListProcesses(&processes);
+  ASSERT_EQ(processes.size(), 1u);
+  windows_.SetWindow("Onboard", processes[0].pid, 0x2200009);
+  osk.WindowOpen();
+  osk.WaitIdle();
+  EXPECT_TRUE(osk.WindowOpen());
+  osk.WaitIdle();
+  const std::string log = sandbox_.LogText();
+  EXPECT_NE(log.find("System keyboard: window 2200009 open\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("System keyboard: window"), log.rfind("System keyboard: window"));
+}
+
 TEST_F(SystemKeyboardPartTest, CloseWithoutAWindowAndAMissingProgramDoNothing) {
   {
     CViewSystemKeyboard osk(SystemKeyboardChoice{});  // Onboard not installed

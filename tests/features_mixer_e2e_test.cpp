@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,7 +30,19 @@ using test_support::ControlOf;
 using test_support::TextColourOf;
 
 const std::string kOutput = std::string(CUEPAD_BINARY_DIR) + "/test-output/features_mixer_e2e";
-const char kReady[] = "wait-log \"View: queue requested (sent)\" 30000\nwait 900\n";
+// The catalogue is built and the queue page shows.
+#define PAGE_READY "wait-log \"View: queue requested (sent)\" 30000\nwait-log \"View: queue page\" 30000\n"
+const char kPageReady[] = PAGE_READY;
+// And the player's mixer is in.
+const char kReady[] = PAGE_READY "wait-log \"Link: mixer levels\" 30000\n";
+// A touch on the mixer that the player answers with its levels.
+std::string MixerTap(const std::string& dialog, int id) {
+  return "tap " + dialog + " " + std::to_string(id) + "\nwait-log-new \"Link: mixer levels\" 30000\n";
+}
+// Press-and-hold on Home: the lock popup opens and the room status it asks
+// for is in.
+const char kOpenLock[] =
+    "hold tab-bar 4\nwait-log-new \"Lock popup open\" 30000\nwait-log-new \"Link: room status\" 30000\n";
 
 class MixerE2eTest : public ::testing::Test {
  protected:
@@ -89,6 +102,11 @@ class MixerE2eTest : public ::testing::Test {
     }
     return out;
   }
+  // Waits (10 s at most) until the player's record holds text count times.
+  bool WaitForRecord(const std::string& text, int count) {
+    for (int i = 0; i < 200 && Count(text) < count; ++i) platform::DefaultEnv()->SleepMs(50);
+    return Count(text) >= count;
+  }
   int Count(const std::string& text) {
     const std::string record = Read(Record());
     int n = 0;
@@ -121,15 +139,15 @@ TEST_F(MixerE2eTest, NineteenChannelPageMutesStepsResetsAndSwitchesTheSource) {
   ASSERT_TRUE(StartPlayer({"--set", "mixer-kind=1", "--set", "features=1"}));
   std::string script = kReady;
   auto step = [&](const std::string& what, const std::string& dump) {
-    script += what + "\nwait 1200\n";
-    if (!dump.empty()) script += "dump " + dir.Join(dump + ".json") + "\n";
+    script += what + "dump " + dir.Join(dump + ".json") + "\n";
   };
-  step("tap tab-bar 22", "page");
-  step("tap list-panel 60", "muted");     // Master 0 -> Mute
-  step("tap list-panel 60", "unmuted");   // and back
-  step("tap list-panel 141", "stepped");  // Balance "+"
-  step("tap list-panel 155", "source");   // BGM -> IN1
-  step("tap list-panel 17", "reset");     // RESET: defaults and home
+  step("tap tab-bar 22\nwait-log-new \"Pages: mixer\" 30000\n", "page");
+  step(MixerTap("list-panel", 60), "muted");     // Master 0 -> Mute
+  step(MixerTap("list-panel", 60), "unmuted");   // and back
+  step(MixerTap("list-panel", 141), "stepped");  // Balance "+"
+  step(MixerTap("list-panel", 155), "source");   // BGM -> IN1
+  // RESET: defaults and home.
+  step("tap list-panel 17\nwait-log-new \"Pages: home\" 30000\nwait-log-new \"Link: mixer levels\" 30000\n", "reset");
   std::string why;
   if (!Play("mixer19", script, {"--headless"}, &why) && why == "no screen") GTEST_SKIP() << "no screen library";
   ASSERT_EQ(why.substr(0, 6), "exit 0") << why;
@@ -157,15 +175,19 @@ TEST_F(MixerE2eTest, ThirtyOneLevelPanelPresetsRecordCallAndTheLock) {
   ASSERT_TRUE(StartPlayer(
       {"--status-length", "54", "--set", "lock=4321", "--set", "features=1", "--set", "mixer-value=0x3F111"}));
   std::string script = kReady;
-  script += "tap tab-bar 22\nwait 1200\ndump " + dir.Join("panel.json") + "\n";
-  script += "tap mixer-panel 62\nwait 900\ntap mixer-panel 166\nwait 900\ntap mixer-panel 167\nwait 1200\n";
+  script += "tap tab-bar 22\nwait-log-new \"Pages: mixer\" 30000\ndump " + dir.Join("panel.json") + "\n";
+  // Each touch waits for the player's answer: the record and call buttons
+  // send the opposite of the level the player last reported.
+  script += MixerTap("mixer-panel", 62) + MixerTap("mixer-panel", 166) + MixerTap("mixer-panel", 167);
   script += "dump " + dir.Join("marked.json") + "\nscreenshot " + kOutput + "/mixer31-english.png\n";
-  script += "tap mixer-panel 65\nwait 900\ntap mixer-panel 167\nwait 1200\ndump " + dir.Join("off.json") + "\n";
+  script += MixerTap("mixer-panel", 65) + MixerTap("mixer-panel", 167) + "dump " + dir.Join("off.json") + "\n";
   // The lock: a letter, three digits, then the code.
-  script += "hold tab-bar 4\nwait 900\ntap lock-popup 33\ntype 12a4\nwait 300\ndump " + dir.Join("typed.json") + "\n";
-  script += "tap lock-popup 38\nwait 600\ndump " + dir.Join("letter.json") + "\n";
-  script += "tap lock-popup 33\ntype 432\ntap lock-popup 38\nwait 600\ndump " + dir.Join("short.json") + "\n";
-  script += "tap lock-popup 33\ntype 4321\ntap lock-popup 38\nwait 900\ndump " + dir.Join("locked.json") + "\n";
+  const std::string refused = "wait-log-new \"Lock popup: Lock refused\" 30000\n";
+  script += std::string(kOpenLock) + "tap lock-popup 33\ntype 12a4\ndump " + dir.Join("typed.json") + "\n";
+  script += "tap lock-popup 38\n" + refused + "dump " + dir.Join("letter.json") + "\n";
+  script += "tap lock-popup 33\ntype 432\ntap lock-popup 38\n" + refused + "dump " + dir.Join("short.json") + "\n";
+  script += "tap lock-popup 33\ntype 4321\ntap lock-popup 38\nwait-log-new \"Lock = 1\" 30000\ndump " +
+            dir.Join("locked.json") + "\n";
   std::string why;
   if (!Play("mixer31", script, {"--headless"}, &why) && why == "no screen") GTEST_SKIP() << "no screen library";
   ASSERT_EQ(why.substr(0, 6), "exit 0") << why;
@@ -210,10 +232,15 @@ TEST_F(MixerE2eTest, ThirtyOneLevelPanelPresetsRecordCallAndTheLock) {
   // The next run: Unlock with the code, then Reset (which, with a code
   // from the player, asks for it too).
   script = kReady;
-  script += "hold tab-bar 4\nwait 900\ntap lock-popup 33\ntype 4321\ntap lock-popup 36\nwait 900\n";
-  script += "hold tab-bar 4\nwait 900\ntap lock-popup 33\ntype 4321\ntap lock-popup 170\nwait 900\ndump " +
+  script +=
+      std::string(kOpenLock) + "tap lock-popup 33\ntype 4321\ntap lock-popup 36\nwait-log-new \"Lock = 0\" 30000\n";
+  // Reset asks for the room's code as Lock and Unlock do.
+  script += std::string(kOpenLock) +
+            "tap lock-popup 33\ntype 4321\ntap lock-popup 170\nwait-log-new \"ORVANE Reset\" 30000\ndump " +
             dir.Join("after-reset.json") + "\n";
   ASSERT_TRUE(Play("unlock", script, {"--headless"}, &why)) << why;
+  // The player takes the emptied queue in its own time.
+  EXPECT_TRUE(WaitForRecord("\"name\":\"PKT_QUEUE_EDIT\"", 1));
   EXPECT_NE(Settings().find("Lock=0"), std::string::npos) << Settings();
   EXPECT_NE(Settings().find("WindowedStyle=0"), std::string::npos) << Settings();
   EXPECT_NE(Read(Record()).find("\"name\":\"PKT_QUEUE_EDIT\",\"length\":52,\"parameter\":0,\"song\":-1,\"position\":-1,"
@@ -230,9 +257,11 @@ TEST_F(MixerE2eTest, MixerPageInEachInterfaceLanguage) {
   ASSERT_TRUE(StartPlayer({"--set", "mixer-kind=1", "--set", "features=1", "--set", "mixer-value=0x300f"}));
   const char* const kShots[] = {"mixer-english", "mixer-traditional", "mixer-simplified"};
   const int kTaps[] = {0, IDC_LANG_TRADITIONAL, IDC_LANG_SIMPLIFIED};
-  std::string script = std::string(kReady) + "tap tab-bar 22\nwait 1200\ntap list-panel 62\nwait 1200\n";
+  std::string script =
+      std::string(kReady) + "tap tab-bar 22\nwait-log-new \"Pages: mixer\" 30000\n" + MixerTap("list-panel", 62);
   for (int i = 0; i < 3; ++i) {
-    if (kTaps[i] != 0) script += "tap language-bar " + std::to_string(kTaps[i]) + "\nwait 1200\n";
+    // The captions change with the touch; the frames after it draw them.
+    if (kTaps[i] != 0) script += "tap language-bar " + std::to_string(kTaps[i]) + "\n";
     script += "dump " + kOutput + "/" + kShots[i] + ".json\nscreenshot " + kOutput + "/" + kShots[i] + ".png\n";
   }
   std::string why;
@@ -294,25 +323,45 @@ TEST_F(MixerE2eTest, LockTakesTheCaptionAndBorderAwayAndUnlockGivesThemBack) {
   auto managed = [] {
     return Output({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
   };
-  for (int i = 0; i < 300 && !managed(); ++i) platform::DefaultEnv()->SleepMs(100);
-  ASSERT_TRUE(managed()) << "openbox did not take the screen";
+  const auto wm_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  int wm_exit = -1;
+  bool wm_ended = false;
+  while (!managed() && std::chrono::steady_clock::now() < wm_deadline) {
+    if ((wm_ended = wm->WaitForExit(100, &wm_exit))) break;
+  }
+  if (!managed()) {
+    std::string wm_output;
+    if (!wm_ended) wm->Kill();
+    test_support::FinishChild(wm.get(), &wm_output, 5000);
+    FAIL() << "openbox did not take the screen" << (wm_ended ? " (ended, exit " + std::to_string(wm_exit) + ")" : "")
+           << ":\n"
+           << wm_output;
+  }
   ASSERT_TRUE(StartPlayer({}));
+  // The script goes on from each look only once this test has seen the frame
+  // it left (the file seen-N: N looks seen), however long the manager takes.
+  auto seen_file = [&](int n) { return dir.Join("seen-" + std::to_string(n)); };
   const std::string script = dir.Join("window.txt");
-  platform::DefaultEnv()->WriteFileAtomic(script,
-                                          std::string(kReady) +
-                                              "wait 3000\nhold tab-bar 4\nwait 900\ntap lock-popup 38\n"
-                                              "wait 5000\nhold tab-bar 4\nwait 900\ntap lock-popup 36\nwait 5000\n");
+  platform::DefaultEnv()->WriteFileAtomic(
+      script, std::string(kPageReady) + "wait-file " + seen_file(1) + " 60000\n" + kOpenLock +
+                  "tap lock-popup 38\nwait-log-new \"Lock = 1\" 30000\nwait-file " + seen_file(2) + " 60000\n" +
+                  kOpenLock + "tap lock-popup 36\nwait-log-new \"Lock = 0\" 30000\nwait-file " + seen_file(3) +
+                  " 60000\n");
   auto client = platform::DefaultProcessRunner()->Start(test_support::CuepadClientArgv(
       dir.path(), {"--automation", script, "-iFreshen", "-IP:127.0.0.1", "--answer", "no"}));
   ASSERT_TRUE(client);
   std::vector<std::string> seen;
   int code = -1;
-  for (int i = 0; i < 600 && !client->WaitForExit(100, &code); ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+  while (!client->WaitForExit(100, &code) && std::chrono::steady_clock::now() < deadline) {
     const std::string now = Decoration();
     // The frame as the script left it: a look that ended after the script
     // could have seen the manager let go of the window as the client ends.
     if (Read(dir.Join("data/cuepad.log")).find("Automation: done") != std::string::npos) break;
-    if (!now.empty() && (seen.empty() || seen.back() != now)) seen.push_back(now);
+    if (!now.empty() && (seen.empty() || seen.back() != now)) {
+      seen.push_back(now);
+      platform::DefaultEnv()->WriteFileAtomic(seen_file(static_cast<int>(seen.size())), now);
+    }
   }
   if (code == -1 && !client->WaitForExit(60000, &code)) {  // -1: still running
     client->Kill();

@@ -254,25 +254,35 @@ class MixerPageScreenTest : public ::testing::Test {
     env()->ReadFile(dir.Join("data/cuepad.log"), &text);
     return text;
   }
+  // The lines of the log that hold text; the automation's own lines, which
+  // quote the script, only when asked for.
+  int CountInLog(const std::string& text, bool automation_lines = false) {
+    const std::string log = Log();
+    int n = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+      const std::size_t line_end = log.rfind('\n', at);
+      const std::size_t start = line_end == std::string::npos ? 0 : line_end + 1;
+      const bool automation = log.substr(start, at - start).find("Automation: line ") != std::string::npos;
+      if (automation_lines || !automation) ++n;
+    }
+    return n;
+  }
   // Waits until the log holds text count times.
-  bool WaitForLog(const std::string& text, int count, int timeout_ms) {
+  bool WaitForLog(const std::string& text, int count, int timeout_ms, bool automation_lines = false) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < deadline) {
-      const std::string log = Log();
-      int n = 0;
-      for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-      if (n >= count) return true;
+      if (CountInLog(text, automation_lines) >= count) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
   }
   // A shot once the screen settled, kept as a PNG to look at.
   // The share of the screen in the page's colour once it shows (want_page)
-  // or is gone; the helper maps and unmaps its window a moment after the
-  // client asks, so the screen is looked at until it agrees or 5 s passed.
+  // or is gone; the helper maps and unmaps its window a while after the
+  // client asks, so the screen is looked at until it agrees or 60 s passed.
   double Shot(const std::string& name, bool want_page) {
     double share = want_page ? 0 : 1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     do {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       gfx::Picture p;
@@ -285,6 +295,13 @@ class MixerPageScreenTest : public ::testing::Test {
     } while (std::chrono::steady_clock::now() < deadline);
     return share;
   }
+  // The script's step that waits for this test to have looked at the screen
+  // (script.txt holds "wait-file" of it): the test waits until the script is
+  // there, looks, then lets the script go on.
+  std::string LookedStep(const std::string& name) { return "wait-file " + dir.Join(name) + " 120000\n"; }
+  bool WaitForLookedStep(const std::string& name) { return WaitForLog("wait-file " + dir.Join(name), 1, 120000, true); }
+  void GoOn(const std::string& name) { EXPECT_TRUE(env()->WriteFileAtomic(dir.Join(name), "")); }
+
   int HelperPid() {
     std::vector<platform::ProcessInfo> processes;
     platform::DefaultProcessRunner()->ListProcesses(&processes);
@@ -323,38 +340,46 @@ class MixerPageScreenTest : public ::testing::Test {
 
 constexpr char kReady[] =
     "wait-log \"View: queue requested (sent)\" 30000\n"
-    "wait-log \"Mixer page: loaded\" 30000\n"
-    "wait 2000\n";
+    "wait-log \"Mixer page: loaded\" 60000\n";
 
 TEST_F(MixerPageScreenTest, TabsShowAndHideThePageOverTheClientAndItsDeathLeavesTheClientRunning) {
   test_support::XvfbDisplay display;
   if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
   ASSERT_TRUE(display.ok()) << display.error();
-  const std::string script = std::string(kReady) +
-                             "tap tab-bar 22\nwait 7000\n"  // shown
-                             "tap tab-bar 22\nwait 7000\n"  // hidden
-                             "tap tab-bar 22\nwait 500\n"
-                             "tap tab-bar 24\nwait 7000\n"  // Favorite: still shown
-                             "tap tab-bar 4\nwait 7000\n"   // Home: hidden
-                             "tap tab-bar 22\n"
-                             "wait-log \"Mixer page: the helper ended\" 20000\n"
-                             "wait 500\ntap tab-bar 22\nwait 1000\n";
+  // Each look holds the script until the screen has been shot: the helper
+  // maps and unmaps its window in its own time.
+  const std::string script = std::string(kReady) + LookedStep("start-hidden") +
+                             "tap tab-bar 22\nwait-log-new \"Mixer page: shown\" 30000\n" + LookedStep("shown") +
+                             "tap tab-bar 22\nwait-log-new \"Mixer page: hidden\" 30000\n" + LookedStep("hidden") +
+                             "tap tab-bar 22\nwait-log-new \"Mixer page: shown\" 30000\n"
+                             "tap tab-bar 24\nwait-log-new \"Pages: favourites\" 30000\n" +  // still shown
+                             LookedStep("favorite-leaves-it") +
+                             "tap tab-bar 4\nwait-log-new \"Mixer page: hidden\" 30000\n" +  // Home: hidden
+                             LookedStep("home-hides-it") +
+                             "tap tab-bar 22\nwait-log-new \"Mixer page: shown\" 30000\n"
+                             "wait-log \"Mixer page: the helper ended\" 120000\n"
+                             // Off now: the touch is taken in the frames after it.
+                             "tap tab-bar 22\n";
   auto client = StartClient({"--songs", "40", "--www", dir.Join("www")}, script);
   ASSERT_NE(client, nullptr);
-  ASSERT_TRUE(WaitForLog("Mixer page: loaded", 1, 60000)) << Log();
+  ASSERT_TRUE(WaitForLog("Mixer page: loaded", 1, 120000)) << Log();
   if (Log().find("built without WebKitGTK") != std::string::npos) GTEST_SKIP() << "helper without WebKitGTK";
-  ASSERT_TRUE(WaitForLog("Automation: line 3", 1, 10000));
-  EXPECT_LT(Shot("start-hidden", false), 0.01);
-  ASSERT_TRUE(WaitForLog("Mixer page: shown", 1, 10000));
-  EXPECT_GT(Shot("shown", true), 0.9);
-  ASSERT_TRUE(WaitForLog("Mixer page: hidden", 1, 10000));
-  EXPECT_LT(Shot("hidden", false), 0.01);
-  ASSERT_TRUE(WaitForLog("Mixer page: shown", 2, 10000));
-  ASSERT_TRUE(WaitForLog("tab-bar 24", 1, 10000));
-  EXPECT_GT(Shot("favorite-leaves-it", true), 0.9);
-  ASSERT_TRUE(WaitForLog("Mixer page: hidden", 2, 10000));
-  EXPECT_LT(Shot("home-hides-it", false), 0.01);
-  ASSERT_TRUE(WaitForLog("Mixer page: shown", 3, 10000));
+  struct Look {
+    const char* name;
+    bool page;
+  };
+  for (const Look& look : {Look{"start-hidden", false}, Look{"shown", true}, Look{"hidden", false},
+                           Look{"favorite-leaves-it", true}, Look{"home-hides-it", false}}) {
+    ASSERT_TRUE(WaitForLookedStep(look.name)) << look.name << "\n" << Log();
+    const double share = Shot(look.name, look.page);
+    if (look.page) {
+      EXPECT_GT(share, 0.9) << look.name;
+    } else {
+      EXPECT_LT(share, 0.01) << look.name;
+    }
+    GoOn(look.name);
+  }
+  ASSERT_TRUE(WaitForLog("Mixer page: shown", 3, 120000)) << Log();
   const int pid = HelperPid();
   ASSERT_GT(pid, 0);
   ASSERT_EQ(kill(pid, SIGKILL), 0);
@@ -364,12 +389,7 @@ TEST_F(MixerPageScreenTest, TabsShowAndHideThePageOverTheClientAndItsDeathLeaves
   EXPECT_NE(log.find("Mixer page: the helper ended (exit code 137)"), std::string::npos) << log;
   // The tab then works as without an address: with no mixer and no recorder
   // behind it, it is off, and the page never shows again.
-  int shown = 0;
-  for (std::size_t at = log.find("Mixer page: shown"); at != std::string::npos;
-       at = log.find("Mixer page: shown", at + 1)) {
-    ++shown;
-  }
-  EXPECT_EQ(shown, 3) << log;
+  EXPECT_EQ(CountInLog("Mixer page: shown"), 3) << log;
   EXPECT_NE(log.find("Automation: done"), std::string::npos);
   EXPECT_NE(log.find(" 0 failed"), std::string::npos);
 }
@@ -404,12 +424,16 @@ TEST_F(MixerPageScreenTest, PlayersOwnMixerTakesTheTab) {
   if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
   ASSERT_TRUE(display.ok()) << display.error();
   auto client = StartClient({"--songs", "40", "--www", dir.Join("www"), "--set", "mixer-kind=1"},
-                            std::string(kReady) + "tap tab-bar 22\nwait 2500\n");
+                            std::string(kReady) +
+                                "tap tab-bar 22\nwait-log-new \"Mixer tab: the player reports a mixer (kind 1)\" "
+                                "30000\n" +
+                                LookedStep("player-mixer"));
   ASSERT_NE(client, nullptr);
-  ASSERT_TRUE(WaitForLog("Mixer tab: the player reports a mixer (kind 1)", 1, 60000)) << Log();
+  ASSERT_TRUE(WaitForLookedStep("player-mixer")) << Log();
   EXPECT_LT(Shot("player-mixer", false), 0.01);
+  GoOn("player-mixer");
   EXPECT_EQ(Finish(client.get()), 0) << Log();
-  EXPECT_EQ(Log().find("Mixer page: shown"), std::string::npos);
+  EXPECT_EQ(CountInLog("Mixer page: shown"), 0) << Log();
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ class RecorderStatusTest : public ::testing::Test {
     null_surface = started.surface;
   }
 
-  bool WaitForList(int timeout_ms = 10000) {
+  bool WaitForList(int timeout_ms = 60000) {
     return app->loop().RunUntil([this] { return recorder->Listed(); }, timeout_ms);
   }
 
@@ -149,17 +149,26 @@ TEST_F(RecorderStatusTest, MissingToolLeavesTheSearchBoxEmpty) {
 }
 
 TEST_F(RecorderStatusTest, StatusAskedBeforeTheListArrivesIsShownWhenItDoes) {
-  WriteTool("[ \"$1\" = -list ] || exit 0\n/usr/bin/sleep 0.5\nprintf 'Recorder 0:Late, /dev/sr0 [no disc]\\n'");
+  // The list comes once the test lets it (the file "go"), so that the status
+  // is surely asked first however long the start takes.
+  WriteSetting(settings::kRecorderTimeLimitSeconds, 3600);
+  const std::string go = sandbox.dir().Join("go");
+  WriteTool("[ \"$1\" = -list ] || exit 0\nwhile [ ! -e '" + go +
+            "' ]; do /usr/bin/sleep 0.05; done\nprintf 'Recorder 0:Late, /dev/sr0 [no disc]\\n'");
   Start();
   view->m_screen.listPanel.SetVisible(true);
   ShowDiscStatus(*view);
   EXPECT_EQ(SearchBox(), u"");
+  ASSERT_TRUE(env()->WriteFileAtomic(go, ""));
   ASSERT_TRUE(WaitForList());
   EXPECT_EQ(SearchBox(), u"Late - No Disc");
 }
 
 TEST_F(RecorderStatusTest, ToolThatNeverEndsDelaysNeitherTheFirstFrameNorTheEnd) {
-  WriteTool("exec /usr/bin/sleep 45.5");
+  // A time limit far beyond the test: the run is still under way at the end
+  // below however slowly the machine gets there, never just timed out.
+  WriteSetting(settings::kRecorderTimeLimitSeconds, 3600);
+  WriteTool("exec /usr/bin/sleep 300.5");
   Start();
   const int before = null_surface->device().presents();
   for (int i = 0; i < 4; ++i) app->OnIdle();
@@ -173,9 +182,11 @@ TEST_F(RecorderStatusTest, ToolThatNeverEndsDelaysNeitherTheFirstFrameNorTheEnd)
   EXPECT_FALSE(recorder->Listed());
   const auto end = std::chrono::steady_clock::now();
   TearDown();  // the run under way is ended, not waited for
-  // Waiting for the tool would take its whole 45 seconds.
-  EXPECT_LT(std::chrono::steady_clock::now() - end, std::chrono::seconds(20));
-  EXPECT_NE(sandbox.LogText().find("command : cancelled"), std::string::npos) << sandbox.LogText();
+  // Waiting for the tool would take its whole 300 seconds.
+  EXPECT_LT(std::chrono::steady_clock::now() - end, std::chrono::seconds(60));
+  EXPECT_NE(sandbox.LogText().find("command : cancelled : " + Tool() + " -drive 0 -inject"), std::string::npos)
+      << sandbox.LogText();
+  EXPECT_EQ(sandbox.LogText().find("Recorder: the list took too long"), std::string::npos);
 }
 
 TEST_F(RecorderStatusTest, TimeLimitComesFromTheSettings) {
@@ -189,7 +200,8 @@ TEST_F(RecorderStatusTest, TimeLimitComesFromTheSettings) {
   WriteSetting(settings::kRecorderTimeLimitSeconds, 1);
   WriteTool("exec /usr/bin/sleep 45.75");
   Start();
-  ASSERT_TRUE(WaitForList(8000));
+  // Both runs end at their second, however long the wait for them is.
+  ASSERT_TRUE(WaitForList(60000));
   EXPECT_TRUE(recorder->recorders().empty());
   EXPECT_NE(sandbox.LogText().find("Recorder: the list took too long"), std::string::npos);
 }

@@ -99,6 +99,7 @@ TEST_F(RoomPicturesE2eTest, TheRoomTurnsAndThePicturesShowAtTheirPlaces) {
   ASSERT_TRUE(display.ok()) << display.error();
 
   const std::string o = kOutput + "/";
+  const std::string written = dir.Join("pictures-written"), gone = dir.Join("pictures-cleared");
   const std::string script =
       "wait 1500\n"
       "screenshot " +
@@ -108,16 +109,25 @@ TEST_F(RoomPicturesE2eTest, TheRoomTurnsAndThePicturesShowAtTheirPlaces) {
       "screenshot " +
       o +
       "room-2.png\n"
-      "wait-log \"TouchCallOpen() : 2\" 30000\n"  // line 5: the test writes the pictures now
-      "wait 1000\n"
+      // The test writes the pictures now, then lets the script go on.
+      "wait-file " +
+      written +
+      " 60000\n"
+      "wait-log \"TouchCallOpen() : 2\" 30000\n"
+      // A frame drawn after the last of them.
+      "wait 50\n"
       "screenshot " +
       o +
       "pictures.png\n"
       "dump " +
       o +
       "pictures.json\n"
-      "wait-log \"TouchCallClose() : 2\" 30000\n"  // line 9: the still and overlay 2 go
-      "wait 1000\n"
+      // The still and overlay 2 go.
+      "wait-file " +
+      gone +
+      " 60000\n"
+      "wait-log \"TouchCallClose() : 2\" 30000\n"
+      "wait 50\n"
       "screenshot " +
       o +
       "cleared.png\n"
@@ -140,16 +150,18 @@ TEST_F(RoomPicturesE2eTest, TheRoomTurnsAndThePicturesShowAtTheirPlaces) {
   auto client = platform::DefaultProcessRunner()->Start(argv);
   ASSERT_NE(client, nullptr);
 
-  ASSERT_TRUE(test_support::WaitForClientLog(dir.path(), "Automation: line 5:", 40000)) << Log();
+  ASSERT_TRUE(test_support::WaitForClientLog(dir.path(), ": wait-file " + written, 60000)) << Log();
   EXPECT_EQ(PictureSim({"still", dir.Join("red.png")}), 0);
   // A 640 × 480 reference on 1920 × 1080: x × 3, y × 2.25.
   EXPECT_EQ(PictureSim({"overlay", "1", "open", dir.Join("green.png"), "0", "0", "--reference", "640x480"}), 0);
   EXPECT_EQ(PictureSim({"overlay", "1", "move", "100", "40"}), 0);
   EXPECT_EQ(PictureSim({"overlay", "2", "open", dir.Join("yellow.png"), "0", "0", "--reference", "640x480"}), 0);
   EXPECT_EQ(PictureSim({"overlay", "2", "move", "300", "40"}), 0);
-  ASSERT_TRUE(test_support::WaitForClientLog(dir.path(), "Automation: line 9:", 20000)) << Log();
+  ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(written, ""));
+  ASSERT_TRUE(test_support::WaitForClientLog(dir.path(), ": wait-file " + gone, 60000)) << Log();
   EXPECT_EQ(PictureSim({"still", "none"}), 0);
   EXPECT_EQ(PictureSim({"overlay", "2", "close"}), 0);
+  ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(gone, ""));
 
   std::string output;
   char buf[4096];
@@ -159,7 +171,7 @@ TEST_F(RoomPicturesE2eTest, TheRoomTurnsAndThePicturesShowAtTheirPlaces) {
   if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
   const std::string log = Log();
   ASSERT_EQ(code, 0) << output << log;
-  EXPECT_NE(log.find("Automation: done, 17 steps, 0 failed"), std::string::npos) << log;
+  EXPECT_NE(log.find("Automation: done, 19 steps, 0 failed"), std::string::npos) << log;
 
   // The room: behind the tab bar and in the margin beside it there is no
   // clear colour, and it has turned between the two shots.

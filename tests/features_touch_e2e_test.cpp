@@ -28,7 +28,8 @@ using test_support::DialogOf;
 using test_support::VisibleIn;
 
 const std::string kOutput = std::string(CUEPAD_BINARY_DIR) + "/test-output/features_touch_e2e";
-const char kReady[] = "wait-log \"View: queue requested (sent)\" 30000\nwait 300\n";
+// The catalogue is built and the queue page shows.
+const char kReady[] = "wait-log \"View: queue requested (sent)\" 30000\nwait-log \"View: queue page\" 30000\n";
 
 class TouchE2eTest : public ::testing::Test {
  protected:
@@ -111,35 +112,46 @@ class TouchE2eTest : public ::testing::Test {
 
 TEST_F(TouchE2eTest, AGuestSearchesReservesEditsTheQueueKeepsAListAndPlays) {
   std::string script = kReady;
-  auto step = [&](const std::string& what, const std::string& dump) {
-    script += what + "\nwait 500\n";
+  // Each step waits for what it asked of the player to be in; a touch that
+  // only opens or closes a popup is done in the frames after it.
+  auto step = [&](const std::string& what, const std::string& wait, const std::string& dump) {
+    script += what + "\n" + wait;
     if (!dump.empty()) script += "dump " + dir.Join(dump + ".json") + "\n";
   };
-  step("tap tab-bar 6", "");
-  step("tap list-panel 18\ntype Tonight", "searched");
-  step("tap list-panel 60", "popup");
-  step("tap reserve-popup 28\ntype Ann\ntap reserve-popup 42\ntap reserve-popup 42\ntap reserve-popup 44", "raised");
-  step("tap reserve-popup 34", "reserved");
-  step("tap list-panel 61", "");  // the title page's second row
-  step("tap reserve-popup 34", "");
-  step("tap tab-bar 8", "queue");
-  step("tap list-panel 61", "queue-popup");
-  step("tap queue-item-popup 173", "moved");
-  step("tap list-panel 61", "");
-  step("tap queue-item-popup 151", "deleted");
-  step("tap tab-bar 24\ntap list-panel 18\ntype Party", "");
-  step("tap list-panel 159", "created");
-  step("tap tab-bar 6", "");
-  step("tap list-panel 62", "");
-  step("tap reserve-popup 28\ntype Party\ntap reserve-popup 160", "");
+  const std::string queue_in = "wait-log-new \"Link: queue of\" 30000\n";
+  auto favourites_in = [](const std::string& what) {
+    return "wait-log-new \"Favourites: Favorite 'Party' " + what + "\" 30000\n";
+  };
+  step("tap tab-bar 6", "wait-log-new \"Pages: page\" 30000\n", "");
+  step("tap list-panel 18\ntype Tonight", "wait-log-new \"SongListFind(\" 30000\n", "searched");
+  step("tap list-panel 60", "", "popup");
+  step("tap reserve-popup 28\ntype Ann\ntap reserve-popup 42\ntap reserve-popup 42\ntap reserve-popup 44", "",
+       "raised");
+  step("tap reserve-popup 34", queue_in, "reserved");
+  step("tap list-panel 61", "", "");  // the title page's second row
+  step("tap reserve-popup 34", queue_in, "");
+  step("tap tab-bar 8", queue_in, "queue");
+  step("tap list-panel 61", "", "queue-popup");
+  step("tap queue-item-popup 173", queue_in, "moved");
+  step("tap list-panel 61", "", "");
+  step("tap queue-item-popup 151", queue_in, "deleted");
+  step("tap tab-bar 24\ntap list-panel 18\ntype Party", "", "");
+  // Created, then loaded as it is empty.
+  step("tap list-panel 159", favourites_in("Create OK") + favourites_in("loaded after its Create"), "created");
+  step("tap tab-bar 6", "", "");
+  step("tap list-panel 62", "", "");
+  // The name typed, the keyboard goes a moment after (it would lie over the
+  // transport bar the last steps tap).
+  step("tap reserve-popup 28\ntype Party\ntap reserve-popup 160", "wait-log-new \"View: keyboard put away\" 30000\n",
+       "");
   // The page shows the list's name in the box again.
-  step("tap tab-bar 24", "favourites");
-  step("tap list-panel 155", "saved");
-  step("tap list-panel 156", "loaded");
-  step("tap tab-bar 8", "");  // the favourites page has no transport bar
-  step("tap transport-bar 10", "");
-  step("tap transport-bar 11", "");
-  step("tap transport-bar 13", "played");
+  step("tap tab-bar 24", "", "favourites");
+  step("tap list-panel 155", favourites_in("Save"), "saved");
+  step("tap list-panel 156", favourites_in("Load"), "loaded");
+  step("tap tab-bar 8", queue_in, "");  // the favourites page has no transport bar
+  step("tap transport-bar 10", queue_in, "");
+  step("tap transport-bar 11", queue_in, "");
+  step("tap transport-bar 13", queue_in, "played");
   std::string why;
   if (!Play(script, "1920x1080", &why) && why == "no screen") GTEST_SKIP() << "no screen library";
   ASSERT_EQ(why.substr(0, 6), "exit 0") << why;
@@ -188,7 +200,8 @@ TEST_F(TouchE2eTest, AGuestSearchesReservesEditsTheQueueKeepsAListAndPlays) {
   ASSERT_FALSE(loads.empty()) << Read(Record());
   EXPECT_EQ(Text(loads.back(), "list_name"), "Party");
 
-  // Play, Pause, Next.
+  // Play, Pause, Next; the player reads the last of them in its own time.
+  for (int i = 0; i < 600 && Requests("PKT_PLAYER_CMD").size() < 3; ++i) platform::DefaultEnv()->SleepMs(50);
   std::vector<long long> commands;
   for (const std::string& line : Requests("PKT_PLAYER_CMD")) commands.push_back(Field(line, "command"));
   EXPECT_EQ(commands, (std::vector<long long>{0x101, 0x10b, 0x103}));
@@ -199,20 +212,25 @@ TEST_F(TouchE2eTest, TheSettingsPopupRelinksToAnotherPlayerOnTheSamePorts) {
   // Linked to the first player; once it is gone (a reconnect refused) the
   // popup opens, which holds the client's own reconnects: only its O.k may
   // reach the second player.
-  const std::string kPopupOpen = "wait 2500";
+  // The script holds the open popup until the second player is up.
+  const std::string second_up = dir.Join("second-up");
+  const std::string kPopupOpen = "wait-file " + second_up + " 120000";
   const std::string script = std::string(kReady) +
                              "wait-log \"Async connect failed\" 30000\n"
                              "tap tab-bar 23\n" +
                              kPopupOpen +
                              "\n"
-                             "tap settings-popup 165\nkey Ctrl+A\nkey Backspace\ntype 127.0.0.1\nwait 300\n"
-                             // The screen keyboard's Enter puts it away: it covers O.k.
+                             "tap settings-popup 165\nkey Ctrl+A\nkey Backspace\ntype 127.0.0.1\n"
+                             // The screen keyboard's Enter puts it away (in 200 ms of the
+                             // client's clock): it covers O.k.
                              "tap keyboard 230\nwait 500\n"
                              "dump " +
                              dir.Join("typed.json") +
                              "\n"
                              "tap settings-popup 35\n"
-                             "wait 4000\n"
+                             // The second player's link started over and answered the queue.
+                             "wait-log-new \"View: queue requested (sent)\" 60000\n"
+                             "wait-log-new \"Link: queue of\" 30000\n"
                              "dump " +
                              dir.Join("relinked.json") + "\n";
   auto client = platform::DefaultProcessRunner()->Start(
@@ -229,7 +247,7 @@ TEST_F(TouchE2eTest, TheSettingsPopupRelinksToAnotherPlayerOnTheSamePorts) {
     FAIL() << why;
   }
   EXPECT_EQ(sim.Stop(), 0);
-  ASSERT_TRUE(test_support::WaitForClientLog(dir.path(), "Automation: line 5: " + kPopupOpen, 30000))
+  ASSERT_TRUE(test_support::WaitForClientLog(dir.path(), ": " + kPopupOpen, 60000))
       << test_support::ClientLog(dir.path());
   const std::string before = test_support::ClientLog(dir.path());
 
@@ -239,6 +257,7 @@ TEST_F(TouchE2eTest, TheSettingsPopupRelinksToAnotherPlayerOnTheSamePorts) {
                             "--http-port", std::to_string(http_port)}));
   ASSERT_EQ(second.tcp_port(), tcp_port);
   ASSERT_EQ(second.http_port(), http_port);
+  ASSERT_TRUE(platform::DefaultEnv()->WriteFileAtomic(second_up, ""));
   ASSERT_TRUE(Ended(test_support::FinishChild(client.get(), &output, 120000), output, &why)) << why;
 
   // The box held the address and was cleared before the new one went in.
@@ -263,16 +282,19 @@ TEST_F(TouchE2eTest, PopupsInEachLanguageAtBothSizes) {
   const char* const kLanguages[] = {"english", "simplified", "traditional"};
   const int kTaps[] = {IDC_LANG_ENGLISH, IDC_LANG_SIMPLIFIED, IDC_LANG_TRADITIONAL};
   for (const std::string size : {"1920x1080", "1080x1920"}) {
-    std::string script =
-        std::string(kReady) + "tap tab-bar 6\nwait 400\ntap list-panel 60\nwait 300\ntap reserve-popup 34\nwait 800\n";
+    // Popups open and close with the touch; pages that ask the player wait
+    // for its answer.
+    const std::string title_page = "tap tab-bar 6\nwait-log-new \"Pages: page\" 30000\n";
+    const std::string queue_in = "wait-log-new \"Link: queue of\" 30000\n";
+    std::string script = std::string(kReady) + title_page + "tap list-panel 60\ntap reserve-popup 34\n" + queue_in;
     for (int i = 0; i < 3; ++i) {
       const std::string shot = kOutput + "/" + size + "-" + kLanguages[i];
-      script += "tap language-bar " + std::to_string(kTaps[i]) + "\nwait 400\n";
-      script += "tap tab-bar 6\nwait 300\ntap list-panel 61\nwait 400\nscreenshot " + shot + "-reserve.png\n";
-      script += "tap reserve-popup 37\nwait 300\ntap tab-bar 8\nwait 400\ntap list-panel 60\nwait 400\n";
-      script += "screenshot " + shot + "-queue-item.png\ntap queue-item-popup 154\nwait 300\n";
-      script += "tap tab-bar 23\nwait 400\nscreenshot " + shot + "-settings.png\ndump " + shot + "-settings.json\n";
-      script += "tap settings-popup 37\nwait 300\n";
+      script += "tap language-bar " + std::to_string(kTaps[i]) + "\n";
+      script += title_page + "tap list-panel 61\nscreenshot " + shot + "-reserve.png\n";
+      script += "tap reserve-popup 37\ntap tab-bar 8\n" + queue_in + "tap list-panel 60\n";
+      script += "screenshot " + shot + "-queue-item.png\ntap queue-item-popup 154\n";
+      script += "tap tab-bar 23\nscreenshot " + shot + "-settings.png\ndump " + shot + "-settings.json\n";
+      script += "tap settings-popup 37\n";
     }
     std::string why;
     if (!Play(script, size, &why) && why == "no screen") GTEST_SKIP() << "no screen library";

@@ -410,6 +410,33 @@ TEST_F(LinkTest, SettingsAddressReconnectsAtOnce) {
   link.ApplyAddressFromSettings(u"");
   EXPECT_EQ(ReadSetting(settings::kAddress), u"");
   EXPECT_EQ(link.server_address(), u"127.0.0.5");
+
+  // A new address whose connect completes at once, just before the timer of
+  // the old outage fires: the timer leaves the new link alone.
+  link.CloseLink();
+  loop.SetTimer(kReconnectTimerId, kReconnectTimerMs);
+  Advance(kReconnectTimerMs - 10);
+  shared->start = platform::ConnectStart::kCompleted;
+  link.ApplyAddressFromSettings(u"127.0.0.6");
+  ASSERT_EQ(shared->connects.size(), 2u);
+  Advance(10);
+  EXPECT_EQ(shared->connects.size(), 2u);
+  ConnectOutcome(0);
+  EXPECT_EQ(link.state().link_up, 1);
+
+  // The same for a connect the socket reports as made while the link step it
+  // posts still waits: the timer that falls due then leaves it alone.
+  link.CloseLink();
+  shared->start = platform::ConnectStart::kPending;
+  loop.SetTimer(kReconnectTimerId, kReconnectTimerMs);
+  box.env.now += kReconnectTimerMs - 10;
+  link.ApplyAddressFromSettings(u"127.0.0.7");
+  ASSERT_EQ(shared->connects.size(), 3u);
+  shared->owner->OnSocketConnect(0);
+  link.OnTimer(kReconnectTimerId);
+  EXPECT_EQ(shared->connects.size(), 3u);
+  Turn();
+  EXPECT_EQ(link.state().link_up, 1);
 }
 
 }  // namespace

@@ -71,9 +71,9 @@ TEST(AutomationParseTest, EveryCommand) {
 }
 
 TEST(AutomationParseTest, MalformedLinesNameTheirLine) {
-  const char* bad[] = {"tap tab-bar",   "tap tab-bar x", "press 1",  "type",     "key Hyper+Q",
-                       "key NoSuchKey", "wait",          "wait -5",  "wait-log", "wait-log \"open",
-                       "dump",          "fly away",      "wait-file"};
+  const char* bad[] = {"tap tab-bar",   "tap tab-bar x", "press 1",   "type",         "key Hyper+Q",
+                       "key NoSuchKey", "wait",          "wait -5",   "wait-log",     "wait-log \"open",
+                       "dump",          "fly away",      "wait-file", "wait-log-new", "wait-log-new \"open 5"};
   for (const char* line : bad) {
     std::vector<AutomationStep> steps;
     std::string error;
@@ -155,6 +155,48 @@ TEST(AutomationRunnerTest, InputSettlesWaitsTakeTheirTimeAndFailuresGoOn) {
 // Another program's go-ahead: the step waits for the file, then leaves the
 // window's input its frames before the next step looks; a file that never
 // comes fails the step and the script goes on.
+TEST(AutomationRunnerTest, WaitLogNewLooksOnlyAtLinesSinceTheLastInput) {
+  std::vector<AutomationStep> steps;
+  std::string error;
+  ASSERT_TRUE(
+      ParseAutomationScript("wait-log-new Popup open 500\ntap tab-bar 4\nwait-log-new \"Popup open\" 500\n"
+                            "wait 10\nwait-log-new Popup open 100\n",
+                            &steps, &error));
+  ASSERT_EQ(steps[2].command, AutomationCommand::kWaitLogNew);
+  EXPECT_EQ(steps[2].text, u"Popup open");
+  EXPECT_EQ(steps[2].ms, 500u);
+  FakeTarget target;
+  // Before any input the whole log counts.
+  target.log = "12:00 Popup open\n";
+  CAutomationRunner runner(std::move(steps), &target);
+  std::uint32_t now = 1000;
+  EXPECT_TRUE(runner.Advance(now));  // found, the tap given
+  EXPECT_EQ(target.events.size(), 3u);
+  for (int i = 0; i < kInputSettleFrames; ++i) EXPECT_TRUE(runner.Advance(now));
+  // The earlier line does not answer the tap; nor the runner's own line.
+  target.log += "12:01 Automation: line 3: wait-log-new \"Popup open\" 500\n";
+  EXPECT_TRUE(runner.Advance(now + 10));
+  EXPECT_TRUE(runner.Advance(now + 200));
+  EXPECT_EQ(runner.StepsRun(), 3);
+  target.log += "12:02 Popup open\n";
+  EXPECT_TRUE(runner.Advance(now + 210));  // found; the wait starts
+  EXPECT_EQ(runner.StepsRun(), 4);
+  EXPECT_EQ(runner.Failures(), 0);
+  // With no input since, the line after the tap still counts.
+  EXPECT_FALSE(runner.Advance(now + 220));
+  EXPECT_EQ(runner.Failures(), 0);
+
+  // A log started anew (shorter than the mark) counts from its start.
+  ASSERT_TRUE(ParseAutomationScript("tap tab-bar 4\nwait-log-new ready 100\n", &steps, &error));
+  target.log = std::string(200, '.') + "\n";
+  CAutomationRunner again(std::move(steps), &target);
+  EXPECT_TRUE(again.Advance(now));
+  for (int i = 0; i < kInputSettleFrames; ++i) EXPECT_TRUE(again.Advance(now));
+  target.log = "12:03 ready\n";
+  EXPECT_FALSE(again.Advance(now + 1));
+  EXPECT_EQ(again.Failures(), 0);
+}
+
 TEST(AutomationRunnerTest, WaitFileWaitsForTheGoAheadThenLetsTheInputSettle) {
   test_support::TempDir dir;
   const std::string go = dir.Join("go");

@@ -139,10 +139,13 @@ TEST_F(CuepadE2eTest, EachInterfaceLanguageOnAPrivateDisplayLinkedToThePlayer) {
   const char* const kShots[] = {"english", "traditional", "simplified", "english-again"};
   const int kTaps[] = {0, IDC_LANG_TRADITIONAL, IDC_LANG_SIMPLIFIED, IDC_LANG_ENGLISH};
   const int kLanguages[] = {0, 2, 1, 0};
-  // The link comes up at once now: the queue is asked for right after the
-  // window appears, and a second lets the just-enabled tabs finish their
-  // colour blend before the first shot.
-  std::string script = "wait-log \"View: queue requested (sent)\" 30000\nwait 1000\n";
+  // The link comes up at once: the queue is asked for right after the window
+  // appears; once its answer is on the page, a second lets the just-enabled
+  // tabs finish their colour blend (the client's own clock) before the first
+  // shot.
+  std::string script =
+      "wait-log \"View: queue requested (sent)\" 30000\nwait-log \"View: queue page\" 30000\n"
+      "wait-log \"Link: queue of\" 30000\nwait 1000\n";
   for (int i = 0; i < 4; ++i) {
     if (kTaps[i] != 0) script += "tap language-bar " + std::to_string(kTaps[i]) + "\nwait 300\n";
     script += "dump " + kOutput + "/" + kShots[i] + ".json\n";
@@ -156,7 +159,7 @@ TEST_F(CuepadE2eTest, EachInterfaceLanguageOnAPrivateDisplayLinkedToThePlayer) {
   const std::string log = Log();
   ASSERT_EQ(code, 0) << output << log;
   EXPECT_NE(log.find("View: queue page, 120 songs in the catalogue"), std::string::npos) << log;
-  EXPECT_NE(log.find("Automation: done, 16 steps, 0 failed"), std::string::npos) << log;
+  EXPECT_NE(log.find("Automation: done, 18 steps, 0 failed"), std::string::npos) << log;
 
   std::string dumps[4];
   gfx::Picture shots[4];
@@ -543,7 +546,8 @@ TEST_F(CuepadE2eTest, WaitWindowWhileTheSongListComesOverTheLink) {
                          "--drip-ms", "10"}));
   PointAt(sim);
   const std::string script =
-      "wait-log \"KelServer Asynch connect\" 30000\nwait 2000\n"
+      // The wait window shows from the transfer's start: a frame drawn after it.
+      "wait-log \"comes over the link\" 60000\nwait 50\n"
       "dump " +
       kOutput + "/wait-english.json\nscreenshot " + kOutput +
       "/wait-english.png\n"

@@ -132,16 +132,18 @@ TEST(FillScreenE2eTest, TheKioskWindowFillsTheDisplayWithoutAWindowManager) {
     const std::string shot = kOutput + "/" + c.name + ".png", dump_file = kOutput + "/" + c.name + ".json";
     env->DeleteFile(shot);
     env->DeleteFile(dump_file);
-    // The frame is shot, then dumped; the run then stays for the test's look.
-    const std::string script =
-        "wait-log \"SC_MAXIMIZE\" 20000\nwait 1500\nscreenshot " + shot + "\ndump " + dump_file + "\nwait 30000\n";
+    // The frame is shot once laid out at the display's size and its buttons'
+    // fades are over, then dumped; the run then stays for the test's look.
+    const std::string script = "wait-log \"SC_MAXIMIZE\" 20000\nwait-log \"View: laid out for " +
+                               std::to_string(c.width) + " x " + std::to_string(c.height) +
+                               "\" 60000\nwait 1500\nscreenshot " + shot + "\ndump " + dump_file + "\nwait 30000\n";
     ASSERT_TRUE(env->WriteFileAtomic(dir.Join("script.txt"), script));
     std::vector<std::string> args = {
         "--automation", dir.Join("script.txt"), "-iFreshen", "-IP:127.0.0.2", "--answer", "no"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     auto client = platform::DefaultProcessRunner()->Start(test_support::CuepadClientArgv(dir.path(), args));
     ASSERT_NE(client, nullptr);
-    ASSERT_TRUE(test_support::WaitForClientLog(dir.path(), "Automation: line 5:", 60000))
+    ASSERT_TRUE(test_support::WaitForClientLog(dir.path(), "Automation: line 6:", 60000))
         << test_support::ClientLog(dir.path());
 
     Display* d = XOpenDisplay(display.display().c_str());

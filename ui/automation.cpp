@@ -137,8 +137,8 @@ bool ParseAutomationScript(std::string_view script, std::vector<AutomationStep>*
       int ms = 0;
       if (!ParseInt(word(), &ms) || ms < 0) return fail("wait takes MS");
       st.ms = static_cast<std::uint32_t>(ms);
-    } else if (cmd == "wait-log") {
-      st.command = AutomationCommand::kWaitLog;
+    } else if (cmd == "wait-log" || cmd == "wait-log-new") {
+      st.command = cmd == "wait-log" ? AutomationCommand::kWaitLog : AutomationCommand::kWaitLogNew;
       st.ms = kWaitLogDefaultMs;
       std::string_view r = TrimView(rest);
       std::string_view text;
@@ -149,7 +149,7 @@ bool ParseAutomationScript(std::string_view script, std::vector<AutomationStep>*
         r = TrimView(r.substr(close + 1));
         if (!r.empty()) {
           int ms = 0;
-          if (!ParseInt(r, &ms) || ms < 0) return fail("wait-log takes TEXT [MS]");
+          if (!ParseInt(r, &ms) || ms < 0) return fail(std::string(cmd) + " takes TEXT [MS]");
           st.ms = static_cast<std::uint32_t>(ms);
         }
       } else {
@@ -161,7 +161,7 @@ bool ParseAutomationScript(std::string_view script, std::vector<AutomationStep>*
           st.ms = static_cast<std::uint32_t>(ms);
         }
       }
-      if (text.empty()) return fail("wait-log takes TEXT [MS]");
+      if (text.empty()) return fail(std::string(cmd) + " takes TEXT [MS]");
       st.text = platform::Utf8ToUtf16(text);
     } else if (cmd == "wait-file") {
       st.command = AutomationCommand::kWaitFile;
@@ -205,6 +205,20 @@ bool LogHolds(std::string_view log, std::string_view text) {
   return false;
 }
 
+bool GivesInput(AutomationCommand command) {
+  switch (command) {
+    case AutomationCommand::kTap:
+    case AutomationCommand::kHold:
+    case AutomationCommand::kPress:
+    case AutomationCommand::kType:
+    case AutomationCommand::kCompose:
+    case AutomationCommand::kKey:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 CAutomationRunner::CAutomationRunner(std::vector<AutomationStep> steps, IAutomationTarget* target)
@@ -227,6 +241,8 @@ bool CAutomationRunner::Advance(std::uint32_t now) {
       m_stepStart = now;
       ++m_stepsRun;
       Log("Automation: line %d: %s\n", step.line, step.source.c_str());
+      // An input step marks the log: what wait-log-new looks at starts there.
+      if (GivesInput(step.command)) m_inputLogMark = m_target->LogText().size();
     }
     if (!Run(step, now)) return true;
     m_started = false;
@@ -305,12 +321,20 @@ bool CAutomationRunner::Run(const AutomationStep& step, std::uint32_t now) {
     case AutomationCommand::kWait:
       return waited >= step.ms;
     case AutomationCommand::kWaitLog:
-      if (LogHolds(m_target->LogText(), platform::Utf16ToUtf8(step.text))) return true;
+    case AutomationCommand::kWaitLogNew: {
+      const std::string log = m_target->LogText();
+      std::string_view looked_at = log;
+      // A log started anew since the mark is new from its start.
+      if (step.command == AutomationCommand::kWaitLogNew && m_inputLogMark <= log.size()) {
+        looked_at.remove_prefix(m_inputLogMark);
+      }
+      if (LogHolds(looked_at, platform::Utf16ToUtf8(step.text))) return true;
       if (waited >= step.ms) {
         Fail(step, "not in the log after " + std::to_string(step.ms) + " ms");
         return true;
       }
       return false;
+    }
     case AutomationCommand::kWaitFile:
       if (platform::CurrentEnv()->Exists(step.path)) {
         // The input sent before the go-ahead is in the window's queue: it is

@@ -18,6 +18,10 @@
 //   wait-log TEXT [MS]     wait until the log holds TEXT (at most MS, 10000
 //                          by default; TEXT in double quotes may end in a
 //                          number or hold one)
+//   wait-log-new TEXT [MS] as wait-log, but only lines logged since the last
+//                          tap, hold, press, type, compose or key count: the
+//                          answer to that input, where the same line comes
+//                          again and again (a reply, a popup opening)
 //   wait-file FILE [MS]    wait until FILE exists (at most MS, 10000 by
 //                          default): another program's go-ahead, given once
 //                          it has sent the window its own input (a test
@@ -55,6 +59,7 @@ enum class AutomationCommand {
   kKey,
   kWait,
   kWaitLog,
+  kWaitLogNew,
   kWaitFile,
   kDump,
   kScreenshot
@@ -67,11 +72,11 @@ struct AutomationStep {
   std::string dialog;    // tap, hold
   int id = 0;            // tap, hold
   int x = 0, y = 0;      // press
-  std::u16string text;   // type, compose, wait-log
+  std::u16string text;   // type, compose, wait-log, wait-log-new
   std::string path;      // dump, screenshot, wait-file
   int key = 0;           // key
   unsigned mods = 0;     // key
-  std::uint32_t ms = 0;  // wait, wait-log, wait-file
+  std::uint32_t ms = 0;  // wait, wait-log, wait-log-new, wait-file
 };
 
 inline constexpr std::uint32_t kWaitLogDefaultMs = 10000;
@@ -125,6 +130,8 @@ class CAutomationRunner {
   bool m_started = false;  // the current step has begun
   bool m_holding = false;  // a hold's press is down
   std::uint32_t m_stepStart = 0;
+  // Where the log stood when the last input step began (wait-log-new).
+  std::size_t m_inputLogMark = 0;
   int m_settleFrames = 0;
   int m_failures = 0;
   int m_stepsRun = 0;

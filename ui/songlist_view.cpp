@@ -412,6 +412,8 @@ bool CSonglistView::OnResetDevice(gfx::Device* d) {
   m_pacer.SetRefreshRate(m_surface->RefreshHz());
   m_pacer.Invalidate();
   m_renderEnabled = true;
+  // The frames from here on draw at this size (what automation can wait on).
+  Log("View: laid out for %d x %d\n", w, h);
   return true;
 }
 
@@ -637,6 +639,18 @@ void CSonglistView::SendCentreTouch() {
 }
 
 void CSonglistView::TrackKeyboard(std::uint32_t now) {
+  // A page change that hides the box being typed into (the search box when
+  // the guest goes to the queue) ends the typing: the keyboard goes at once
+  // rather than staying over the page's controls.
+  bool box_hidden = false;
+  if (CDXUTEditBox::IsTextEntryActive()) {
+    CDXUTEditBox* box = EditTarget();
+    const bool shown = box != nullptr && box->GetVisible() && box->m_pDialog != nullptr && box->m_pDialog->GetVisible();
+    if (box != nullptr && box->m_bHasFocus && !shown) {
+      CDXUTDialog::ClearFocus();
+      box_hidden = true;
+    }
+  }
   const bool entry = CDXUTEditBox::IsTextEntryActive();
   bool changed = entry != m_textEntrySeen;
   m_textEntrySeen = entry;
@@ -692,7 +706,7 @@ void CSonglistView::TrackKeyboard(std::uint32_t now) {
       m_captionsEditId = m_focusedEditId;
       FocusEditTarget();
     } else {
-      m_keyboardHideTime = now + kKeyboardHideMs;
+      m_keyboardHideTime = box_hidden ? now : now + kKeyboardHideMs;
       if (m_keyboardHideTime == 0) m_keyboardHideTime = 1;
     }
   }
@@ -701,6 +715,7 @@ void CSonglistView::TrackKeyboard(std::uint32_t now) {
     if (!CDXUTEditBox::IsTextEntryActive()) {
       m_keyboardShown = false;
       m_screen.keyboard.SetVisible(false);
+      Log("View: keyboard put away\n");
       // A composition on it ends with it.
       m_keyComposition.clear();
     }

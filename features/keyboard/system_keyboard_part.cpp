@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "platform/env.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -10,7 +11,9 @@ std::uint32_t Now() { return platform::CurrentEnv()->TimeGetTime(); }
 }  // namespace
 
 CViewSystemKeyboard::CViewSystemKeyboard(SystemKeyboardChoice choice)
-    : m_keyboard(std::move(choice)), m_worker([this] { Run(); }) {}
+    : m_keyboard(std::move(choice)),
+      m_startsProgram(!m_keyboard.touch() && !m_keyboard.choice().program.empty()),
+      m_worker([this] { Run(); }) {}
 
 CViewSystemKeyboard::~CViewSystemKeyboard() {
   {
@@ -52,9 +55,18 @@ void CViewSystemKeyboard::WaitIdle() {
 
 void CViewSystemKeyboard::Look() {
   m_lookQueued = false;
-  const bool open = m_keyboard.WindowHandle() != 0;
+  const unsigned long window = m_keyboard.WindowHandle();
+  const bool open = window != 0;
   m_open = open;
-  if (open) m_awaitingWindow = false;
+  if (open) {
+    m_awaitedPid = 0;
+    if (m_awaitingWindow.exchange(false)) Log("System keyboard: window %lx open\n", window);
+    return;
+  }
+  int pid = m_awaitedPid.load();
+  if (pid > 0 && !platform::CurrentProcessRunner()->CanTerminate(pid) && m_awaitedPid.compare_exchange_strong(pid, 0)) {
+    Log("System keyboard: process %d ended without a window\n", pid);
+  }
 }
 
 bool CViewSystemKeyboard::WindowOpen() {
@@ -72,12 +84,13 @@ bool CViewSystemKeyboard::WindowOpen() {
     if (!m_lookQueued.exchange(true)) Post([this] { Look(); });
   }
   if (open) return true;
-  return m_awaitingWindow && Now() - m_shownAt.load() < kKeyboardStartGraceMs;
+  return m_awaitingWindow && (m_awaitedPid.load() != 0 || Now() - m_shownAt.load() < kKeyboardStartGraceMs);
 }
 
 void CViewSystemKeyboard::Show() {
   m_looked = true;
   m_shownAt = Now();
+  m_awaitedPid = m_startsProgram ? -1 : 0;
   m_awaitingWindow = true;
   Post([this] {
     const unsigned long window = m_keyboard.WindowHandle();
@@ -85,13 +98,14 @@ void CViewSystemKeyboard::Show() {
     if (window != 0) {
       m_open = true;
       m_awaitingWindow = false;
+      m_awaitedPid = 0;
     }
     // The touch keyboard is asked every time (showing it twice does no
     // harm); the classic one is started only when it has no window yet.
     if (m_keyboard.touch() || window == 0) {
-      if (m_keyboard.Start() == 0 && !m_keyboard.touch() && m_keyboard.choice().unavailable.empty()) {
-        m_startFailed = true;
-      }
+      const int pid = m_keyboard.Start();
+      if (!m_keyboard.touch()) m_awaitedPid = pid > 0 ? pid : 0;
+      if (pid == 0 && !m_keyboard.touch() && m_keyboard.choice().unavailable.empty()) m_startFailed = true;
     }
   });
 }
@@ -105,6 +119,7 @@ std::string CViewSystemKeyboard::Unavailable() {
 void CViewSystemKeyboard::Close() {
   m_looked = true;
   m_awaitingWindow = false;
+  m_awaitedPid = 0;
   m_open = false;
   Post([this] {
     const unsigned long window = m_keyboard.WindowHandle();

@@ -15,9 +15,12 @@
 // WindowOpen answers at once: the first call looks (the view asks it once
 // before the screen is up), later ones give what the worker last saw and ask
 // it to look again. A keyboard just asked to show counts as open until its
-// window has been seen, for at most kKeyboardStartGraceMs: Onboard takes a
-// moment to open its window, and the view's poll would otherwise take that
-// for the customer closing it.
+// window has been seen ("System keyboard: window %lx open" is logged then):
+// Onboard takes a moment to open its window, and the view's poll would
+// otherwise take that for the customer closing it. A program started for it
+// is waited for for as long as it runs, however long a loaded machine makes
+// its start take; the touch keyboard, and a program that ended without a
+// window, for at most kKeyboardStartGraceMs from the showing.
 #pragma once
 
 #include <atomic>
@@ -55,12 +58,16 @@ class CViewSystemKeyboard : public IViewWindowsKeyboard {
   void Look();  // worker
 
   CSystemKeyboard m_keyboard;  // worker only, after construction
+  const bool m_startsProgram;  // the classic keyboard, installed
   bool m_looked = false;       // window thread
   std::atomic<bool> m_open{false};
   std::atomic<bool> m_lookQueued{false};
   std::atomic<bool> m_awaitingWindow{false};
   std::atomic<std::uint32_t> m_shownAt{0};
   std::atomic<bool> m_startFailed{false};
+  // The program started for the keyboard while its window is awaited: -1
+  // while the showing has not run yet, else its pid; 0 when none is awaited.
+  std::atomic<int> m_awaitedPid{0};
 
   std::mutex m_mu;
   std::condition_variable m_cv;

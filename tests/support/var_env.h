@@ -1,5 +1,5 @@
 // The real Env with a private set of environment variables, and optionally
-// another home folder, program folder, a fixed local time or a fixed clock, so a test can
+// another home folder, program folder, a fixed local time or a clock of its own, so a test can
 // point the client's folders and settings into its TempDir without touching
 // the process environment. Install it with platform::ScopedEnv.
 #pragma once
@@ -22,7 +22,7 @@ class VarEnv : public platform::EnvWrapper {
   std::optional<std::string> home;
   std::optional<std::string> executable_folder;
   std::optional<platform::LocalTime> local_time;
-  // A fixed TimeGetTime, which a test moves by hand.
+  // A clock that stands still unless the test moves it.
   std::optional<std::uint32_t> time_ms;
 
   std::string GetEnvVar(const std::string& name) override {

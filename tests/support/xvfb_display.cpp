@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -41,45 +44,90 @@ XvfbDisplay::XvfbDisplay(const std::string& screen_size) {
     return;
   }
   installed_ = true;
-  int fds[2];
-  if (::pipe(fds) != 0) {
-    error_ = "pipe failed";
-    return;
-  }
-  ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-  // The server picks a free display number and writes it to the pipe, so
-  // tests running side by side never race for one.
-  std::string fd_text = std::to_string(fds[1]);
-  std::vector<std::string> args = {program, "-displayfd",        fd_text,     "-screen",
-                                   "0",     screen_size + "x24", "-nolisten", "tcp"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  if (rc != 0) {
-    ::close(fds[0]);
-    error_ = "cannot start Xvfb";
-    return;
-  }
-  pid_ = pid;
+  // The display number is claimed machine-wide with the X lock file, made
+  // here with O_EXCL, before the server starts; the server is told which to
+  // use and reports on the pipe once it is ready. Left to pick a number
+  // itself (-displayfd alone), a server sees only the numbers in use in its
+  // own network namespace: runs sealed in namespaces of their own took the
+  // same number, the socket file in the shared /tmp/.X11-unix went to the
+  // last of them, and a client reaching it waited for ever on a server that
+  // never answered. Numbers from 500 up stay clear of servers that count
+  // from 0.
   std::string number;
-  struct pollfd p {
-    fds[0], POLLIN, 0
-  };
-  while (::poll(&p, 1, 20000) > 0) {
-    char c;
-    if (::read(fds[0], &c, 1) != 1) break;
-    if (c == '\n') break;
-    number += c;
+  for (int attempt = 0; attempt < 200 && number.empty(); ++attempt) {
+    const int n = 500 + static_cast<int>((static_cast<unsigned>(::getpid()) * 31u + attempt * 7u) % 500u);
+    const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+    int lock_fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+    if (lock_fd < 0) {
+      // A lock of a server that is gone (a test that was killed) is taken.
+      char text[16] = {};
+      int old = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+      const ssize_t got = old >= 0 ? ::read(old, text, sizeof text - 1) : -1;
+      if (old >= 0) ::close(old);
+      const int owner = got > 0 ? std::atoi(text) : 0;
+      if (owner <= 0 || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+      ::unlink(lock.c_str());
+      lock_fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+      if (lock_fd < 0) continue;
+    }
+    char text[16];
+    const int len = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
+    const bool written = ::write(lock_fd, text, static_cast<std::size_t>(len)) == len;
+    ::close(lock_fd);
+    if (!written) {
+      ::unlink(lock.c_str());
+      continue;
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) {
+      ::unlink(lock.c_str());
+      error_ = "pipe failed";
+      return;
+    }
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    std::string fd_text = std::to_string(fds[1]);
+    std::vector<std::string> args = {program, ":" + std::to_string(n), "-displayfd", fd_text, "-screen",
+                                     "0",     screen_size + "x24",     "-nolisten",  "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+      ::close(fds[0]);
+      ::unlink(lock.c_str());
+      error_ = "cannot start Xvfb";
+      return;
+    }
+    struct pollfd p {
+      fds[0], POLLIN, 0
+    };
+    std::string got;
+    while (::poll(&p, 1, 20000) > 0) {
+      char c;
+      if (::read(fds[0], &c, 1) != 1) break;
+      if (c == '\n') break;
+      got += c;
+    }
+    ::close(fds[0]);
+    if (got.empty()) {
+      // Not up (the number is in use in this namespace): the next one.
+      ::kill(pid, SIGTERM);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ::unlink(lock.c_str());
+      continue;
+    }
+    pid_ = pid;
+    lock_ = lock;
+    number = got;
   }
-  ::close(fds[0]);
   if (number.empty()) {
     error_ = "Xvfb gave no display";
     return;
@@ -112,6 +160,7 @@ XvfbDisplay::~XvfbDisplay() {
     int status = 0;
     ::waitpid(pid_, &status, 0);
   }
+  if (!lock_.empty()) ::unlink(lock_.c_str());
 }
 
 }  // namespace test_support

@@ -1,5 +1,5 @@
 // A private X server for tests that draw: starts Xvfb with a 1920×1080 screen
-// (or the size given, "WxH") on a display number it picks itself, points DISPLAY at it and asks Mesa for
+// (or the size given, "WxH") on a display number it claims machine-wide, points DISPLAY at it and asks Mesa for
 // its software rasteriser. The server is stopped when the object goes.
 #pragma once
 
@@ -27,6 +27,7 @@ class XvfbDisplay {
   pid_t pid_ = -1;
   bool installed_ = false;
   std::string display_, error_, suppressions_;
+  std::string lock_;  // our claim on the display number, removed with the server
 };
 
 }  // namespace test_support
