@@ -552,6 +552,8 @@ void CSonglistView::OnFrameMove(float elapsed) {
   SearchAsYouType();
   // 4.
   if (m_parts.pictures) m_parts.pictures->Poll();
+  // The phone remote's view of the room, when it is on.
+  if (m_parts.remote) m_parts.remote->FrameMove(*this);
 }
 
 CDXUTEditBox* CSonglistView::EditTarget() {
@@ -766,6 +768,8 @@ void CSonglistView::OnFrameRender(float elapsed) {
   draw(m_screen.reservePopup);
   // 7.
   if (m_parts.pictures) m_parts.pictures->DrawCallOverlays(m_sprite.get(), pictures);
+  // The phone remote's QR code (home and queue pages), under the notice.
+  if (m_parts.remote) m_parts.remote->Draw(*this, m_sprite.get(), m_overlayFonts[0].get());
   // 8. The player's notice until its deadline.
   if (CServerLink* link = m_frame->link()) {
     LinkState& st = link->state();

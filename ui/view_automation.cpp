@@ -91,6 +91,7 @@ void WriteViewState(CSonglistView& view, CJsonWriter* w) {
   w->Key("lock").Int(view.m_lock);
   w->Key("interface_language").Int(InterfaceLanguage());
   w->Key("reading_annotation").Bool(view.m_readingAnnotation);
+  if (view.parts().remote) view.parts().remote->WriteDump(w);
   w->EndObject();
 }
 
