@@ -28,10 +28,8 @@ class RemoteServiceTest : public ::testing::Test {
     room.SetCode("ABC123");
     room.SetLinkUp(true);
     room.SetSongbook(std::make_shared<const CRemoteSongbook>(Songs(), nullptr, false));
-    for (port = 23000 + (::getpid() % 2000); port < 65000; port += 7) {
-      if (service.Start("127.0.0.1", static_cast<std::uint16_t>(port), nullptr)) return;
-    }
-    FAIL() << "no port to listen on";
+    ASSERT_TRUE(service.Start("127.0.0.1", 0, nullptr)) << "no port to listen on";
+    port = service.port();
   }
   httplib::Client Client() {
     httplib::Client c("127.0.0.1", port);

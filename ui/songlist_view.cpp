@@ -435,6 +435,7 @@ void CSonglistView::OnDestroyDevice() {
   m_parts.scene->OnDestroyed();
   for (auto& f : m_overlayFonts) f.reset();
   if (m_parts.pictures) m_parts.pictures->OnDestroyed();
+  if (m_parts.remote) m_parts.remote->OnDestroyed();
   for (int i = 0; i < kScreenDialogCount; ++i) m_screen.Get(static_cast<ScreenDialog>(i)).SetLineDrawer(nullptr);
   m_lineDrawer.reset();
   m_deviceCreated = false;
@@ -769,7 +770,7 @@ void CSonglistView::OnFrameRender(float elapsed) {
   // 7.
   if (m_parts.pictures) m_parts.pictures->DrawCallOverlays(m_sprite.get(), pictures);
   // The phone remote's QR code (home and queue pages), under the notice.
-  if (m_parts.remote) m_parts.remote->Draw(*this, m_sprite.get(), m_overlayFonts[0].get());
+  if (m_parts.remote) m_parts.remote->Draw(*this, m_sprite.get());
   // 8. The player's notice until its deadline.
   if (CServerLink* link = m_frame->link()) {
     LinkState& st = link->state();

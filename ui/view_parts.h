@@ -165,8 +165,11 @@ class IViewRemote {
   // to the service when it changed.
   virtual void FrameMove(CSonglistView& view) = 0;
   // Frame render, after the call overlays: the QR code of the room's address
-  // and the address under it, on the home and queue pages.
-  virtual void Draw(CSonglistView& view, gfx::Sprite* sprite, gfx::Font* font) = 0;
+  // and the address under it, on the home and queue pages, in the screen's
+  // left margin.
+  virtual void Draw(CSonglistView& view, gfx::Sprite* sprite) = 0;
+  // The device is destroyed: the objects the part made on it go.
+  virtual void OnDestroyed() = 0;
   // A new party (the lock popup's Reset): a new room code, so phones of the
   // party before reach nothing.
   virtual void NewParty() = 0;

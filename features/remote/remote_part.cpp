@@ -1,5 +1,7 @@
 #include "features/remote/remote_part.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,36 @@ constexpr gfx::Color kUrlBackground = 0xB0000000;
 // Modules of white border around the code (the quiet zone QR readers need).
 constexpr int kQuietModules = 2;
 
+// The address under the code: at most this tall, and never below the
+// smallest size that can still be read.
+constexpr int kUrlFontLargest = 28;
+constexpr int kUrlFontSmallest = 8;
+
 std::uint32_t Now() { return platform::CurrentEnv()->TimeGetTime(); }
+
+// Where the code goes: in the screen's left margin, outside the tab bar, the
+// list and mixer panels and the transport bar (they all stand between W/12
+// and W - W/12; the language bar is in the right margin), at its bottom, so
+// it hides nothing a guest uses on any page. The margin's width gives the
+// module size: whole pixels, so a phone's camera sees sharp edges.
+struct RemoteCodePlace {
+  int module = 0;  // 0: the margin is too narrow for the code
+  int left = 0;
+  int box = 0;     // the code's side with its quiet zone
+  int bottom = 0;  // where the code and its address end
+};
+
+RemoteCodePlace PlaceRemoteCode(int width, int height, int side_modules) {
+  RemoteCodePlace p;
+  const int margin = width / 12;
+  const int pad = std::max(2, margin / 20);
+  if (side_modules <= 0) return p;
+  p.module = std::max(0, (margin - 2 * pad) / side_modules);
+  p.box = p.module * side_modules;
+  p.left = (margin - p.box) / 2;
+  p.bottom = height - pad;
+  return p;
+}
 
 class CRemotePart : public IViewRemote {
  public:
@@ -50,6 +81,7 @@ class CRemotePart : public IViewRemote {
 
   ~CRemotePart() override {
     m_service.Stop();
+    m_urlFont.reset();
     m_alive.reset();
   }
 
@@ -77,36 +109,44 @@ class CRemotePart : public IViewRemote {
     view.pacer().RedrawAt(Now() + kPublishIntervalMs);
   }
 
-  void Draw(CSonglistView& view, gfx::Sprite* sprite, gfx::Font* font) override {
+  void Draw(CSonglistView& view, gfx::Sprite* sprite) override {
     m_drawn = {};
     const int page = view.Catalogue().ActiveListState().m_pageMode;
-    if (m_url.empty() || m_qr.size == 0 || sprite == nullptr || view.device() == nullptr) return;
+    gfx::Device* device = view.device();
+    if (m_url.empty() || m_qr.size == 0 || sprite == nullptr || device == nullptr) return;
     if (page != kPageHome && page != kPageQueue) return;
-    const int width = view.device()->BackBufferWidth(), height = view.device()->BackBufferHeight();
-    const int side = m_qr.size + 2 * kQuietModules;
-    // A module of whole pixels, the code about a sixth of the screen's height,
-    // at the bottom-left corner, above the footer strip.
-    const int module = std::max(2, height / 6 / side);
-    const int box = module * side;
-    const int text_height = 22;
-    const int left = width / 64;
-    const int top = height - height / 8 - box - text_height;
-    m_drawn = {left, top, box, box + text_height};
+    const int width = device->BackBufferWidth(), height = device->BackBufferHeight();
+    const RemoteCodePlace place = PlaceRemoteCode(width, height, m_qr.size + 2 * kQuietModules);
+    if (place.module == 0) return;
+    FitUrlFont(device, place);
+    const int lines_height = m_urlFont ? 2 * m_urlLineHeight : 0;
+    const int left = place.left, box = place.box;
+    const int top = place.bottom - lines_height - box;
+    m_drawn = {left, top, box, box + lines_height};
     sprite->Begin(0);
     sprite->FillRect(gfx::Rect{left, top, left + box, top + box}, kQrLight);
     for (int y = 0; y < m_qr.size; ++y) {
       for (int x = 0; x < m_qr.size; ++x) {
         if (!m_qr.Dark(x, y)) continue;
-        const int px = left + (x + kQuietModules) * module, py = top + (y + kQuietModules) * module;
-        sprite->FillRect(gfx::Rect{px, py, px + module, py + module}, kQrDark);
+        const int px = left + (x + kQuietModules) * place.module, py = top + (y + kQuietModules) * place.module;
+        sprite->FillRect(gfx::Rect{px, py, px + place.module, py + place.module}, kQrDark);
       }
     }
-    sprite->FillRect(gfx::Rect{left, top + box, left + box, top + box + text_height}, kUrlBackground);
-    sprite->End();
-    if (font != nullptr) {
-      gfx::Rect r{left - box, top + box, left + 2 * box, top + box + text_height};
-      font->DrawText(nullptr, m_url16, &r, gfx::DT_CENTER | gfx::DT_SINGLELINE | gfx::DT_NOCLIP, kUrlColour);
+    if (lines_height > 0) {
+      sprite->FillRect(gfx::Rect{left, top + box, left + box, top + box + lines_height}, kUrlBackground);
     }
+    sprite->End();
+    if (!m_urlFont) return;
+    for (int i = 0; i < 2; ++i) {
+      gfx::Rect r{left, top + box + i * m_urlLineHeight, left + box, top + box + (i + 1) * m_urlLineHeight};
+      m_urlFont->DrawText(nullptr, m_urlLines[i], &r, gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE,
+                          kUrlColour);
+    }
+  }
+
+  void OnDestroyed() override {
+    m_urlFont.reset();
+    m_urlFontFor = {};
   }
 
   void NewParty() override {
@@ -127,6 +167,9 @@ class CRemotePart : public IViewRemote {
       Log("Remote: song %06u not reserved: the link is down\n", r.song);
       return;
     }
+    // As the kiosk's own Reserve: the queue again, so the kiosk and the
+    // phones show the new entry.
+    link->RequestQueue();
     Log("Remote: song %06u reserved from a phone\n", r.song);
     LinkState& st = link->state();
     st.notice_text = (r.singer.empty() ? std::u16string(u"A guest") : r.singer) + u" reserved " + r.title;
@@ -150,6 +193,34 @@ class CRemotePart : public IViewRemote {
     Log("Remote: songbook of %zu songs, %u ms\n", songs.size(), unsigned(Now() - started));
   }
 
+  // The font of the address: the largest whose two lines fit the code's
+  // width, made again only when the code's size or the address changes.
+  void FitUrlFont(gfx::Device* device, const RemoteCodePlace& place) {
+    const FontKey key{device, place.box, m_url};
+    if (key == m_urlFontFor) return;
+    m_urlFontFor = key;
+    m_urlFont.reset();
+    const int room = place.box - 4;
+    for (int h = std::min(kUrlFontLargest, std::max(kUrlFontSmallest, place.box / 7)); h >= kUrlFontSmallest; --h) {
+      gfx::FontDesc desc;
+      desc.height = h;
+      desc.weight = 700;
+      std::unique_ptr<gfx::Font> font = device->CreateFont(desc);
+      if (!font) return;
+      int widest = 0, tallest = 0;
+      for (const std::u16string& line : m_urlLines) {
+        const gfx::Rect r = font->CalcRect(line, gfx::Rect{0, 0, room, h}, gfx::DT_SINGLELINE);
+        widest = std::max(widest, r.Width());
+        tallest = std::max(tallest, r.Height());
+      }
+      if (widest <= room || h == kUrlFontSmallest) {
+        m_urlFont = std::move(font);
+        m_urlLineHeight = std::max(h, tallest) + 2;
+        return;
+      }
+    }
+  }
+
   void UpdateUrl(CServerLink* link) {
     std::string host;
     if (!m_listenAddress.empty() && m_listenAddress != "0.0.0.0") {
@@ -160,7 +231,11 @@ class CRemotePart : public IViewRemote {
     if (host == m_host) return;
     m_host = host;
     m_url = host.empty() ? std::string() : "http://" + host + ":" + std::to_string(m_port) + "/r/" + m_room.Code();
-    m_url16 = platform::Utf8ToUtf16(m_url);
+    // Written in two lines, the scheme left out (a browser adds it): the
+    // machine and port, then the room's path.
+    const std::size_t path = m_url.find("/r/");
+    m_urlLines[0] = m_url.empty() ? std::u16string() : platform::Utf8ToUtf16(m_url.substr(7, path - 7));
+    m_urlLines[1] = m_url.empty() ? std::u16string() : platform::Utf8ToUtf16(m_url.substr(path));
     m_qr = m_url.empty() ? QrModules{} : MakeQrModules(m_url);
   }
 
@@ -180,8 +255,17 @@ class CRemotePart : public IViewRemote {
   std::size_t m_songbookSize = 0;
   std::string m_host;
   std::string m_url;
-  std::u16string m_url16;
+  std::u16string m_urlLines[2];
   QrModules m_qr;
+  struct FontKey {
+    gfx::Device* device = nullptr;
+    int box = 0;
+    std::string url;
+    bool operator==(const FontKey&) const = default;
+  };
+  FontKey m_urlFontFor;
+  std::unique_ptr<gfx::Font> m_urlFont;
+  int m_urlLineHeight = 0;
   Drawn m_drawn;
 };
 

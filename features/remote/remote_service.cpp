@@ -78,7 +78,14 @@ bool CRemoteService::Start(const std::string& address, std::uint16_t port, std::
   const std::string host = address.empty() ? std::string("0.0.0.0") : address;
   bool bound = false;
   try {
-    bound = http.bind_to_port(host.c_str(), port);
+    if (port == 0) {
+      const int any = http.bind_to_any_port(host.c_str());
+      bound = any > 0;
+      m_port = bound ? static_cast<std::uint16_t>(any) : 0;
+    } else {
+      bound = http.bind_to_port(host.c_str(), port);
+      m_port = port;
+    }
   } catch (...) {
     bound = false;
   }
@@ -103,4 +110,5 @@ void CRemoteService::Stop() {
   m_server->http.stop();
   if (m_thread.joinable()) m_thread.join();
   m_server.reset();
+  m_port = 0;
 }

@@ -21,10 +21,12 @@ class CRemoteService {
   CRemoteService(const CRemoteService&) = delete;
   CRemoteService& operator=(const CRemoteService&) = delete;
 
-  // Listens on address ("" or "0.0.0.0": every address) and port; false,
-  // with *why said, when it cannot.
+  // Listens on address ("" or "0.0.0.0": every address) and port (0: one
+  // the system picks); false, with *why said, when it cannot.
   bool Start(const std::string& address, std::uint16_t port, std::string* why);
   void Stop();
+  // The port listened on; 0 when stopped.
+  std::uint16_t port() const { return m_port; }
 
  private:
   struct Server;
@@ -32,4 +34,5 @@ class CRemoteService {
   RemoteReserveSink m_reserve;
   std::unique_ptr<Server> m_server;
   std::thread m_thread;
+  std::uint16_t m_port = 0;
 };
