@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -94,8 +95,7 @@ class RemoteE2eTest : public ::testing::Test {
     const std::string path = room + "/" + name + ".txt";
     platform::DefaultEnv()->WriteFileAtomic(path, script);
     return platform::DefaultProcessRunner()->Start(test_support::CuepadClientArgv(
-        room,
-        {"--headless", "--automation", path, "-iFreshen", "-IP:127.0.0.1", "--size", size, "--answer", "no"}));
+        room, {"--headless", "--automation", path, "-iFreshen", "-IP:127.0.0.1", "--size", size, "--answer", "no"}));
   }
 
   // Waits for a started client to end; its exit code, the output and log
@@ -233,6 +233,91 @@ TEST_F(RemoteE2eTest, TheCodeStandsInTheLeftMarginOverNoControlAndReadsAsItsAddr
       }
     }
   }
+}
+
+// The reservations in the player's record, as "song/pitch/tempo/customer".
+std::vector<std::string> Reservations(const std::string& record) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < record.size();) {
+    const std::size_t end = std::min(record.find('\n', at), record.size());
+    const Json line = Parse(record.substr(at, end - at));
+    at = end + 1;
+    if (!line.is_object() || !line.contains("name") || line["name"] != "PKT_RESERVE") continue;
+    out.push_back(std::to_string(line["song"].get<int>()) + "/" + std::to_string(line["pitch"].get<int>()) + "/" +
+                  std::to_string(line["tempo"].get<int>()) + "/" + line["customer"].get<std::string>());
+  }
+  return out;
+}
+
+httplib::Result Post(const std::string& url, const std::string& path, const std::string& body) {
+  httplib::Client c(url.substr(0, url.find("/r/")));
+  c.set_connection_timeout(10, 0);
+  c.set_read_timeout(10, 0);
+  return c.Post((url.substr(url.find("/r/")) + path).c_str(), body, "application/json");
+}
+
+httplib::Result Get(const std::string& url, const std::string& path) {
+  httplib::Client c(url.substr(0, url.find("/r/")));
+  c.set_connection_timeout(10, 0);
+  c.set_read_timeout(10, 0);
+  return c.Get((url.substr(url.find("/r/")) + path).c_str());
+}
+
+TEST_F(RemoteE2eTest, AReservationFromAPhoneReachesThePlayerAndTheNoticeAndResetShutsTheOldCodeOut) {
+  const std::string r = room + "/";
+  std::string script = kReady;
+  script += "dump " + r + "before.json\n";
+  script += "wait-file " + r + "go-reserve 60000\n";
+  script += "wait-log \"Remote: song 000123 reserved from a phone\" 30000\n";
+  script += "wait-log \"queue page shows 1 reservations\" 30000\nwait 300\n";
+  script += "dump " + r + "reserved.json\nscreenshot " + kOutput + "/notice.png\n";
+  script += "hold tab-bar " + std::to_string(IDC_TAB_HOME) + "\nwait-log \"Lock popup open\" 30000\nwait 300\n";
+  script += "tap lock-popup " + std::to_string(IDC_LOCK_RESET) + "\n";
+  script += "wait-log \"Remote: a new party, a new room code\" 10000\nwait 300\n";
+  script += "dump " + r + "reset.json\n";
+  script += "wait-file " + r + "go-end 60000\n";
+  auto client = Start("window-thread", script);
+  ASSERT_NE(client, nullptr);
+
+  ASSERT_TRUE(WaitForFile(r + "before.json", kClientTimeoutMs));
+  const std::string url = RemoteUrl(Read(r + "before.json"));
+  ASSERT_EQ(url.rfind("http://127.0.0.1:" + std::to_string(remote_port) + "/r/", 0), 0u) << url;
+  auto res = Post(url, "/api/reserve", R"({"song":123,"singer":"Ann","pitch":2,"tempo":-1})");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 202) << res->body;
+  Go("go-reserve");
+
+  ASSERT_TRUE(WaitForFile(r + "reset.json", kClientTimeoutMs)) << Read(room + "/data/cuepad.log");
+  const std::string new_url = RemoteUrl(Read(r + "reset.json"));
+  EXPECT_NE(new_url, url);
+  EXPECT_EQ(new_url.substr(0, new_url.find("/r/")), url.substr(0, url.find("/r/")));
+  for (const char* path : {"", "/api/state", "/api/search?q=love"}) {
+    auto old = Get(url, path);
+    ASSERT_TRUE(old) << path;
+    EXPECT_EQ(old->status, 403) << path;
+    auto now = Get(new_url, path);
+    ASSERT_TRUE(now) << path;
+    EXPECT_EQ(now->status, 200) << path;
+  }
+  auto refused = Post(url, "/api/reserve", R"({"song":456,"singer":"Bob"})");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 403);
+  Go("go-end");
+  std::string why;
+  ASSERT_EQ(Finish(client.get(), &why), 0) << why;
+  ASSERT_NE(why.find("steps, 0 failed"), std::string::npos) << why;
+
+  // The player got the phone's reservation with its name, pitch and tempo,
+  // and nothing from the old code after the reset.
+  EXPECT_EQ(Reservations(Read(Record())), std::vector<std::string>{"123/2/-1/Ann"});
+  // The kiosk says so, and its queue page shows the song with the singer.
+  const std::string reserved = Read(r + "reserved.json");
+  EXPECT_EQ(ViewOf(reserved)["notice"].get<std::string>(), "Ann reserved My Love");
+  EXPECT_NE(
+      test_support::CaptionOf(test_support::ControlOf(reserved, "list-panel", IDC_LIST_ROW_TITLE)).find("My Love"),
+      std::string::npos);
+  // The reset emptied the queue and took the kiosk home.
+  EXPECT_EQ(ViewOf(Read(r + "reset.json"))["page_mode"].get<int>(), -1);
 }
 
 }  // namespace
