@@ -320,4 +320,46 @@ TEST_F(RemoteE2eTest, AReservationFromAPhoneReachesThePlayerAndTheNoticeAndReset
   EXPECT_EQ(ViewOf(Read(r + "reset.json"))["page_mode"].get<int>(), -1);
 }
 
+TEST_F(RemoteE2eTest, APhoneInHeadlessChromiumReservesThroughTheAddressInTheCode) {
+  platform::Env* env = platform::DefaultEnv();
+  for (const char* program : {"/usr/bin/chromium", "/usr/bin/chromedriver", "/usr/bin/zbarimg", "/usr/bin/python3"}) {
+    if (!env->Exists(program)) GTEST_SKIP() << program << " is not installed";
+  }
+  const std::string shots = kOutput + "/phone";
+  ASSERT_TRUE(env->CreateFolder(shots));
+  const std::string r = room + "/";
+  std::string script = kReady;
+  script += "screenshot " + r + "kiosk.png\n";
+  script += "wait-file " + r + "go-end 300000\n";
+  script += "wait-log \"queue page shows 1 reservations\" 30000\nwait 300\n";
+  script += "screenshot " + kOutput + "/phone-reserved-kiosk.png\n";
+  auto client = Start("phone", script);
+  ASSERT_NE(client, nullptr);
+  // Line 4 begins once the screenshot of line 3 is written; the code is read
+  // from it the way a phone's camera reads it.
+  ASSERT_TRUE(test_support::WaitForClientLog(room, "Automation: line 4:", kClientTimeoutMs))
+      << Read(room + "/data/cuepad.log");
+  const std::string url = ReadQr(r + "kiosk.png");
+  ASSERT_EQ(url.rfind("http://127.0.0.1:" + std::to_string(remote_port) + "/r/", 0), 0u) << url;
+
+  auto browser = platform::DefaultProcessRunner()->Start({"/usr/bin/python3",
+                                                          std::string(CUEPAD_SOURCE_DIR) + "/tests/remote_phone.py",
+                                                          url, shots, "love", "123", "Ann"});
+  ASSERT_NE(browser, nullptr);
+  std::string said;
+  const int browser_code = test_support::FinishChild(browser.get(), &said, 600000);
+  if (browser_code < 0) browser->Kill();
+  Go("go-end");
+  std::string why;
+  const int client_code = Finish(client.get(), &why);
+  if (browser_code == 77) GTEST_SKIP() << "selenium or the browser is missing";
+  ASSERT_EQ(browser_code, 0) << said;
+  ASSERT_EQ(client_code, 0) << why;
+  EXPECT_NE(why.find("steps, 0 failed"), std::string::npos) << why;
+
+  // The player got the phone's reservation, and only that one: the
+  // over-sized body and the wrong code reached nothing.
+  EXPECT_EQ(Reservations(Read(Record())), std::vector<std::string>{"123/2/-1/Ann"});
+}
+
 }  // namespace

@@ -1,7 +1,10 @@
 #include "features/remote/remote_page.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
+
+#include "features/remote/remote_api.h"
 
 namespace {
 
@@ -81,27 +84,37 @@ constexpr std::string_view kPage = R"HTML(<!DOCTYPE html>
 <meta name="viewport" content="width=device-width,initial-scale=1">
 <title>{{title}}</title>
 <style>
-*{box-sizing:border-box}body{margin:0;font:16px/1.35 sans-serif;background:#101522;color:#eef}
+*{box-sizing:border-box}html{-webkit-text-size-adjust:100%}
+body{margin:0;font:16px/1.35 sans-serif;background:#101522;color:#eef;overflow-x:hidden}
 header{position:sticky;top:0;background:#1b2440;padding:8px;box-shadow:0 2px 6px #0008;z-index:2}
-h1{font-size:18px;margin:0 0 6px}h2{font-size:16px;margin:12px 8px 4px}
-input,select,button{font:inherit;border-radius:8px;border:1px solid #456;padding:8px;background:#fff;color:#111}
-#search{width:100%}.row{display:flex;gap:6px;margin-top:6px;align-items:center;flex-wrap:wrap}
-#singer{flex:1 1 120px;min-width:0}label{font-size:14px}
-#link{display:none;background:#a22;color:#fff;padding:8px;margin-top:6px;border-radius:8px}
-#note{min-height:1.3em;color:#8f8;margin-top:4px}
+h1{font-size:16px;margin:0 0 6px;color:#9ab}h2{font-size:16px;margin:12px 8px 4px}
+input,select,button{font:inherit;border-radius:8px;border:1px solid #456;min-height:48px;padding:0 10px;
+background:#fff;color:#111;min-width:0}
+#search{width:100%}.row{display:flex;gap:8px;margin-top:8px}.row>*{flex:1 1 0}
+.steps{display:grid;grid-template-columns:1fr 1fr;gap:8px;margin-top:8px}
+.step{display:grid;grid-template-columns:48px 1fr 48px;align-items:center;background:#101522;border-radius:8px}
+.step .l{grid-column:1/4;font-size:13px;color:#9ab;padding:2px 6px 0}
+.step output{text-align:center;font-weight:bold}
+.step button{padding:0;font-size:22px;background:#2d3a63;color:#fff;border:0}
+#link{display:none;background:#a22;color:#fff;padding:8px;margin-top:8px;border-radius:8px}
+#note{min-height:1.3em;color:#8f8;margin-top:4px;overflow-wrap:anywhere}
 .song{display:flex;align-items:center;gap:8px;padding:8px;border-bottom:1px solid #2a3350}
 .song .t{flex:1;min-width:0;overflow-wrap:anywhere}.song .a{display:block;color:#9ab;font-size:14px}
-.song .n{color:#789;font-size:12px;width:52px;flex:none}
-button.reserve{background:#3a7;color:#fff;border:0;flex:none;min-height:40px}
+.song .n{display:block;color:#789;font-size:12px}
+button.reserve{background:#3a7;color:#fff;border:0;flex:none;padding:0 16px}
 button.reserve:disabled{background:#555}.empty{color:#789;padding:8px}
 </style></head><body>
 <header><h1>{{title}}</h1>
-<input id="search" type="search" autocomplete="off" placeholder="{{search}}">
-<div class="row"><select id="lang"><option value="">{{all_languages}}</option></select>
-<input id="singer" maxlength="20" placeholder="{{singer}}"></div>
-<div class="row"><label>{{pitch}} <select id="pitch"></select></label>
-<label>{{tempo}} <select id="tempo"></select></label></div>
-<div id="link">{{link_down}}</div><div id="note"></div></header>
+<input id="search" type="search" autocomplete="off" enterkeyhint="search" placeholder="{{search}}">
+<div class="row"><select id="lang" aria-label="{{all_languages}}"><option value="">{{all_languages}}</option></select>
+<input id="singer" maxlength="20" autocomplete="nickname" placeholder="{{singer}}" aria-label="{{singer}}"></div>
+<div class="steps"><div class="step"><span class="l">{{pitch}}</span>
+<button type="button" id="pitch-down" aria-label="{{pitch}} -">&minus;</button><output id="pitch">0</output>
+<button type="button" id="pitch-up" aria-label="{{pitch}} +">+</button></div>
+<div class="step"><span class="l">{{tempo}}</span>
+<button type="button" id="tempo-down" aria-label="{{tempo}} -">&minus;</button><output id="tempo">0</output>
+<button type="button" id="tempo-up" aria-label="{{tempo}} +">+</button></div></div>
+<div id="link">{{link_down}}</div><div id="note" role="status"></div></header>
 <main><div id="results"></div><h2>{{queue}}</h2><div id="queue"></div></main>
 <script>
 "use strict";
@@ -110,15 +123,18 @@ failed:"{{failed}}",many:"{{too_many}}",name:"{{name_needed}}"};
 const base=location.pathname.replace(/\/+$/,"")+"/api/";
 const $=id=>document.getElementById(id);
 let linkUp=false,searchSeq=0,timer=0,langs="";
-function steps(sel,n){for(let i=-n;i<=n;i++){const o=document.createElement("option");o.value=i;o.textContent=(i>0?"+":"")+i;if(i===0)o.selected=true;sel.appendChild(o);}}
-steps($("pitch"),6);steps($("tempo"),10);
+const shift={pitch:0,tempo:0};
+function stepper(name,n){const show=()=>{$(name).textContent=(shift[name]>0?"+":"")+shift[name];};
+$(name+"-down").addEventListener("click",()=>{shift[name]=Math.max(-n,shift[name]-1);show();});
+$(name+"-up").addEventListener("click",()=>{shift[name]=Math.min(n,shift[name]+1);show();});show();}
+stepper("pitch",{{pitch_steps}});stepper("tempo",{{tempo_steps}});
 $("singer").value=localStorage.getItem("cuepad.singer")||"";
 $("singer").addEventListener("input",()=>localStorage.setItem("cuepad.singer",$("singer").value));
 function songRow(s,withButton){const d=document.createElement("div");d.className="song";d.dataset.song=String(Number(s.song));
-const n=document.createElement("span");n.className="n";n.textContent=s.song;
 const t=document.createElement("span");t.className="t";t.textContent=s.title;
 const a=document.createElement("span");a.className="a";a.textContent=s.artist+(s.singer?" \u00b7 "+s.singer:"");t.appendChild(a);
-d.appendChild(n);d.appendChild(t);
+const n=document.createElement("span");n.className="n";n.textContent=s.song;t.appendChild(n);
+d.appendChild(t);
 if(withButton){const b=document.createElement("button");b.className="reserve";b.textContent=T.reserve;b.disabled=!linkUp;
 b.addEventListener("click",()=>reserve(s,b));d.appendChild(b);}
 return d;}
@@ -135,7 +151,7 @@ $("lang").addEventListener("change",search);
 async function reserve(s,b){const singer=$("singer").value.trim();if(!singer){note(T.name,true);$("singer").focus();return;}
 b.disabled=true;
 try{const r=await fetch(base+"reserve",{method:"POST",headers:{"Content-Type":"application/json"},
-body:JSON.stringify({song:Number(s.song),singer:singer,pitch:Number($("pitch").value),tempo:Number($("tempo").value)})});
+body:JSON.stringify({song:Number(s.song),singer:singer,pitch:shift.pitch,tempo:shift.tempo})});
 if(r.status===202){note(T.reserved+s.title,false);setTimeout(poll,400);}
 else if(r.status===429)note(T.many,true);else{note(T.failed,true);poll();}
 }catch(e){note(T.failed,true);}b.disabled=!linkUp;}
@@ -187,6 +203,7 @@ RemotePageLanguage PageLanguageOf(std::string_view accept_language) {
 
 std::string RemotePageHtml(RemotePageLanguage language) {
   const PageTexts& t = kTexts[static_cast<int>(language)];
+  const std::string pitch_steps = std::to_string(kRemotePitchSteps), tempo_steps = std::to_string(kRemoteTempoSteps);
   return Fill(kPage, {{"lang", t.lang},
                       {"title", t.title},
                       {"search", t.search},
@@ -194,6 +211,8 @@ std::string RemotePageHtml(RemotePageLanguage language) {
                       {"singer", t.singer},
                       {"pitch", t.pitch},
                       {"tempo", t.tempo},
+                      {"pitch_steps", pitch_steps},
+                      {"tempo_steps", tempo_steps},
                       {"reserve", t.reserve},
                       {"queue", t.queue},
                       {"queue_empty", t.queue_empty},
