@@ -450,7 +450,9 @@ bool CSonglistView::ProcessInput(std::uint32_t now) {
   gfx::InputEvent e;
   while (m_surface->PollInput(&e)) events.push_back(e);
   // Injected input takes the window's way: press-and-hold turns a still
-  // press into a right press.
+  // press into a right press. A hold that is due fires before a release
+  // that comes in the same turn, as it would have between two turns.
+  if (!m_injected.empty()) m_injectedHold.Tick(now, &events);
   while (!m_injected.empty()) {
     gfx::InputEvent in = m_injected.front();
     m_injected.pop_front();
@@ -510,7 +512,11 @@ void CSonglistView::FrameRender() {
     d->Present();
     m_pacer.FrameDrawn(now, d->UnchangedPresents() == unchanged);
   }
-  AdvanceAutomation(now);
+  // The time after the frame, not before it: on a loaded machine a frame can
+  // take a good part of a second, and a step timed from its start (a hold
+  // above all) would be cut short by that much. Every call reads the clock
+  // when it is made, so the runner never sees time go back.
+  AdvanceAutomation(Now());
 }
 
 void CSonglistView::SetAutomation(std::unique_ptr<CAutomationRunner> runner,

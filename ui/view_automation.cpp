@@ -48,6 +48,8 @@ bool CViewAutomationTarget::ControlCentre(const std::string& dialog_name, int id
 
 void CViewAutomationTarget::Inject(const gfx::InputEvent& e) { m_view->InjectInput(e); }
 
+void CViewAutomationTarget::Clock(std::uint32_t* now) { *now = platform::CurrentEnv()->TimeGetTime(); }
+
 namespace {
 
 // The wait window as a dialog of one static: its text.
