@@ -94,6 +94,11 @@ inline constexpr IntSetting kHideCursor{kSettingsSection, "HideCursor", 0};
 // The cap of cuepad.log in KB (base/log.h); below 4 counts as 4. At the cap
 // the log goes on in a new file, the full one kept as cuepad.log.1.
 inline constexpr IntSetting kLogMaxKB{kSettingsSection, "LogMaxKB", 10240};
+// The phone remote (features/remote): the TCP port its web service listens
+// on, 0 (or missing) for off; the address it listens on, empty for every
+// address of the machine. A named address is also the one the QR code shows.
+inline constexpr IntSetting kRemotePort{kSettingsSection, "RemotePort", 0};
+inline constexpr StringSetting kRemoteAddress{kSettingsSection, "RemoteAddress", u""};
 }  // namespace settings
 
 // The keys of Quillon.ini, section [Quillon]; read through UpdateServerName(),

@@ -3,12 +3,13 @@
 #include <memory>
 
 #include "features/gui_event_handler.h"
-#include "features/keyboard/keyboard_parts.h"
 #include "features/helpers/mixer_page_window.h"
-#include "features/pages/page_parts.h"
-#include "features/room/picture_channel.h"
-#include "features/mixer/player_part.h"
 #include "features/helpers/recorder_status.h"
+#include "features/keyboard/keyboard_parts.h"
+#include "features/mixer/player_part.h"
+#include "features/pages/page_parts.h"
+#include "features/remote/remote_part.h"
+#include "features/room/picture_channel.h"
 #include "features/room/room_scene.h"
 
 ViewParts MakeFeatureViewParts(CMainFrame* frame) {
@@ -20,6 +21,7 @@ ViewParts MakeFeatureViewParts(CMainFrame* frame) {
   AddKeyboardParts(&parts);
   AddPageParts(&parts);
   parts.events = std::make_unique<CGuiEventHandler>();
+  parts.remote = MakeRemotePart(frame);
   return parts;
 }
 

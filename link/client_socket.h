@@ -34,6 +34,8 @@ class ILinkSocket {
   virtual bool Send(std::string_view bytes) = 0;
   virtual void ShutdownSend() = 0;
   virtual void Close() = 0;
+  // This end's address of a connected socket; empty otherwise.
+  virtual std::string LocalAddress() const { return {}; }
 };
 
 using LinkSocketFactory = std::function<std::unique_ptr<ILinkSocket>(ILinkSocketOwner* owner)>;
@@ -48,6 +50,7 @@ class CClientSocket : public ILinkSocket, private platform::AsyncTcpSocketEvents
   bool Send(std::string_view bytes) override;
   void ShutdownSend() override;
   void Close() override;
+  std::string LocalAddress() const override { return m_connected != 0 ? m_socket.local_address() : std::string(); }
 
   int connected() const { return m_connected; }
   const std::string& peer_address() const { return m_peerAddress; }

@@ -156,6 +156,11 @@ class CServerLink : public ILinkSocketOwner, public IFavouritesLink {
   const LinkState& state() const { return m_state; }
   CPlayerHttp& http() { return m_http; }
   ILinkSocket* socket() { return m_socket.get(); }
+  // The machine's address on the network the link reaches the player
+  // through (the link socket's own end); empty while the link is down.
+  std::string LocalAddress() const {
+    return m_socket && m_state.link_up != 0 ? m_socket->LocalAddress() : std::string();
+  }
   LinkViewState& view() { return *m_view; }
   platform::WindowLoop& loop() { return *m_loop; }
 

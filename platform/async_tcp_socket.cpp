@@ -34,6 +34,7 @@ struct AsyncTcpSocket::State : std::enable_shared_from_this<AsyncTcpSocket::Stat
   bool close_reported = false;
   std::string peer_address;
   std::uint16_t peer_port = 0;
+  std::string local_address;
   std::vector<char> buffer = std::vector<char>(kReadBufferSize);
   std::deque<std::string> out;
   bool writing = false;
@@ -45,6 +46,7 @@ struct AsyncTcpSocket::State : std::enable_shared_from_this<AsyncTcpSocket::Stat
     connected = false;
     peer_address.clear();
     peer_port = 0;
+    local_address.clear();
     out.clear();
     writing = false;
   }
@@ -63,6 +65,8 @@ struct AsyncTcpSocket::State : std::enable_shared_from_this<AsyncTcpSocket::Stat
         connected = true;
         peer_address = peer.address().to_string(ec);
         peer_port = peer.port();
+        const auto local = socket.local_endpoint(ec);
+        if (!ec) local_address = local.address().to_string(ec);
         // Requests are small and each waits for its answer: they go out at
         // once instead of waiting for the acknowledgement of the last one.
         socket.set_option(asio::ip::tcp::no_delay(true), ec);
@@ -218,5 +222,6 @@ void AsyncTcpSocket::Close() { state_->CloseSocket(); }
 bool AsyncTcpSocket::connected() const { return state_->connected; }
 std::string AsyncTcpSocket::peer_address() const { return state_->peer_address; }
 std::uint16_t AsyncTcpSocket::peer_port() const { return state_->peer_port; }
+std::string AsyncTcpSocket::local_address() const { return state_->local_address; }
 
 }  // namespace platform

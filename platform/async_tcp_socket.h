@@ -74,6 +74,9 @@ class AsyncTcpSocket {
   // Filled on a successful connect; empty / 0 otherwise.
   std::string peer_address() const;
   std::uint16_t peer_port() const;
+  // This end's address of the connection (getsockname): the machine's
+  // address on the network that reaches the peer. Empty when not connected.
+  std::string local_address() const;
 
  private:
   ConnectStart FailLater(int error_code, int* error);

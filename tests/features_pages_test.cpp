@@ -564,7 +564,7 @@ TEST_F(PagesTest, DumpCarriesThePageStateAndTheWaitWindow) {
             "{\"page_mode\":1,\"active_state\":0,\"scroll\":10,\"line_count\":25,\"base_offset\":0,"
             "\"selected_row\":-1,\"selected_index\":0,\"history_depth\":0,\"group_key\":\"\",\"title_text\":"
             "\"Title\",\"edit_target\":18,\"keyboard_mode\":1,\"lock\":0,\"interface_language\":0,"
-            "\"reading_annotation\":false}");
+            "\"reading_annotation\":false,\"notice\":\"\"}");
   const std::string path = sandbox.dir().Join("dump.json");
   CViewAutomationTarget target(view);
   std::string why;

@@ -152,6 +152,34 @@ TEST(AutomationRunnerTest, InputSettlesWaitsTakeTheirTimeAndFailuresGoOn) {
   EXPECT_TRUE(runner.Finished());
 }
 
+// A screenshot can take most of a second of the turn it runs in: the hold
+// after it is timed from when its press really goes down, so it is held the
+// whole hold, not what the screenshot left of it.
+TEST(AutomationRunnerTest, AStepAfterASlowOneIsTimedFromItsRealStart) {
+  struct SlowShots : FakeTarget {
+    bool Screenshot(const std::string&, std::string*) override {
+      clock += 700;
+      return true;
+    }
+    void Clock(std::uint32_t* now) override { *now = clock; }
+    std::uint32_t clock = 1000;
+  } target;
+  std::vector<AutomationStep> steps;
+  std::string error;
+  ASSERT_TRUE(ParseAutomationScript("screenshot x.png\nhold tab-bar 4\n", &steps, &error)) << error;
+  CAutomationRunner runner(std::move(steps), &target);
+  EXPECT_TRUE(runner.Advance(1000));  // the shot, then the press, 700 ms later
+  ASSERT_FALSE(target.events.empty());
+  EXPECT_EQ(target.events.back().type, gfx::InputType::kMouseDown);
+  const std::uint32_t pressed = 1700;
+  target.clock = pressed + gfx::PressHoldDetector::kHoldMs + kHoldExtraMs - 1;
+  EXPECT_TRUE(runner.Advance(target.clock));
+  EXPECT_EQ(target.events.back().type, gfx::InputType::kMouseDown) << "released before the whole hold";
+  target.clock = pressed + gfx::PressHoldDetector::kHoldMs + kHoldExtraMs;
+  EXPECT_FALSE(runner.Advance(target.clock));
+  EXPECT_EQ(target.events.back().type, gfx::InputType::kMouseUp);
+}
+
 // Another program's go-ahead: the step waits for the file, then leaves the
 // window's input its frames before the next step looks; a file that never
 // comes fails the step and the script goes on.

@@ -237,6 +237,9 @@ bool CAutomationRunner::Advance(std::uint32_t now) {
     }
     const AutomationStep& step = m_steps[m_next];
     if (!m_started) {
+      // A step that follows a slow one in the same turn (a screenshot can
+      // take most of a second) starts at the time it really starts.
+      m_target->Clock(&now);
       m_started = true;
       m_stepStart = now;
       ++m_stepsRun;

@@ -106,6 +106,9 @@ class IAutomationTarget {
   virtual bool Screenshot(const std::string& path, std::string* why) = 0;
   // The log as written so far.
   virtual std::string LogText() = 0;
+  // Sets *now to the clock as it is at the call, for a target whose clock
+  // goes on while a step runs; leaves it as given otherwise.
+  virtual void Clock(std::uint32_t* now) { (void)now; }
 };
 
 class CAutomationRunner {

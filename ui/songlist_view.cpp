@@ -438,6 +438,7 @@ void CSonglistView::OnDestroyDevice() {
   m_parts.scene->OnDestroyed();
   for (auto& f : m_overlayFonts) f.reset();
   if (m_parts.pictures) m_parts.pictures->OnDestroyed();
+  if (m_parts.remote) m_parts.remote->OnDestroyed();
   for (int i = 0; i < kScreenDialogCount; ++i) m_screen.Get(static_cast<ScreenDialog>(i)).SetLineDrawer(nullptr);
   m_lineDrawer.reset();
   m_deviceCreated = false;
@@ -452,7 +453,9 @@ bool CSonglistView::ProcessInput(std::uint32_t now) {
   gfx::InputEvent e;
   while (m_surface->PollInput(&e)) events.push_back(e);
   // Injected input takes the window's way: press-and-hold turns a still
-  // press into a right press.
+  // press into a right press. A hold that is due fires before a release
+  // that comes in the same turn, as it would have between two turns.
+  if (!m_injected.empty()) m_injectedHold.Tick(now, &events);
   while (!m_injected.empty()) {
     gfx::InputEvent in = m_injected.front();
     m_injected.pop_front();
@@ -512,7 +515,11 @@ void CSonglistView::FrameRender() {
     d->Present();
     m_pacer.FrameDrawn(now, d->UnchangedPresents() == unchanged);
   }
-  AdvanceAutomation(now);
+  // The time after the frame, not before it: on a loaded machine a frame can
+  // take a good part of a second, and a step timed from its start (a hold
+  // above all) would be cut short by that much. Every call reads the clock
+  // when it is made, so the runner never sees time go back.
+  AdvanceAutomation(Now());
 }
 
 void CSonglistView::SetAutomation(std::unique_ptr<CAutomationRunner> runner,
@@ -556,6 +563,8 @@ void CSonglistView::OnFrameMove(float elapsed) {
   // 4.
   if (m_parts.pictures) m_parts.pictures->Poll();
   KeepLockPopupAboveMixerPage();
+  // The phone remote's view of the room, when it is on.
+  if (m_parts.remote) m_parts.remote->FrameMove(*this);
 }
 
 void CSonglistView::KeepLockPopupAboveMixerPage() {
@@ -838,6 +847,8 @@ void CSonglistView::OnFrameRender(float elapsed) {
   draw(m_screen.reservePopup);
   // 7.
   if (m_parts.pictures) m_parts.pictures->DrawCallOverlays(m_sprite.get(), pictures);
+  // The phone remote's QR code (home and queue pages), under the notice.
+  if (m_parts.remote) m_parts.remote->Draw(*this, m_sprite.get());
   // 8. The player's notice until its deadline.
   if (CServerLink* link = m_frame->link()) {
     LinkState& st = link->state();

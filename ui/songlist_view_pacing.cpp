@@ -27,8 +27,9 @@ void CSonglistView::IdleTurn(unsigned) {
     FrameRender();
     return;
   }
-  // A script's next step waits for the frame that shows its last one.
-  if (!m_pacer.Waiting()) AdvanceAutomation(now);
+  // A script's next step waits for the frame that shows its last one. Its
+  // clock is read now, as after a frame: the steps see time only go on.
+  if (!m_pacer.Waiting()) AdvanceAutomation(platform::CurrentEnv()->TimeGetTime());
 }
 
 bool CSonglistView::Animating() {

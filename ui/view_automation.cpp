@@ -4,7 +4,9 @@
 
 #include "base/folders.h"
 #include "base/log.h"
+#include "link/server_link.h"
 #include "platform/env.h"
+#include "shell/mainframe.h"
 #include "ui/captions.h"
 #include "ui/screen_dump.h"
 #include "ui/songlist_view.h"
@@ -45,6 +47,8 @@ bool CViewAutomationTarget::ControlCentre(const std::string& dialog_name, int id
 }
 
 void CViewAutomationTarget::Inject(const gfx::InputEvent& e) { m_view->InjectInput(e); }
+
+void CViewAutomationTarget::Clock(std::uint32_t* now) { *now = platform::CurrentEnv()->TimeGetTime(); }
 
 namespace {
 
@@ -91,6 +95,17 @@ void WriteViewState(CSonglistView& view, CJsonWriter* w) {
   w->Key("lock").Int(view.m_lock);
   w->Key("interface_language").Int(InterfaceLanguage());
   w->Key("reading_annotation").Bool(view.m_readingAnnotation);
+  // The player's notice while it shows; empty otherwise.
+  std::u16string_view notice;
+  if (CServerLink* link = view.frame() ? view.frame()->link() : nullptr) {
+    const LinkState& ls = link->state();
+    if (ls.notice_deadline != 0 &&
+        static_cast<std::int32_t>(ls.notice_deadline - platform::CurrentEnv()->TimeGetTime()) > 0) {
+      notice = ls.notice_text;
+    }
+  }
+  w->Key("notice").String(notice);
+  if (view.parts().remote) view.parts().remote->WriteDump(w);
   w->EndObject();
 }
 

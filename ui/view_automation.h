@@ -20,6 +20,7 @@ class CViewAutomationTarget : public IAutomationTarget {
   bool Dump(const std::string& path, std::string* why) override;
   bool Screenshot(const std::string& path, std::string* why) override;
   std::string LogText() override;
+  void Clock(std::uint32_t* now) override;
 
  private:
   CSonglistView* m_view;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "base/json_writer.h"
 #include "ui/gfx/device.h"
 #include "ui/gfx/input_event.h"
 
@@ -157,6 +158,30 @@ class IViewRecorder {
   virtual std::size_t RecorderCount() const { return 0; }
 };
 
+// The phone remote of the room (off unless the venue turns it on: then the
+// part exists, else ViewParts::remote stays null; it has no "not built"
+// form). Its web service runs on a thread of its own; these calls are the
+// window thread's side.
+class IViewRemote {
+ public:
+  virtual ~IViewRemote() = default;
+  // Every frame move: what the phones read (link, queue, catalogue) handed
+  // to the service when it changed.
+  virtual void FrameMove(CSonglistView& view) = 0;
+  // Frame render, after the call overlays: the QR code of the room's address
+  // and the address under it, on the home and queue pages, in the screen's
+  // left margin.
+  virtual void Draw(CSonglistView& view, gfx::Sprite* sprite) = 0;
+  // The device is destroyed: the objects the part made on it go.
+  virtual void OnDestroyed() = 0;
+  // A new party (the lock popup's Reset): a new room code, so phones of the
+  // party before reach nothing.
+  virtual void NewParty() = 0;
+  // Members of the screen dump's "view" object (the remote's address and
+  // where its code is drawn).
+  virtual void WriteDump(CJsonWriter* writer) = 0;
+};
+
 class IViewEventHandler {
  public:
   virtual ~IViewEventHandler() = default;
@@ -176,6 +201,8 @@ struct ViewParts {
   std::unique_ptr<IViewRecorder> recorder;
   std::unique_ptr<IViewEventHandler> events;
   std::unique_ptr<IViewPlayerControls> player;
+  // Null: the remote is off.
+  std::unique_ptr<IViewRemote> remote;
 
   // Fills every empty slot with its "not built" form.
   void FillMissing();

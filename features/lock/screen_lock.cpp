@@ -149,6 +149,8 @@ void ResetClient(CSonglistView& view) {
   view.LinkView().queue_list.clear();
   view.QueueList();
   if (CServerLink* link = Link(view)) link->EditQueue(-1, -1, -1);
+  // A new party: the phones of the last one lose the room.
+  if (view.parts().remote) view.parts().remote->NewParty();
   // The keyboard's input language of the view: English (United States), for
   // this run (the setting "InputLanguage" is left as it is).
   CDXUTIMEEditBox::SetInputLanguage(kResetInputLanguage);
