@@ -27,7 +27,7 @@ bool CFramePacer::Wanted(std::uint32_t now, bool animating) const {
 bool CFramePacer::Turn(std::uint32_t now, bool animating) {
   const bool wanted = Wanted(now, animating);
   if (!wanted) m_rested = true;
-  const bool due = wanted && (!m_drawnOnce || now - m_lastFrame >= m_periodMs);
+  const bool due = wanted && (!m_drawnOnce || m_input || now - m_lastFrame >= m_periodMs);
   m_waiting = wanted && !due;
   return due;
 }
@@ -36,6 +36,7 @@ void CFramePacer::FrameDrawn(std::uint32_t now, bool changed) {
   m_drawnOnce = true;
   m_lastFrame = now;
   m_dirty = false;
+  m_input = false;
   m_followUp = changed;
   m_rested = false;
   m_waiting = false;
