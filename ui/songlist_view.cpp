@@ -35,6 +35,9 @@ constexpr float kNearPlane = 0.1f, kFarPlane = 1000.0f;
 // at most this much, as a frame of the framework's timer would.
 constexpr float kMaxFrameSeconds = 0.25f;
 constexpr double kMaxSceneSeconds = 1.0;
+// For this long after input the room is not drawn again, so that the frames
+// that answer it are not held up.
+constexpr std::uint32_t kInputAnswerMs = 100;
 
 // The tabs that wait for the catalogue.
 constexpr int kPageTabs[] = {IDC_TAB_TITLE, IDC_TAB_ARTIST,   IDC_TAB_INDEX,
@@ -508,9 +511,14 @@ void CSonglistView::FrameRender() {
   if (ProcessInput(now)) m_pacer.InvalidateForInput();
   gfx::Device* d = device();
   if (d != nullptr && d->IsReady() && m_renderEnabled) {
-    // The answer to a touch is drawn first; the room catches up in the
-    // frame after.
-    if (m_pacer.AnswersInput()) m_parts.scene->DeferRedraw();
+    // The answer to a touch is drawn first, and what follows from it in
+    // the next frames (a page filled, a fade): the room catches up after.
+    if (m_pacer.AnswersInput()) {
+      m_answeringInput = true;
+      m_inputAnswerUntil = now + kInputAnswerMs;
+    }
+    if (m_answeringInput && Due(now, m_inputAnswerUntil)) m_answeringInput = false;
+    if (m_answeringInput) m_parts.scene->DeferRedraw();
     m_sceneMoved = true;
     m_sceneMoveTime = now;
     OnFrameMove(elapsed, scene_elapsed);

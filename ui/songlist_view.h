@@ -321,6 +321,8 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   // the time that passed, however seldom frames come.
   bool m_sceneMoved = false;
   std::uint32_t m_sceneMoveTime = 0;
+  bool m_answeringInput = false;
+  std::uint32_t m_inputAnswerUntil = 0;  // the room waits until then
   CFramePacer m_pacer;
   std::uint64_t m_busyTurnsSeen = 0;
   gfx::PressHoldDetector m_injectedHold;

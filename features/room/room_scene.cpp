@@ -78,7 +78,10 @@ void CRoomScene::OnReset(float fov, float aspect, float near_plane, float far_pl
       VisibleStep(m_mesh->Corners(), InitialViewMatrix(), m_projection, width, height, kVisibleStepPixels);
   if (step <= 0) return;
   m_layer = m_device->CreateLayer();
-  if (m_layer) m_step = step;
+  if (!m_layer) return;
+  m_step = step;
+  Log("Scene: the room is drawn again every %.5f rad (%.0f ms) of its turn\n", m_step,
+      m_step / (3.14159265358979323846 / 100.0) * 1000.0);
 }
 
 void CRoomScene::OnLost() {
