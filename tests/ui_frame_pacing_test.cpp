@@ -78,3 +78,23 @@ TEST(FramePacerTest, AFrameAfterARestMovesAnimationsByOnePeriod) {
 }
 
 }  // namespace
+
+TEST(FramePacerTest, InputIsAnsweredAtOnceEvenWithinARefresh) {
+  CFramePacer p;
+  std::uint32_t t = 5000;
+  ASSERT_TRUE(p.Turn(t, false));
+  p.FrameDrawn(t, false);
+  // A change of the view's own waits for the refresh...
+  p.Invalidate();
+  EXPECT_FALSE(p.Turn(t + 3, false));
+  EXPECT_TRUE(p.Waiting());
+  // ...a touch does not, and its frame says so.
+  p.InvalidateForInput();
+  ASSERT_TRUE(p.Turn(t + 3, false));
+  EXPECT_TRUE(p.AnswersInput());
+  p.FrameDrawn(t + 3, true);
+  EXPECT_FALSE(p.AnswersInput());
+  // The frame after it keeps the refresh again.
+  EXPECT_FALSE(p.Turn(t + 10, false));
+  EXPECT_TRUE(p.Turn(t + 20, false));
+}
