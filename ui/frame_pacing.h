@@ -16,7 +16,8 @@
 //   - a frame that showed something new is followed by one more, so that what
 //     moves by itself for a while after a change (colours fading between a
 //     control's states) runs to its end; a frame that showed nothing new ends
-//     the run.
+//     the run, and so does a frame drawn only for a deadline (the room's
+//     next visible step, a notice's end), which sets nothing fading.
 // A frame is never due sooner than one refresh period after the last.
 //
 // Times are the millisecond clock (platform::Env::TimeGetTime), compared with
@@ -61,6 +62,7 @@ class CFramePacer {
   std::uint32_t m_periodMs = kDefaultFramePeriodMs;
   bool m_dirty = true;  // the first frame
   bool m_input = false;
+  bool m_deadlineOnly = false;  // the frame due was wanted for a deadline alone
   bool m_followUp = false;
   bool m_deadlineSet = false;
   std::uint32_t m_deadline = 0;
