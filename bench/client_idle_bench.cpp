@@ -4,7 +4,7 @@
 //   - idle processor time: CPU-seconds per second of the client (all its
 //     threads), measured over --seconds once the catalogue is built and the
 //     queue asked for, after a short settling time; windowed twice: with the
-//     turning room behind the dialogs (it animates: a frame every refresh),
+//     turning room behind the dialogs (it animates),
 //     and with no room (a data folder whose custom room cannot be loaded, so
 //     nothing animates and the screen rests);
 //   - peak resident memory (VmHWM) at the end of that time, and what is
@@ -16,9 +16,9 @@
 //
 //   client_idle_bench [--songs N] [--seconds S] [--cuepad PATH]
 //
-// --cuepad runs another build of the client (say, an earlier one) in the same
-// way, so two builds can be compared on one machine. Prints the figures and the
-// ratios windowed / headless; asserts nothing. Exit code 1 when a client did
+// --cuepad runs another build of the client (say, main's) in the same way and
+// prints its figures beside this build's, the two taking turns in each mode.
+// Prints the figures and the ratios windowed / headless; asserts nothing. Exit code 1 when a client did
 // not reach its home page.
 #include <unistd.h>
 
@@ -157,24 +157,51 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "client_idle_bench: the simulated player did not start\n");
     return 1;
   }
-  const Figures headless = Measure(sim, Mode::kHeadless, seconds, cuepad);
-  const Figures windowed = Measure(sim, Mode::kWindowed, seconds, cuepad);
-  const Figures no_room = Measure(sim, Mode::kWindowedNoRoom, seconds, cuepad);
-  std::printf("client at rest on its home page, %d songs, %d s measured\n", songs, seconds);
-  std::printf("%-10s %16s %14s %11s %11s %11s\n", "", "idle CPU-s/s", "peak RSS MB", "anon MB", "file MB", "shmem MB");
-  for (const auto& [name, f] :
-       {std::pair<const char*, const Figures&>{"windowed", windowed}, {"no room", no_room}, {"headless", headless}}) {
-    std::printf("%-10s %16.3f %14.1f %11.1f %11.1f %11.1f\n", name, f.cpu_per_second, f.peak_mb, f.anon_mb, f.file_mb,
-                f.shmem_mb);
+  struct Build {
+    std::string label;
+    Figures headless, windowed, no_room;
+  };
+  std::vector<Build> builds(1);
+  builds[0].label = "this build";
+  if (!cuepad.empty()) {
+    builds.resize(2);
+    builds[1].label = "baseline";
   }
-  for (const auto& [name, f] : {std::pair<const char*, const Figures&>{"ratio", windowed}, {"no room", no_room}}) {
-    if (!headless.ok || !f.ok) continue;
-    std::printf("%-10s %16.2f %14.2f\n", name,
-                headless.cpu_per_second > 0 ? f.cpu_per_second / headless.cpu_per_second : 0.0,
-                f.peak_mb / headless.peak_mb);
+  // The builds take turns in each mode, so that a change in the machine's
+  // load falls on both.
+  for (Build& b : builds) b.headless = Measure(sim, Mode::kHeadless, seconds, b.label == "baseline" ? cuepad : "");
+  for (Build& b : builds) b.windowed = Measure(sim, Mode::kWindowed, seconds, b.label == "baseline" ? cuepad : "");
+  for (Build& b : builds) b.no_room = Measure(sim, Mode::kWindowedNoRoom, seconds, b.label == "baseline" ? cuepad : "");
+  std::printf("client at rest on its home page, %d songs, %d s measured\n", songs, seconds);
+  if (!cuepad.empty()) std::printf("baseline: %s\n", cuepad.c_str());
+  bool ok = true;
+  for (const Build& b : builds) {
+    std::printf("%s\n", b.label.c_str());
+    std::printf("  %-10s %16s %14s %11s %11s %11s\n", "", "idle CPU-s/s", "peak RSS MB", "anon MB", "file MB",
+                "shmem MB");
+    for (const auto& [name, f] : {std::pair<const char*, const Figures&>{"windowed", b.windowed},
+                                  {"no room", b.no_room},
+                                  {"headless", b.headless}}) {
+      std::printf("  %-10s %16.3f %14.1f %11.1f %11.1f %11.1f\n", name, f.cpu_per_second, f.peak_mb, f.anon_mb,
+                  f.file_mb, f.shmem_mb);
+    }
+    for (const auto& [name, f] :
+         {std::pair<const char*, const Figures&>{"ratio", b.windowed}, {"no room", b.no_room}}) {
+      if (!b.headless.ok || !f.ok) continue;
+      std::printf("  %-10s %16.2f %14.2f\n", name,
+                  b.headless.cpu_per_second > 0 ? f.cpu_per_second / b.headless.cpu_per_second : 0.0,
+                  f.peak_mb / b.headless.peak_mb);
+    }
+    ok = ok && b.headless.ok && b.windowed.ok && b.no_room.ok;
+  }
+  if (builds.size() == 2 && builds[1].windowed.ok && builds[1].windowed.cpu_per_second > 0) {
+    std::printf("this / baseline: idle CPU with the room %.2f, peak RSS with the room %.2f\n",
+                builds[0].windowed.cpu_per_second / builds[1].windowed.cpu_per_second,
+                builds[0].windowed.peak_mb / builds[1].windowed.peak_mb);
   }
   std::printf(
       "(ratio = windowed / headless, with the room and without it; anon, file and shmem: resident at the end;\n"
-      " goals: idle without animation <= 0.05 CPU-s/s, peak RSS windowed / headless <= 1.6)\n");
-  return headless.ok && windowed.ok && no_room.ok ? 0 : 1;
+      " goals: idle without animation <= 0.05 CPU-s/s, with the room <= 0.30 CPU-s/s on 2 cores,\n"
+      " peak RSS windowed / headless <= 1.6)\n");
+  return ok ? 0 : 1;
 }

@@ -78,3 +78,40 @@ TEST(FramePacerTest, AFrameAfterARestMovesAnimationsByOnePeriod) {
 }
 
 }  // namespace
+
+TEST(FramePacerTest, InputIsAnsweredAtOnceEvenWithinARefresh) {
+  CFramePacer p;
+  std::uint32_t t = 5000;
+  ASSERT_TRUE(p.Turn(t, false));
+  p.FrameDrawn(t, false);
+  // A change of the view's own waits for the refresh...
+  p.Invalidate();
+  EXPECT_FALSE(p.Turn(t + 3, false));
+  EXPECT_TRUE(p.Waiting());
+  // ...a touch does not, and its frame says so.
+  p.InvalidateForInput();
+  ASSERT_TRUE(p.Turn(t + 3, false));
+  EXPECT_TRUE(p.AnswersInput());
+  p.FrameDrawn(t + 3, true);
+  EXPECT_FALSE(p.AnswersInput());
+  // The frame after it keeps the refresh again.
+  EXPECT_FALSE(p.Turn(t + 10, false));
+  EXPECT_TRUE(p.Turn(t + 20, false));
+}
+
+TEST(FramePacerTest, AFrameDrawnForADeadlineAloneWantsNoFollowUp) {
+  CFramePacer p;
+  std::uint32_t t = 9000;
+  ASSERT_TRUE(p.Turn(t, false));
+  p.FrameDrawn(t, false);
+  p.RedrawAt(t + 40);
+  ASSERT_TRUE(p.Turn(t += 40, false));
+  p.FrameDrawn(t, true);
+  EXPECT_FALSE(p.Turn(t + 17, false));
+  EXPECT_FALSE(p.Waiting());
+  // A change of the view's own is still followed by one more frame.
+  p.Invalidate();
+  ASSERT_TRUE(p.Turn(t += 17, false));
+  p.FrameDrawn(t, true);
+  EXPECT_TRUE(p.Turn(t + 17, false));
+}

@@ -5,6 +5,7 @@
 // one list and, for what they draw, into the null device's record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,19 @@ class FakeScene : public IViewScene {
   }
   void OnLost() override { t_->calls.push_back("scene lost"); }
   void OnDestroyed() override { t_->calls.push_back("scene destroyed"); }
-  void Turn(float a) override { turned += a; }
-  void Render() override { t_->Mark("scene"); }
+  void Turn(float a) override {
+    turned += a;
+    since_drawn += a;
+  }
+  void Render() override {
+    t_->Mark("scene");
+    if (step > 0 && since_drawn >= step) since_drawn = 0;
+  }
   bool HandleInput(const gfx::InputEvent&) override { return false; }
+  // A room that is drawn again only once it has turned by step.
+  double TurnToVisibleMove() const override { return step > 0 ? std::max(0.0, step - since_drawn) : -1; }
   float turned = 0, aspect_ = 0;
+  double step = 0, since_drawn = 0;
 
  private:
   Trace* t_;
@@ -315,6 +325,41 @@ TEST_F(ViewTest, IdleTurnsDrawOnlyWhenSomethingChangedAndAtMostOncePerRefresh) {
   ASSERT_TRUE(device().Resize(640, 480) || view->OnResetDevice(&device()));
   EXPECT_TRUE(view->RenderReady());
   EXPECT_EQ(frames_in(2), 1);
+}
+
+TEST_F(ViewTest, TheRoomTurnsWithTheTimeAndAsksForAFrameAtItsNextVisibleStep) {
+  Start(640, 480);
+  platform::Env* env = platform::CurrentEnv();
+  const std::uint32_t period = view->pacer().period_ms();
+  // Let the first frames settle.
+  for (int i = 0; i < 100; ++i) {
+    env->SleepMs(period + 2);
+    app->OnIdle();
+  }
+  // A step of 30 refreshes' turn.
+  const double per_ms = kTurnRadiansPerSecond / 1000.0;
+  scene->step = per_ms * 30 * period;
+  // A frame to start from: what the room turns after it is what the time
+  // after it gives.
+  const std::uint32_t start = env->TimeGetTime();
+  view->FrameRender();
+  scene->since_drawn = 0;
+  const int before = device().presents();
+  const float turned_before = scene->turned;
+  // Three frames come, one at each step, none between.
+  const std::uint32_t step_ms = 30 * period;
+  std::uint32_t end = start;
+  while (device().presents() - before < 3 && env->TimeGetTime() - start < 20 * step_ms) {
+    app->OnIdle();
+    end = env->TimeGetTime();
+    env->SleepMs(2);
+  }
+  ASSERT_EQ(device().presents() - before, 3);
+  EXPECT_GE(end - start, 3 * step_ms);
+  // However few the frames, the room turned by the time they cover: π/100
+  // radians a second.
+  EXPECT_LE(scene->turned - turned_before, per_ms * (end - start) + 1e-6);
+  EXPECT_GE(scene->turned - turned_before, per_ms * 3 * step_ms - 1e-6);
 }
 
 TEST_F(ViewTest, FrameIsDrawnInItsOrder) {

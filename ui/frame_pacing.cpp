@@ -27,8 +27,9 @@ bool CFramePacer::Wanted(std::uint32_t now, bool animating) const {
 bool CFramePacer::Turn(std::uint32_t now, bool animating) {
   const bool wanted = Wanted(now, animating);
   if (!wanted) m_rested = true;
-  const bool due = wanted && (!m_drawnOnce || now - m_lastFrame >= m_periodMs);
+  const bool due = wanted && (!m_drawnOnce || m_input || now - m_lastFrame >= m_periodMs);
   m_waiting = wanted && !due;
+  m_deadlineOnly = due && !m_dirty && !m_followUp && !animating;
   return due;
 }
 
@@ -36,7 +37,10 @@ void CFramePacer::FrameDrawn(std::uint32_t now, bool changed) {
   m_drawnOnce = true;
   m_lastFrame = now;
   m_dirty = false;
-  m_followUp = changed;
+  m_input = false;
+  // What a deadline brings (the room's next step, a notice's end) starts
+  // nothing that goes on by itself.
+  m_followUp = changed && !m_deadlineOnly;
   m_rested = false;
   m_waiting = false;
   if (m_deadlineSet && Reached(now, m_deadline)) m_deadlineSet = false;

@@ -11,10 +11,13 @@
 //     ends, the keyboard hides, a poll is due). A frame follows once it is due.
 //   - animating (asked of FrameDue every turn): the room turns, a picture
 //     plays, a caret blinks. A frame every refresh while it lasts.
+//   - InvalidateForInput: as Invalidate, but the frame does not wait for
+//     the refresh period: the answer to a touch shows as soon as it is drawn.
 //   - a frame that showed something new is followed by one more, so that what
 //     moves by itself for a while after a change (colours fading between a
 //     control's states) runs to its end; a frame that showed nothing new ends
-//     the run.
+//     the run, and so does a frame drawn only for a deadline (the room's
+//     next visible step, a notice's end), which sets nothing fading.
 // A frame is never due sooner than one refresh period after the last.
 //
 // Times are the millisecond clock (platform::Env::TimeGetTime), compared with
@@ -33,6 +36,11 @@ class CFramePacer {
   std::uint32_t period_ms() const { return m_periodMs; }
 
   void Invalidate() { m_dirty = true; }
+  // Input changed what the screen may show: its frame is drawn at the next
+  // turn, without waiting for the refresh period to end.
+  void InvalidateForInput() { m_dirty = m_input = true; }
+  // The frame being drawn answers input.
+  bool AnswersInput() const { return m_input; }
   void RedrawAt(std::uint32_t when);
 
   // Asked every turn: whether a frame is to be drawn now.
@@ -53,6 +61,8 @@ class CFramePacer {
 
   std::uint32_t m_periodMs = kDefaultFramePeriodMs;
   bool m_dirty = true;  // the first frame
+  bool m_input = false;
+  bool m_deadlineOnly = false;  // the frame due was wanted for a deadline alone
   bool m_followUp = false;
   bool m_deadlineSet = false;
   std::uint32_t m_deadline = 0;

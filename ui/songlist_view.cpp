@@ -30,13 +30,15 @@ CSonglistView* CSonglistView::s_activeView = nullptr;
 
 namespace {
 
-// The room turns by π/100 radians a second.
-constexpr float kTurnRadiansPerSecond = std::numbers::pi_v<float> / 100.0f;
 constexpr float kFieldOfView = std::numbers::pi_v<float> / 4.0f;
 constexpr float kNearPlane = 0.1f, kFarPlane = 1000.0f;
 // A frame after a long stall (a debugger, a blocked disk) moves the scene by
 // at most this much, as a frame of the framework's timer would.
 constexpr float kMaxFrameSeconds = 0.25f;
+constexpr double kMaxSceneSeconds = 1.0;
+// For this long after input the room is not drawn again, so that the frames
+// that answer it are not held up.
+constexpr std::uint32_t kInputAnswerMs = 100;
 
 // The tabs that wait for the catalogue.
 constexpr int kPageTabs[] = {IDC_TAB_TITLE, IDC_TAB_ARTIST,   IDC_TAB_INDEX,
@@ -382,6 +384,7 @@ bool CSonglistView::OnCreateDevice(gfx::Device* d) {
   if (!m_lineDrawer) return false;
   for (int i = 0; i < kScreenDialogCount; ++i)
     m_screen.Get(static_cast<ScreenDialog>(i)).SetLineDrawer(m_lineDrawer.get());
+  m_parts.scene->SetClearColor(kClearColor);
   if (!m_parts.scene->OnCreated(d)) return false;
   if (m_parts.pictures && !m_parts.pictures->OnCreated(d)) return false;
   m_deviceCreated = true;
@@ -505,11 +508,26 @@ void CSonglistView::FrameRender() {
   float elapsed = m_pacer.ElapsedSeconds(now);
   if (elapsed > kMaxFrameSeconds) elapsed = kMaxFrameSeconds;
   if (m_timePaused) elapsed = 0;
+  // The scene moves by the time that passed since it last moved, not by
+  // frames: the room draws itself again only when it has moved visibly.
+  double scene_elapsed = m_sceneMoved ? static_cast<double>(now - m_sceneMoveTime) / 1000.0 : 0.0;
+  if (scene_elapsed > kMaxSceneSeconds) scene_elapsed = kMaxSceneSeconds;
+  if (m_timePaused) scene_elapsed = 0;
 
-  ProcessInput(now);
+  if (ProcessInput(now)) m_pacer.InvalidateForInput();
   gfx::Device* d = device();
   if (d != nullptr && d->IsReady() && m_renderEnabled) {
-    OnFrameMove(elapsed);
+    // The answer to a touch is drawn first, and what follows from it in
+    // the next frames (a page filled, a fade): the room catches up after.
+    if (m_pacer.AnswersInput()) {
+      m_answeringInput = true;
+      m_inputAnswerUntil = now + kInputAnswerMs;
+    }
+    if (m_answeringInput && Due(now, m_inputAnswerUntil)) m_answeringInput = false;
+    if (m_answeringInput) m_parts.scene->DeferRedraw();
+    m_sceneMoved = true;
+    m_sceneMoveTime = now;
+    OnFrameMove(elapsed, scene_elapsed);
     OnFrameRender(elapsed);
     const std::uint64_t unchanged = d->UnchangedPresents();
     d->Present();
@@ -550,11 +568,11 @@ bool CSonglistView::MsgProc(const gfx::InputEvent& e) {
   return RouteMessage(t, e);
 }
 
-void CSonglistView::OnFrameMove(float elapsed) {
+void CSonglistView::OnFrameMove(float, double scene_elapsed) {
   const std::uint32_t now = Now();
   // 1.
-  m_parts.scene->Turn(elapsed * kTurnRadiansPerSecond);
-  m_appTime += elapsed;
+  m_parts.scene->Turn(static_cast<float>(scene_elapsed * kTurnRadiansPerSecond));
+  m_appTime += scene_elapsed;
   m_parts.scene->SetTime(m_appTime);
   // 2.
   TrackKeyboard(now);

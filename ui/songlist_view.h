@@ -69,6 +69,8 @@ std::unique_ptr<IScreenLayout> MakeStandardScreenLayout();
 inline constexpr std::uint32_t kKeyboardPollMs = 850;
 inline constexpr std::uint32_t kKeyboardHideMs = 200;
 inline constexpr gfx::Color kClearColor = 0xFF2D32AA;
+// The room turns by π/100 radians a second.
+inline constexpr double kTurnRadiansPerSecond = 3.14159265358979323846 / 100.0;
 inline constexpr int kMuteMemorySlots = 64;
 inline constexpr int kMuteNothing = 255;
 inline constexpr char kTitleFileName[] = "title.txt";
@@ -157,7 +159,7 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   bool OnResetDevice(gfx::Device* device);
   void OnLostDevice();
   void OnDestroyDevice();
-  void OnFrameMove(float elapsed);
+  void OnFrameMove(float elapsed, double scene_elapsed);
   void OnFrameRender(float elapsed);
 
   // The pending hide of the in-interface keyboard is dropped (a key press).
@@ -339,6 +341,12 @@ class CSonglistView : public CHeadlessView, public ISongSearchPanel {
   bool m_renderEnabled = false;
   bool m_timePaused = false;
   double m_appTime = 0;  // seconds of frame moves, without the paused ones
+  // The scene's clock: when the last frame moved it. The room turns with
+  // the time that passed, however seldom frames come.
+  bool m_sceneMoved = false;
+  std::uint32_t m_sceneMoveTime = 0;
+  bool m_answeringInput = false;
+  std::uint32_t m_inputAnswerUntil = 0;  // the room waits until then
   CFramePacer m_pacer;
   std::uint64_t m_busyTurnsSeen = 0;
   gfx::PressHoldDetector m_injectedHold;

@@ -1,4 +1,6 @@
 // The view's idle turns: input every turn, a frame only when one is due.
+#include <cmath>
+
 #include "platform/env.h"
 #include "shell/mainframe.h"
 #include "ui/songlist_view.h"
@@ -10,7 +12,7 @@ void CSonglistView::IdleTurn(unsigned) {
   // Input, and whatever the window loop handled since the last turn (the
   // link's packets and timers, posted results of builds), may have changed
   // what the screen shows.
-  if (ProcessInput(now)) m_pacer.Invalidate();
+  if (ProcessInput(now)) m_pacer.InvalidateForInput();
   if (platform::WindowLoop* loop = m_frame->loop()) {
     if (loop->BusyTurns() != m_busyTurnsSeen) {
       m_busyTurnsSeen = loop->BusyTurns();
@@ -33,6 +35,8 @@ void CSonglistView::IdleTurn(unsigned) {
 }
 
 bool CSonglistView::Animating() {
+  // A room that says when it next moves visibly asks for that frame itself
+  // (NoteDeadlines).
   if (m_parts.scene && m_parts.scene->Animating()) return true;
   if (m_parts.pictures && m_parts.pictures->Animating()) return true;
   // The focused edit box's caret blinks.
@@ -40,6 +44,13 @@ bool CSonglistView::Animating() {
 }
 
 void CSonglistView::NoteDeadlines() {
+  if (m_parts.scene && !m_timePaused && m_sceneMoved) {
+    const double turn = m_parts.scene->TurnToVisibleMove();
+    if (turn >= 0) {
+      const double ms = std::ceil(turn / kTurnRadiansPerSecond * 1000.0);
+      m_pacer.RedrawAt(m_sceneMoveTime + static_cast<std::uint32_t>(ms));
+    }
+  }
   if (m_keyboardHideTime != 0) m_pacer.RedrawAt(m_keyboardHideTime);
   if (m_keyboardMode == 2 && m_keyboardShown) m_pacer.RedrawAt(m_keyboardPollTime);
   if (CServerLink* link = m_frame->link()) {

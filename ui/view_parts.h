@@ -44,6 +44,16 @@ class IViewScene {
   // True while the room moves from frame to frame (a frame must be drawn
   // for every turn).
   virtual bool Animating() const { return false; }
+  // The colour the frame is cleared to before the room is drawn over it.
+  virtual void SetClearColor(gfx::Color) {}
+  // While the room moves: how much further it turns (radians) before a
+  // frame shows it moved; what it turns less than that does not show. A
+  // negative value: a frame is wanted for every turn, as Animating says.
+  virtual double TurnToVisibleMove() const { return -1; }
+  // The next Render shows the room as it was last drawn, even when it has
+  // turned by a visible step since: a frame that answers a touch is not
+  // held up by drawing the room.
+  virtual void DeferRedraw() {}
 };
 
 // What the pictures are drawn for: the back buffer's size, whether the list

@@ -9,6 +9,16 @@
 // every frame move turns it about the vertical axis. The camera's world
 // matrix stays the identity: the camera is never moved.
 //
+// The room turns slowly: most frames would draw it where the last one did,
+// give or take a fraction of a pixel. So it is drawn into a layer of the
+// device (gfx::Layer) and that layer is shown, pixel for pixel, until the
+// room has turned by the step that moves some part of it on the screen by
+// kVisibleStepPixels; then it is drawn again at its angle of that moment.
+// The step comes from the mesh itself, seen from the eye at every angle of
+// its turn, through the projection and the back buffer's size. Without a
+// layer (a device that keeps none) or a step (a mesh that gives no corners)
+// the room is drawn in every frame.
+//
 // A missing or unusable effect fails device creation with a message that
 // names the file and the error; a missing room draws nothing. Before loading,
 // what the data folder lacks of the program's own room files is copied in
@@ -20,6 +30,7 @@
 #include <glm/mat4x4.hpp>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/view_parts.h"
 
@@ -27,6 +38,8 @@ inline constexpr char kSceneEffectFile[] = "media/CustomUI.fx";
 inline constexpr char kCustomRoomFile[] = "media/custom.x";
 inline constexpr char kDefaultRoomFile[] = "media/room.x";
 inline constexpr char kSceneTechnique[] = "RenderScene";
+// The largest move on the screen, in pixels, that a frame may leave unshown.
+inline constexpr double kVisibleStepPixels = 1.0;
 
 class CRoomScene : public IViewScene {
  public:
@@ -41,7 +54,20 @@ class CRoomScene : public IViewScene {
   void SetTime(double seconds) override { m_time = seconds; }
   void Render() override;
   bool HandleInput(const gfx::InputEvent&) override { return false; }
-  bool Animating() const override { return m_mesh != nullptr; }
+  bool Animating() const override { return m_mesh != nullptr && m_step <= 0; }
+  void SetClearColor(gfx::Color color) override { m_clearColor = color; }
+  double TurnToVisibleMove() const override;
+  void DeferRedraw() override { m_deferRedraw = true; }
+
+  // The turn (radians) after which some point of the triangles (corners,
+  // three a triangle) seen through projection × view moves by pixels on a
+  // back buffer of width × height, the largest move over the whole turn;
+  // 0 when none of them is on the screen.
+  static double VisibleStep(const std::vector<glm::vec3>& corners, const glm::mat4& view, const glm::mat4& projection,
+                            int width, int height, double pixels);
+  // The room's turn so far (radians), and the step it is drawn again at.
+  double Angle() const { return m_angle; }
+  double Step() const { return m_step; }
 
   // The starting view matrix (the look-at), and the state (tests).
   static glm::mat4 InitialViewMatrix();
@@ -51,6 +77,8 @@ class CRoomScene : public IViewScene {
   const std::string& RoomFile() const { return m_roomFile; }
 
  private:
+  void DrawRoom();
+
   double m_time = 0;  // g_fTime
   gfx::Device* m_device = nullptr;
   std::unique_ptr<gfx::Effect> m_effect;
@@ -59,6 +87,13 @@ class CRoomScene : public IViewScene {
   glm::mat4 m_world{1.0f};
   glm::mat4 m_viewMatrix{1.0f};
   glm::mat4 m_projection{1.0f};
+  double m_angle = 0;  // the turn since the room was loaded
+  double m_step = 0;   // 0: drawn in every frame
+  gfx::Color m_clearColor = 0xFF000000;
+  std::unique_ptr<gfx::Layer> m_layer;
+  bool m_layerDrawn = false;
+  bool m_deferRedraw = false;
+  double m_layerAngle = 0;  // the turn the layer shows
 };
 
 std::unique_ptr<IViewScene> MakeRoomScene();

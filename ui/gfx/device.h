@@ -31,6 +31,28 @@ namespace gfx {
 
 class Device;
 
+// A picture of the back buffer's size that the device keeps between frames:
+// drawn seldom (between Begin and End, as a frame is: clears, meshes with the
+// depth test, 2D drawing) and put on the back buffer in any number of frames
+// (Draw), pixel for pixel as it was drawn. What is costly to draw and changes
+// seldom (the turning room) is drawn once and shown many times. Made by
+// Device::CreateLayer; lives while the device is reset (release it in "lost").
+class Layer {
+ public:
+  Layer() = default;
+  Layer(const Layer&) = delete;
+  Layer& operator=(const Layer&) = delete;
+  virtual ~Layer() = default;
+
+  // What is drawn from now on goes into the layer, not the frame; the frame
+  // goes on after End as if nothing had been drawn meanwhile. False when the
+  // layer cannot be drawn into (nothing is then redirected).
+  virtual bool Begin() = 0;
+  virtual void End() = 0;
+  // Queues the layer's pixels, opaque, over the whole back buffer.
+  virtual void Draw() = 0;
+};
+
 struct DeviceCallbacks {
   std::function<bool(Device*)> created;  // false fails Start / Recreate
   std::function<bool(Device*)> reset;    // false fails Start / Resize / Recreate
@@ -86,6 +108,9 @@ class Device {
   // Loads an X-file mesh (mesh.h); *error, when given, says why it failed
   // (the file cannot be read, the importer's message, no mesh in it).
   virtual std::unique_ptr<Mesh> LoadMesh(const std::string& path, std::string* error) = 0;
+  // A layer of the back buffer's size; null when the device keeps none (the
+  // caller then draws straight into the frame).
+  virtual std::unique_ptr<Layer> CreateLayer() { return nullptr; }
 
   // Copies the back buffer as ARGB words, top row first. False when the device
   // cannot read back.

@@ -235,6 +235,28 @@ void Context::DrawDirect() {
   direct_ = true;
 }
 
+void Context::BeginAside() {
+  aside_.ops.swap(ops_);
+  aside_.vertices.swap(vertices_);
+  aside_.sent = sent_;
+  aside_.direct = direct_;
+  ops_.clear();
+  vertices_.clear();
+  sent_ = direct_ = bound_ = false;
+}
+
+void Context::EndAside() {
+  Submit();
+  ops_.swap(aside_.ops);
+  vertices_.swap(aside_.vertices);
+  aside_.ops.clear();
+  aside_.vertices.clear();
+  sent_ = aside_.sent;
+  direct_ = aside_.direct;
+  bound_ = false;
+  NoteTextureChange();
+}
+
 bool Context::FrameUnchanged() const {
   return last_valid_ && !sent_ && !direct_ && last_texture_changes_ == g_texture_changes && ops_ == last_ops_ &&
          vertices_.size() == last_vertices_.size() &&

@@ -9,6 +9,28 @@
 namespace gfx::gl {
 namespace {
 
+class GlDevice;
+
+// The layer's colour is a texture of the back buffer's size, sampled texel
+// for pixel; its depth buffer is its own, so the frame it is shown in needs
+// none.
+class GlLayer : public Layer {
+ public:
+  GlLayer(GlDevice* device, Context* context) : device_(device), context_(context) {}
+  ~GlLayer() override;
+  bool Make(int width, int height);
+  bool Begin() override;
+  void End() override;
+  void Draw() override;
+  unsigned fbo() const { return fbo_; }
+
+ private:
+  GlDevice* device_;
+  Context* context_;
+  int width_ = 0, height_ = 0;
+  GLuint fbo_ = 0, color_ = 0, depth_ = 0;
+};
+
 class GlDevice : public Device {
  public:
   GlDevice(std::function<void()> swap, int width, int height) : swap_(std::move(swap)) {
@@ -71,6 +93,16 @@ class GlDevice : public Device {
 
   void SetDepthTest(bool on) override {
     context_.DrawDirect();
+    if (layer_ != nullptr) {
+      glBindFramebuffer(GL_FRAMEBUFFER, layer_->fbo());
+      if (on) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+      } else {
+        glDisable(GL_DEPTH_TEST);
+      }
+      return;
+    }
     if (on) {
       // The frame goes on off-screen, where the depth buffer is, with what
       // it drew so far; so do the frames after it until one draws without
@@ -125,6 +157,16 @@ class GlDevice : public Device {
   std::unique_ptr<Mesh> LoadMesh(const std::string& path, std::string* error) override {
     return MakeMesh(this, path, error);
   }
+
+  std::unique_ptr<Layer> CreateLayer() override {
+    auto layer = std::make_unique<GlLayer>(this, &context_);
+    if (!layer->Make(context_.width, context_.height)) return nullptr;
+    return layer;
+  }
+
+  // While a layer is drawn, the frame's target is the layer's.
+  void SetLayer(GlLayer* layer) { layer_ = layer; }
+  GlLayer* layer() const { return layer_; }
 
   bool ReadBackBuffer(std::vector<Color>* pixels, int* width, int* height) override {
     const int w = context_.width, h = context_.height;
@@ -201,6 +243,11 @@ class GlDevice : public Device {
   // Before a frame's first drawing: the window's back buffer or the
   // off-screen one, whichever the frame needs.
   void BindFrameTarget() {
+    if (layer_ != nullptr) {
+      glBindFramebuffer(GL_FRAMEBUFFER, layer_->fbo());
+      glViewport(0, 0, context_.width, context_.height);
+      return;
+    }
     int w = 0, h = 0;
     DrawableSize(&w, &h);
     TrackDrawable(w, h);
@@ -268,6 +315,7 @@ class GlDevice : public Device {
   }
 
   GLuint window_fbo_ = 0, fbo_ = 0, color_ = 0, depth_ = 0;
+  GlLayer* layer_ = nullptr;          // being drawn into
   bool depth_frame_ = false;          // this frame tests depth
   bool depth_last_ = false;           // the last presented frame did
   bool offscreen_ = true;             // frames draw into fbo_, not the window
@@ -280,6 +328,66 @@ class GlDevice : public Device {
   std::vector<std::uint32_t> read_;
   Context context_;
 };
+
+GlLayer::~GlLayer() {
+  if (device_->layer() == this) End();
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (color_) glDeleteTextures(1, &color_);
+  if (depth_) glDeleteRenderbuffers(1, &depth_);
+  NoteTextureChange();
+}
+
+bool GlLayer::Make(int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  width_ = width;
+  height_ = height;
+  context_->Submit();
+  glGenTextures(1, &color_);
+  glBindTexture(GL_TEXTURE_2D, color_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenRenderbuffers(1, &depth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  glGenFramebuffers(1, &fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  context_->Rebind();
+  NoteTextureChange();
+  return complete;
+}
+
+bool GlLayer::Begin() {
+  if (device_->layer() != nullptr || width_ != context_->width || height_ != context_->height) return false;
+  context_->BeginAside();
+  device_->SetLayer(this);
+  return true;
+}
+
+void GlLayer::End() {
+  if (device_->layer() != this) return;
+  context_->EndAside();
+  glDisable(GL_DEPTH_TEST);
+  device_->SetLayer(nullptr);
+}
+
+void GlLayer::Draw() {
+  if (width_ != context_->width || height_ != context_->height) return;
+  // GL keeps the layer's rows bottom first: the screen's top row is the
+  // texture's last.
+  const auto w = static_cast<float>(width_), h = static_cast<float>(height_);
+  const Vertex2D quad[6] = {
+      {0, 0, 0, 1, {255, 255, 255, 255}}, {w, 0, 1, 1, {255, 255, 255, 255}}, {w, h, 1, 0, {255, 255, 255, 255}},
+      {0, 0, 0, 1, {255, 255, 255, 255}}, {w, h, 1, 0, {255, 255, 255, 255}}, {0, h, 0, 0, {255, 255, 255, 255}},
+  };
+  context_->DrawTriangles(quad, 6, color_, false);
+}
 
 }  // namespace
 

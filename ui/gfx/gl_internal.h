@@ -67,6 +67,13 @@ class Context {
   void DropFrame();
   // The screen must be drawn again in full (new back buffer, window exposed).
   void Repaint() { last_valid_ = false; }
+  // Drawing into a layer: the frame's queue and what it noted (sent, drawn
+  // directly, bound) are put aside, the layer's drawing is queued and sent
+  // on its own (bind_target then binds the layer), and at EndAside the
+  // frame comes back as it was, to be bound again at its next drawing. The
+  // layer's new contents count as a texture change.
+  void BeginAside();
+  void EndAside();
   // The depth the last clear sent cleared to.
   float LastClearDepth() const { return last_clear_depth_; }
 
@@ -89,6 +96,11 @@ class Context {
   bool bound_ = false;   // this frame's target is bound
   bool direct_ = false;  // this frame drew outside the queue
   bool last_valid_ = false;
+  struct Aside {
+    std::vector<Op> ops;
+    std::vector<Vertex2D> vertices;
+    bool sent = false, direct = false;
+  } aside_;
   unsigned last_texture_changes_ = 0;
   float last_clear_depth_ = 1.0f;
 };

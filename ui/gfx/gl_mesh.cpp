@@ -90,7 +90,11 @@ class GlMesh : public Mesh {
       for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
         const aiFace& face = mesh->mFaces[f];
         if (face.mNumIndices != 3) continue;
-        for (int i = 0; i < 3; ++i) indices[k].push_back(base + face.mIndices[i]);
+        for (int i = 0; i < 3; ++i) {
+          indices[k].push_back(base + face.mIndices[i]);
+          const aiVector3D& at = mesh->mVertices[face.mIndices[i]];
+          corners_.emplace_back(at.x, at.y, at.z);
+        }
       }
       vertex_count_ += static_cast<int>(mesh->mNumVertices);
     }
@@ -145,6 +149,7 @@ class GlMesh : public Mesh {
   const MeshMaterial& Material(int subset) const override { return subsets_.at(std::size_t(subset)).material; }
   int VertexCount() const override { return vertex_count_; }
   int TriangleCount() const override { return triangle_count_; }
+  const std::vector<glm::vec3>& Corners() const override { return corners_; }
 
   void DrawSubset(int subset) override {
     if (subset < 0 || std::size_t(subset) >= subsets_.size()) return;
@@ -158,6 +163,7 @@ class GlMesh : public Mesh {
 
  private:
   std::vector<Subset> subsets_;
+  std::vector<glm::vec3> corners_;
   int vertex_count_ = 0, triangle_count_ = 0;
 };
 

@@ -6,8 +6,10 @@
 // (vec3), 2 texture coordinate (vec2).
 #pragma once
 
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <string>
+#include <vector>
 
 #include "ui/gfx/texture.h"
 
@@ -32,6 +34,13 @@ class Mesh {
   virtual int TriangleCount() const = 0;
   // Draws the triangles of one subset with whatever program is bound.
   virtual void DrawSubset(int subset) = 0;
+  // The corners of every triangle in model space, three a triangle, as they
+  // are drawn (for measuring how far the mesh moves on the screen). Empty
+  // when the mesh does not keep them.
+  virtual const std::vector<glm::vec3>& Corners() const {
+    static const std::vector<glm::vec3> kNone;
+    return kNone;
+  }
 };
 
 }  // namespace gfx
