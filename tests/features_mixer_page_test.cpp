@@ -141,19 +141,19 @@ TEST_F(MixerPageTest, TheLockPopupHidesThePageWhileItIsUp) {
   Tap(IDC_TAB_MIXER);
   ASSERT_TRUE(Mixer()->IsShown());
   OpenLockPopup(*view);
-  view->OnFrameMove(0);
+  view->OnFrameMove(0, 0);
   EXPECT_FALSE(Mixer()->IsShown());
   EXPECT_NE(sandbox.LogText().find("View: mixer page hidden under the lock popup"), std::string::npos);
-  view->OnFrameMove(0);
+  view->OnFrameMove(0, 0);
   EXPECT_FALSE(Mixer()->IsShown());
   CancelLockPopup(*view);
-  view->OnFrameMove(0);
+  view->OnFrameMove(0, 0);
   EXPECT_TRUE(Mixer()->IsShown());
   // Reset goes home from the popup: the page stays away.
   OpenLockPopup(*view);
-  view->OnFrameMove(0);
+  view->OnFrameMove(0, 0);
   ResetClient(*view);
-  view->OnFrameMove(0);
+  view->OnFrameMove(0, 0);
   EXPECT_FALSE(Mixer()->IsShown());
 }
 
