@@ -16,6 +16,7 @@
 #include "tests/support/chinese_variant.h"
 #include "tests/support/cuepad_client.h"
 #include "tests/support/dump_json.h"
+#include "tests/support/player_record.h"
 #include "tests/support/playersim_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_display.h"
@@ -93,20 +94,9 @@ class RoomFidelityE2eTest : public ::testing::Test {
   std::string DumpStep(const std::string& name) { return "dump " + dir.Join(name + ".json") + "\n"; }
 
   // The record's lines of one request.
-  std::vector<std::string> Requests(const std::string& name) {
-    std::vector<std::string> out;
-    const std::string record = Read(Record());
-    for (std::size_t at = 0; at < record.size();) {
-      const std::size_t end = std::min(record.find('\n', at), record.size());
-      const std::string line = record.substr(at, end - at);
-      if (line.find("\"name\":\"" + name + "\"") != std::string::npos) out.push_back(line);
-      at = end + 1;
-    }
-    return out;
-  }
+  std::vector<std::string> Requests(const std::string& name) { return test_support::RecordedRequests(Record(), name); }
   static long long Field(const std::string& line, const std::string& key) {
-    const std::size_t at = line.find("\"" + key + "\":");
-    return at == std::string::npos ? -99999 : std::stoll(line.substr(at + key.size() + 3));
+    return test_support::RecordNumber(line, key);
   }
   // The view object's number for key in a dump.
   static long long ViewNumber(const std::string& dump, const std::string& key) {

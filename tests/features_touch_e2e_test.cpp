@@ -15,6 +15,7 @@
 #include "tests/support/chinese_variant.h"
 #include "tests/support/cuepad_client.h"
 #include "tests/support/dump_json.h"
+#include "tests/support/player_record.h"
 #include "tests/support/playersim_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_display.h"
@@ -84,25 +85,13 @@ class TouchE2eTest : public ::testing::Test {
   // The record's lines of one request (in the first player's record unless
   // another is named).
   std::vector<std::string> Requests(const std::string& name, const std::string& record_path = "") {
-    std::vector<std::string> out;
-    const std::string record = Read(record_path.empty() ? Record() : record_path);
-    for (std::size_t at = 0; at < record.size();) {
-      const std::size_t end = std::min(record.find('\n', at), record.size());
-      const std::string line = record.substr(at, end - at);
-      if (line.find("\"name\":\"" + name + "\"") != std::string::npos) out.push_back(line);
-      at = end + 1;
-    }
-    return out;
+    return test_support::RecordedRequests(record_path.empty() ? Record() : record_path, name);
   }
   static long long Field(const std::string& line, const std::string& key) {
-    const std::size_t at = line.find("\"" + key + "\":");
-    return at == std::string::npos ? -99999 : std::stoll(line.substr(at + key.size() + 3));
+    return test_support::RecordNumber(line, key);
   }
   static std::string Text(const std::string& line, const std::string& key) {
-    const std::size_t at = line.find("\"" + key + "\":\"");
-    if (at == std::string::npos) return "(none)";
-    const std::size_t from = at + key.size() + 4;
-    return line.substr(from, line.find('"', from) - from);
+    return test_support::RecordText(line, key);
   }
 
   test_support::XvfbDisplay display;

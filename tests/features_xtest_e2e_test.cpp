@@ -23,6 +23,7 @@
 #include "platform/process.h"
 #include "tests/support/cuepad_client.h"
 #include "tests/support/dump_json.h"
+#include "tests/support/player_record.h"
 #include "tests/support/playersim_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_display.h"
@@ -200,17 +201,7 @@ class XTestJourneyTest : public ::testing::Test {
     return true;
   }
 
-  std::vector<std::string> Requests(const std::string& name) {
-    std::vector<std::string> out;
-    const std::string record = Read(Record());
-    for (std::size_t at = 0; at < record.size();) {
-      const std::size_t end = std::min(record.find('\n', at), record.size());
-      const std::string line = record.substr(at, end - at);
-      if (line.find("\"name\":\"" + name + "\"") != std::string::npos) out.push_back(line);
-      at = end + 1;
-    }
-    return out;
-  }
+  std::vector<std::string> Requests(const std::string& name) { return test_support::RecordedRequests(Record(), name); }
   // The record's lines of the request once it holds at least count of them
   // (what it holds after kStepMs otherwise).
   std::vector<std::string> AwaitRequests(const std::string& name, std::size_t count) {
@@ -224,14 +215,10 @@ class XTestJourneyTest : public ::testing::Test {
     return lines;
   }
   static long long Field(const std::string& line, const std::string& key) {
-    const std::size_t at = line.find("\"" + key + "\":");
-    return at == std::string::npos ? -99999 : std::stoll(line.substr(at + key.size() + 3));
+    return test_support::RecordNumber(line, key);
   }
   static std::string Text(const std::string& line, const std::string& key) {
-    const std::size_t at = line.find("\"" + key + "\":\"");
-    if (at == std::string::npos) return "(none)";
-    const std::size_t from = at + key.size() + 4;
-    return line.substr(from, line.find('"', from) - from);
+    return test_support::RecordText(line, key);
   }
   static int PageMode(const std::string& dump) {
     const std::size_t at = dump.find("\"page_mode\":");
