@@ -4,6 +4,7 @@
 #include "base/program_options.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "base/program_version.h"
 #include "platform/process.h"
 #include "tests/support/cuepad_client.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -34,8 +36,14 @@ const std::vector<Program> kPrograms = {
     {"cping", "cping"},
 };
 
+// Each program runs under a name no client looks for: a client of another
+// test that ends beside this one ends every "OskToggle" of the user, as the
+// kiosk does at its exit, and would take this run with it.
 int RunProgram(const std::string& program, const std::string& argument, std::string* output) {
-  auto child = platform::DefaultProcessRunner()->Start({std::string(CUEPAD_BINARY_DIR) + "/" + program, argument});
+  test_support::TempDir dir;
+  const std::string alias = dir.Join("under-test-" + program);
+  if (::symlink((std::string(CUEPAD_BINARY_DIR) + "/" + program).c_str(), alias.c_str()) != 0) return -1;
+  auto child = platform::DefaultProcessRunner()->Start({alias, argument});
   if (!child) return -1;
   return test_support::FinishChild(child.get(), output, 20000);
 }
