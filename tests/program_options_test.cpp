@@ -4,12 +4,14 @@
 #include "base/program_options.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "base/program_version.h"
+#include "platform/env.h"
 #include "platform/process.h"
 #include "tests/support/cuepad_client.h"
 #include "tests/support/temp_dir.h"
@@ -36,14 +38,20 @@ const std::vector<Program> kPrograms = {
     {"cping", "cping"},
 };
 
-// Each program runs under a name no client looks for: a client of another
-// test that ends beside this one ends every "OskToggle" of the user, as the
-// kiosk does at its exit, and would take this run with it.
+// Each program runs from a copy under a name no client looks for: a client
+// of another test that ends beside this one ends every "OskToggle" of the
+// user (found by its executable's name), as the kiosk does at its exit, and
+// would take this run with it.
 int RunProgram(const std::string& program, const std::string& argument, std::string* output) {
   test_support::TempDir dir;
-  const std::string alias = dir.Join("under-test-" + program);
-  if (::symlink((std::string(CUEPAD_BINARY_DIR) + "/" + program).c_str(), alias.c_str()) != 0) return -1;
-  auto child = platform::DefaultProcessRunner()->Start({alias, argument});
+  const std::string copy = dir.Join("under-test-" + program);
+  std::string bytes;
+  platform::Env* env = platform::DefaultEnv();
+  if (!env->ReadFile(std::string(CUEPAD_BINARY_DIR) + "/" + program, &bytes) || !env->WriteFileAtomic(copy, bytes) ||
+      ::chmod(copy.c_str(), 0700) != 0) {
+    return -1;
+  }
+  auto child = platform::DefaultProcessRunner()->Start({copy, argument});
   if (!child) return -1;
   return test_support::FinishChild(child.get(), output, 20000);
 }
