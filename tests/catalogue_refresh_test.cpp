@@ -172,6 +172,7 @@ class SequenceTest : public test_support::LinkTestBase {
     info.timestamp = ts;
     return BuildListInfoReply(info);
   }
+  void ReceiveOneSongWithAFolderInTheWay();
 };
 
 TEST_F(SequenceTest, ACurrentCacheLeadsStraightToABuild) {
@@ -205,13 +206,9 @@ TEST_F(SequenceTest, AStaleCacheComesOverTheLinkAndIsSaved) {
   EXPECT_EQ(saved.records.size(), 2u);
 }
 
-TEST_F(SequenceTest, AFailedSaveKeepsTheOldTimestampAndBuildsTheListFromTheRuntimeFolder) {
-  // serverlist.txt cannot be replaced (a folder stands in its way): the
-  // received list is kept in the runtime folder and built from there, and the
-  // timestamp stays that of the old copy, so the next connect fetches again.
-  const std::string run = box.dir().Join("run");
-  ASSERT_TRUE(platform::CurrentEnv()->CreateFolder(run));
-  box.env.vars["XDG_RUNTIME_DIR"] = run;
+// A catalogue of one song received over the link while a folder stands
+// where serverlist.txt goes, the stored timestamp naming an older copy.
+void SequenceTest::ReceiveOneSongWithAFolderInTheWay() {
   platform::CurrentEnv()->CreateFolder(box.Data("serverlist.txt"));
   ASSERT_TRUE(WriteSetting(settings::kTimestamp, u"Timestamp=1,ListTotal=1"));
   BringUp();
@@ -222,6 +219,16 @@ TEST_F(SequenceTest, AFailedSaveKeepsTheOldTimestampAndBuildsTheListFromTheRunti
   ListPart2Reply p2;
   p2.records = {{u"", u"", u"c", u"i", u""}};
   Receive(BuildListPart2Reply(p2));
+}
+
+TEST_F(SequenceTest, AFailedSaveKeepsTheOldTimestampAndBuildsTheListFromTheRuntimeFolder) {
+  // serverlist.txt cannot be replaced (a folder stands in its way): the
+  // received list is kept in the runtime folder and built from there, and the
+  // timestamp stays that of the old copy, so the next connect fetches again.
+  const std::string run = box.dir().Join("run");
+  ASSERT_TRUE(platform::CurrentEnv()->CreateFolder(run));
+  box.env.vars["XDG_RUNTIME_DIR"] = run;
+  ReceiveOneSongWithAFolderInTheWay();
   EXPECT_EQ(ReadSetting(settings::kTimestamp), u"Timestamp=1,ListTotal=1");
   loop.RunUntil([&] { return !host.builds.empty(); }, 5000);
   ASSERT_EQ(host.builds, std::vector<std::string>{run + "/serverlist.txt"});
@@ -237,16 +244,7 @@ TEST_F(SequenceTest, AFailedSaveWithNowhereToKeepTheListStartsNoBuild) {
   ASSERT_TRUE(platform::CurrentEnv()->WriteFileAtomic(file, "x"));
   box.env.vars["XDG_RUNTIME_DIR"] = file;
   box.env.vars["TMPDIR"] = file;
-  platform::CurrentEnv()->CreateFolder(box.Data("serverlist.txt"));
-  ASSERT_TRUE(WriteSetting(settings::kTimestamp, u"Timestamp=1,ListTotal=1"));
-  BringUp();
-  Receive(ListInfo(1, 0x2));
-  ListPart1Reply p1;
-  p1.records = {{u"000001", u"T1", u"B1", u"A1", u"eng"}};
-  Receive(BuildListPart1Reply(p1));
-  ListPart2Reply p2;
-  p2.records = {{u"", u"", u"c", u"i", u""}};
-  Receive(BuildListPart2Reply(p2));
+  ReceiveOneSongWithAFolderInTheWay();
   EXPECT_EQ(ReadSetting(settings::kTimestamp), u"Timestamp=1,ListTotal=1");
   EXPECT_FALSE(link.SaveCatalogue());
   EXPECT_EQ(link.state().link_stage, 2);  // nothing saved: no build of a stale list

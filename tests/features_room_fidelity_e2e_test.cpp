@@ -53,12 +53,7 @@ class RoomFidelityE2eTest : public ::testing::Test {
     ASSERT_TRUE(env->CreateFolder(std::string(CUEPAD_BINARY_DIR) + "/test-output"));
     ASSERT_TRUE(env->CreateFolder(kOutput));
     // The sample catalogue: Latin, Korean, Chinese ... titles.
-    auto maker = platform::DefaultProcessRunner()->Start(
-        {std::string(CUEPAD_BINARY_DIR) + "/cuepad-catalogue", "sample", "--songs", "300", dir.Join("playlist.txt")});
-    ASSERT_TRUE(maker);
-    int code = -1;
-    ASSERT_TRUE(maker->WaitForExit(30000, &code));
-    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(test_support::WriteSampleCatalogue(dir.Join("playlist.txt"), 300));
   }
 
   bool StartPlayer(std::vector<std::string> args) {

@@ -42,12 +42,7 @@ class TouchE2eTest : public ::testing::Test {
     ASSERT_TRUE(env->CreateFolder(std::string(CUEPAD_BINARY_DIR) + "/test-output"));
     ASSERT_TRUE(env->CreateFolder(kOutput));
     // The sample catalogue the player serves.
-    auto maker = platform::DefaultProcessRunner()->Start(
-        {std::string(CUEPAD_BINARY_DIR) + "/cuepad-catalogue", "sample", "--songs", "300", Catalogue()});
-    ASSERT_TRUE(maker);
-    int code = -1;
-    ASSERT_TRUE(maker->WaitForExit(30000, &code));
-    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(test_support::WriteSampleCatalogue(Catalogue(), 300));
     ASSERT_TRUE(sim.Start({"--catalogue", Catalogue(), "--record", Record()}));
     ASSERT_TRUE(test_support::WriteClientPlayerPorts(dir.path(), sim.tcp_port(), sim.http_port()));
   }

@@ -27,6 +27,13 @@ bool CopyClientPhoneticTables(const std::string& folder) {
   return true;
 }
 
+bool WriteSampleCatalogue(const std::string& path, int songs) {
+  auto maker = platform::DefaultProcessRunner()->Start(
+      {std::string(CUEPAD_BINARY_DIR) + "/cuepad-catalogue", "sample", "--songs", std::to_string(songs), path});
+  int code = -1;
+  return maker && maker->WaitForExit(30000, &code) && code == 0;
+}
+
 bool WriteClientPlayerPorts(const std::string& folder, int tcp_port, int http_port) {
   const std::string ini = "[Settings]\r\nPlayerPort=" + std::to_string(tcp_port) +
                           "\r\nPlayerHttpPort=" + std::to_string(http_port) + "\r\n";

@@ -19,6 +19,10 @@ bool MakeClientFolders(const std::string& folder);
 // missing (run scripts/setup) or cannot be written.
 bool CopyClientPhoneticTables(const std::string& folder);
 
+// Writes a generated catalogue of `songs` songs to `path`, as
+// `cuepad-catalogue sample` makes it (the same bytes every time).
+bool WriteSampleCatalogue(const std::string& path, int songs);
+
 // Writes the client's settings so that it reaches the player at these ports.
 bool WriteClientPlayerPorts(const std::string& folder, int tcp_port, int http_port);
 
