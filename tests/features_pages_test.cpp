@@ -28,6 +28,7 @@
 #include "ui/songlist_view.h"
 #include "ui/toolkit/button.h"
 #include "ui/toolkit/combo_box.h"
+#include "ui/toolkit/image_button.h"
 #include "ui/toolkit/ime_edit_box.h"
 #include "ui/toolkit/scroll_bar.h"
 #include "ui/toolkit/slider.h"
@@ -445,6 +446,20 @@ TEST_F(PagesTest, ArrangementFollowsThePageAndTheSwitches) {
   EXPECT_FALSE(p.GetIMEEditBox(IDC_LIST_SEARCH)->GetVisible());
   EXPECT_FALSE(p.GetButton(IDC_LIST_ROW_INDEX)->GetEnabled());
   EXPECT_FALSE(view->m_screen.transportBar.GetButton(IDC_TRANSPORT_RECORD)->GetEnabled());
+  // The queue rows' pictures stay hidden (a tap on one would open the item
+  // popup with queue editing off); each row gets their face laid under it.
+  ASSERT_EQ(p.RowFaces().size(), std::size_t(kListRows));
+  for (int r = 0; r < kListRows; ++r) {
+    SCOPED_TRACE(r);
+    const CDXUTControl* image = p.GetImageButton(IDC_LIST_ROW_SELECT + r);
+    EXPECT_FALSE(image->GetVisible());
+    EXPECT_EQ(p.RowFaces()[std::size_t(r)].id, IDC_LIST_ROW_SELECT + r);
+    const gfx::Rect face = p.RowFaces()[std::size_t(r)].rect;
+    EXPECT_EQ(face.left, image->GetRect().left);
+    EXPECT_EQ(face.top, image->GetRect().top);
+    EXPECT_NEAR(face.Width(), 36 * unit, 2);
+    EXPECT_EQ(face.Height(), p.GetHeight() / 12);
+  }
   view->LinkView().queue_edit_switch = 1;
   ArrangePageControls(*view);
   EXPECT_TRUE(p.GetButton(IDC_LIST_ROW_INDEX)->GetEnabled());
@@ -454,6 +469,8 @@ TEST_F(PagesTest, ArrangementFollowsThePageAndTheSwitches) {
   EXPECT_NEAR(p.GetIMEEditBox(IDC_LIST_SEARCH)->GetRect().Width(), 24 * unit, 2);
   EXPECT_TRUE(p.GetButton(IDC_LIST_SAVE)->GetVisible());
   EXPECT_FALSE(p.GetButton(IDC_LIST_ROW_INDEX)->GetEnabled());
+  EXPECT_TRUE(p.RowFaces().empty());  // the pictures themselves show here
+  EXPECT_TRUE(p.GetImageButton(IDC_LIST_ROW_SELECT)->GetVisible());
 
   // Rows dim under the reserve popup: rows 0 to 5 only.
   view->m_screen.reservePopup.SetVisible(true);

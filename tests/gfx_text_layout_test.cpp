@@ -1,11 +1,15 @@
 // Text placement with fixed metrics (every character 10 wide, lines 20 apart):
-// wrapping, alignment, measuring; and press-and-hold becoming a right press.
+// wrapping, alignment, measuring; wrapping of complex scripts with a real
+// face, measured as shaped; and press-and-hold becoming a right press.
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
+#include "ui/gfx/font_faces.h"
 #include "ui/gfx/null_device.h"
 #include "ui/gfx/press_hold.h"
 #include "ui/gfx/text_format.h"
 #include "ui/gfx/text_layout.h"
+#include "ui/gfx/text_shaper.h"
 
 namespace {
 
@@ -46,6 +50,84 @@ TEST(TextLayout, WrapsAtSpacesAndBreaksLongWords) {
   // Without DT_WORDBREAK nothing wraps.
   TextLayout l = LayoutText(m, u"one two three", MakeRect(0, 0, 40, 100), 0);
   EXPECT_EQ(l.lines.size(), 1u);
+}
+
+// A real face's metrics, as the drawing font answers them: a run's width is
+// its shaped width; one character's advance is that character shaped alone.
+class ShapedMetrics : public GlyphMetrics {
+ public:
+  bool Open() { return faces_.Open({u"Arial", 0, 24, 400}); }
+  int Advance(char32_t c) const override {
+    std::u16string one;
+    if (c >= 0x10000) {
+      one = {char16_t(0xD800 + ((c - 0x10000) >> 10)), char16_t(0xDC00 + ((c - 0x10000) & 0x3FF))};
+    } else {
+      one = {char16_t(c)};
+    }
+    return Width(one);
+  }
+  int LineHeight() const override { return faces_.LineHeight(); }
+  int RunWidth(std::u16string_view text, std::size_t begin, std::size_t end, bool) const override {
+    return Width(text.substr(begin, end - begin));
+  }
+  int Width(std::u16string_view text) const { return ShapeText(&faces_, text).width; }
+
+ private:
+  mutable FontFaces faces_;
+};
+
+// Thai without spaces, Devanagari's conjuncts and vowel signs, Arabic's
+// joined letters: a line is as wide as it is drawn, ends at a break the
+// script allows (Thai between words), and a word wider than the line is cut
+// between clusters, so no line starts with a mark.
+TEST(TextLayout, ComplexScriptsWrapAsTheyAreDrawn) {
+  ShapedMetrics m;
+  ASSERT_TRUE(m.Open());
+  struct Case {
+    std::u16string text;
+    std::u16string sets_width;  // the line is this wide (shaped), plus one
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      // Drawn, these fit on one line; their characters' own advances add up to more.
+      {u"नमस्ते दुनिया", u"नमस्ते दुनिया", {u"नमस्ते दुनिया"}},
+      {u"क्षत्रिय प्रेम", u"क्षत्रिय प्रेम", {u"क्षत्रिय प्रेम"}},
+      {u"नमस्ते दुनिया", u"नमस्ते", {u"नमस्ते", u"दुनिया"}},
+      {u"สวัสดีครับขอบคุณ", u"สวัสดีครับ", {u"สวัสดีครับ", u"ขอบคุณ"}},
+      {u"مرحبا بالعالم", u"بالعالم", {u"مرحبا", u"بالعالم"}},
+      {u"مرحبا بالعالم", u"مرحبا بالعالم", {u"مرحبا بالعالم"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+    const int width = m.Width(c.sets_width) + 1;
+    const TextLayout l = LayoutText(m, c.text, MakeRect(0, 0, width, 400), DT_WORDBREAK);
+    EXPECT_EQ(Lines(c.text, l), c.lines);
+    for (const TextLine& line : l.lines) EXPECT_LE(line.width, width);
+  }
+  for (const char16_t* text : {u"नमस्ते दुनिया", u"क्षत्रिय प्रेम"}) {
+    const std::u16string_view t = text;
+    int sum = 0;
+    for (std::size_t i = 0; i < t.size();) sum += m.Advance(NextChar(t, &i));
+    EXPECT_GT(sum, m.Width(t) + 1) << "the case shows what adding advances gets wrong";
+  }
+
+  // A Thai and a Devanagari word wider than their line: cut between clusters.
+  for (const char16_t* text : {u"ประเทศไทยสวัสดี", u"प्रतिक्रियाएँ"}) {
+    const std::u16string_view t = text;
+    SCOPED_TRACE(std::string(t.begin(), t.end()));
+    const int width = m.Width(t) / 3;
+    const TextLayout l = LayoutText(m, t, MakeRect(0, 0, width, 400), DT_WORDBREAK);
+    ASSERT_GE(l.lines.size(), 3u);
+    std::u16string joined;
+    for (const TextLine& line : l.lines) {
+      ASSERT_GT(line.length, 0u);
+      std::size_t k = line.start;
+      const int kind = u_charType(UChar32(NextChar(t, &k)));
+      EXPECT_NE(kind, U_NON_SPACING_MARK) << "line at " << line.start;
+      EXPECT_NE(kind, U_COMBINING_SPACING_MARK) << "line at " << line.start;
+      joined += t.substr(line.start, line.length);
+    }
+    EXPECT_EQ(joined, t);
+  }
 }
 
 TEST(TextLayout, AlignsHorizontallyAndVertically) {

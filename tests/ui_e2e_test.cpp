@@ -603,6 +603,87 @@ bool Inside(const Box& inner, const Box& outer) {
          inner.y + inner.h <= outer.y + outer.h;
 }
 
+// Where a row's texts stand: on its picture button, or (on a page that
+// hides the pictures) over the whole of its labels' rectangles.
+enum class RowAreaFrom { kPictures, kLabels };
+
+// The faces the dump says the list panel lays under its rows.
+std::size_t LaidFacesIn(const std::string& panel) {
+  const std::string key = "\"row_faces\":[";
+  const std::size_t at = panel.find(key);
+  if (at == std::string::npos) return 0;
+  const std::size_t end = panel.find("]]", at);
+  if (end == std::string::npos) return 0;
+  return std::size_t(std::count(panel.begin() + std::ptrdiff_t(at + key.size()), panel.begin() + std::ptrdiff_t(end), '['));
+}
+
+// The rows' texts against what is around them in the shot (SHOT.json and
+// SHOT.png): every pixel of a row's area outside its texts stands off each
+// of the texts' colours by 4.5:1 at least. Gives the rows that hold text.
+int RowsStandingOut(const std::string& shot, int width, RowAreaFrom from, const std::vector<int>& labels) {
+  std::string json;
+  EXPECT_TRUE(platform::DefaultEnv()->ReadFile(shot + ".json", &json)) << shot;
+  gfx::Picture pic;
+  EXPECT_TRUE(gfx::ReadPicture(shot + ".png", &pic)) << shot;
+  EXPECT_EQ(pic.width, width);
+  if (pic.width != width) return 0;
+  const std::string panel_json = DialogOf(json, "list-panel");
+  const Box panel = RectOf(panel_json);
+  int rows = 0;
+  for (int r = 0; r < 10; ++r) {
+    Box area;
+    if (from == RowAreaFrom::kLabels) {
+      int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+      for (int base : labels) {
+        const Box b = RectOf(ControlOf(json, "list-panel", base + r));
+        left = std::min(left, b.x);
+        top = std::min(top, b.y);
+        right = std::max(right, b.x + b.w);
+        bottom = std::max(bottom, b.y + b.h);
+      }
+      area = {left, top, right - left, bottom - top};
+    } else {
+      const std::string face = ControlOf(json, "list-panel", IDC_LIST_ROW_SELECT + r);
+      if (face.empty()) continue;
+      area = RectOf(face);
+    }
+    area.x += panel.x + 3;
+    area.y += panel.y + 3;
+    area.w -= 6;
+    area.h -= 6;
+    std::vector<Box> texts;
+    std::vector<gfx::Color> colours;
+    for (int base : labels) {
+      const std::string t = ControlOf(json, "list-panel", base + r);
+      Box b = CaptionRectOf(t);
+      if (t.empty() || b.w <= 0) continue;
+      b.x += panel.x - 2;
+      b.y += panel.y - 2;
+      b.w += 4;
+      b.h += 4;
+      texts.push_back(b);
+      colours.push_back(static_cast<gfx::Color>(std::stoul(test_support::TextColourOf(t), nullptr, 16)));
+    }
+    if (texts.empty()) continue;
+    ++rows;
+    double worst = 100;
+    int samples = 0;
+    for (int y = area.y; y < area.y + area.h && y < pic.height; ++y) {
+      for (int x = area.x; x < area.x + area.w && x < pic.width; ++x) {
+        bool in_text = false;
+        for (const Box& b : texts) in_text |= x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h;
+        if (in_text) continue;
+        const gfx::Color behind = pic.pixels[static_cast<std::size_t>(y * pic.width + x)];
+        for (gfx::Color c : colours) worst = std::min(worst, Contrast(c, behind));
+        ++samples;
+      }
+    }
+    EXPECT_GT(samples, 100) << shot << " row " << r;
+    EXPECT_GE(worst, 4.5) << shot << " row " << r;
+  }
+  return rows;
+}
+
 }  // namespace
 
 // The client at each size with the room turning behind, in each interface
@@ -670,56 +751,61 @@ void FitE2eTest::CheckInEachLanguage(int w, int h) {
         EXPECT_GT(captions, 10) << view;
       }
 
-      // The rows' texts against the face around them.
-      const std::string json = Read(shot + "-title.json");
-      gfx::Picture pic;
-      ASSERT_TRUE(gfx::ReadPicture(shot + "-title.png", &pic));
-      ASSERT_EQ(pic.width, w);
-      const Box panel = RectOf(DialogOf(json, "list-panel"));
-      int rows = 0;
-      for (int r = 0; r < 10; ++r) {
-        const std::string face = ControlOf(json, "list-panel", IDC_LIST_ROW_SELECT + r);
-        if (face.empty()) continue;
-        Box area = RectOf(face);
-        area.x += panel.x + 3;
-        area.y += panel.y + 3;
-        area.w -= 6;
-        area.h -= 6;
-        std::vector<Box> texts;
-        std::vector<gfx::Color> colours;
-        for (int base : {IDC_LIST_ROW_TITLE, IDC_LIST_ROW_ARTIST}) {
-          const std::string t = ControlOf(json, "list-panel", base + r);
-          Box b = CaptionRectOf(t);
-          if (t.empty() || b.w <= 0) continue;
-          b.x += panel.x - 2;
-          b.y += panel.y - 2;
-          b.w += 4;
-          b.h += 4;
-          texts.push_back(b);
-          colours.push_back(static_cast<gfx::Color>(std::stoul(test_support::TextColourOf(t), nullptr, 16)));
-        }
-        if (texts.empty()) continue;
-        ++rows;
-        double worst = 100;
-        int samples = 0;
-        for (int y = area.y; y < area.y + area.h && y < pic.height; ++y) {
-          for (int x = area.x; x < area.x + area.w && x < pic.width; ++x) {
-            bool in_text = false;
-            for (const Box& b : texts) in_text |= x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h;
-            if (in_text) continue;
-            const gfx::Color behind = pic.pixels[static_cast<std::size_t>(y * pic.width + x)];
-            for (gfx::Color c : colours) worst = std::min(worst, Contrast(c, behind));
-            ++samples;
-          }
-        }
-        ASSERT_GT(samples, 100) << "row " << r;
-        EXPECT_GE(worst, 4.5) << "row " << r;
-      }
-      EXPECT_EQ(rows, 10);
+      EXPECT_EQ(RowsStandingOut(shot + "-title", w, RowAreaFrom::kPictures, {IDC_LIST_ROW_TITLE, IDC_LIST_ROW_ARTIST}),
+                10);
     }
   }
 }
 
 TEST_F(FitE2eTest, WideScreenInEachLanguage) { CheckInEachLanguage(1920, 1080); }
+
+// Three songs reserved, then the queue page at 1920x1080 in each interface
+// language: the queue rows' titles, names and artists stand out from the face
+// laid under them by at least 4.5:1, with the room turning behind
+// (test-output/ui_e2e/queue-1920x1080-LANGUAGE.png).
+TEST_F(FitE2eTest, QueueRowsReadOverTheRoomInEachLanguage) {
+  test_support::XvfbDisplay display;
+  if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(display.ok()) << display.error();
+  ChineseVariant();
+  test_support::PlayerSimProcess sim;
+  ASSERT_TRUE(sim.Start({"--songs", "300", "--set", "features=7"}));
+  PointAt(sim);
+  const char* const kLanguages[] = {"english", "simplified", "traditional"};
+  const int kTaps[] = {IDC_LANG_ENGLISH, IDC_LANG_SIMPLIFIED, IDC_LANG_TRADITIONAL};
+  const char* const kGuests[] = {"Ann", "Bo", "Chen"};
+  std::string script = kAfterHandOver;
+  script += "tap tab-bar " + std::to_string(IDC_TAB_TITLE) + "\nwait 600\n";
+  for (int r = 0; r < 3; ++r) {
+    script += "tap list-panel " + std::to_string(IDC_LIST_ROW_INDEX + 2 * r) + "\nwait 300\n";
+    script += "tap reserve-popup " + std::to_string(IDC_RESERVE_NAME) + "\ntype " + kGuests[r] + "\n";
+    script += "tap reserve-popup " + std::to_string(IDC_RESERVE_RESERVE) + "\n";
+    script += "wait-log-new \"Link: queue of " + std::to_string(r + 1) + " songs taken in\" 15000\nwait 300\n";
+  }
+  for (int lang = 0; lang < 3; ++lang) {
+    const std::string shot = kOutput + "/queue-1920x1080-" + kLanguages[lang];
+    if (lang > 0) script += "tap language-bar " + std::to_string(kTaps[lang]) + "\nwait 300\n";
+    script += "tap tab-bar " + std::to_string(IDC_TAB_QUEUE) + "\n";
+    script += "wait-log-new \"Link: queue of 3 songs taken in\" 15000\nwait 600\n";
+    script += "dump " + shot + ".json\nscreenshot " + shot + ".png\n";
+  }
+  std::string output;
+  const int code = Run({"--headless", "--automation", WriteScript("queue-rows.txt", script), "-iFreshen",
+                        "-IP:127.0.0.1", "--size", "1920x1080", "--answer", "no"},
+                       {}, 120000, &output);
+  if (output.find("built without the screen") != std::string::npos) GTEST_SKIP() << "no screen library";
+  const std::string log = Log();
+  ASSERT_EQ(code, 0) << output << log;
+  ASSERT_NE(log.find(" 0 failed"), std::string::npos) << log;
+  for (int lang = 0; lang < 3; ++lang) {
+    SCOPED_TRACE(kLanguages[lang]);
+    const std::string shot = kOutput + "/queue-1920x1080-" + kLanguages[lang];
+    EXPECT_EQ(ViewNumber(Read(shot + ".json"), "page_mode"), 6);
+    EXPECT_EQ(LaidFacesIn(DialogOf(Read(shot + ".json"), "list-panel")), 10u);
+    EXPECT_EQ(RowsStandingOut(shot, 1920, RowAreaFrom::kLabels,
+                              {IDC_LIST_ROW_TITLE, IDC_LIST_ROW_CUSTOMER, IDC_LIST_ROW_ARTIST}),
+              3);
+  }
+}
 TEST_F(FitE2eTest, SquareScreenInEachLanguage) { CheckInEachLanguage(1024, 768); }
 TEST_F(FitE2eTest, PortraitScreenInEachLanguage) { CheckInEachLanguage(1080, 1920); }

@@ -639,6 +639,29 @@ TEST(ScreenLayout, NoCaptionRunsPastItsControlAtEverySizeAndLanguage) {
         }
       }
       EXPECT_GT(captions, 100);
+      // The language picker's open list: each name fits its row, shrunk
+      // rather than cut while it can be.
+      CDXUTComboBox* picker = sc.s_.listPanel.GetComboBox(IDC_LIST_LANGUAGE);
+      ASSERT_NE(picker, nullptr);
+      picker->RemoveAllItems();
+      for (std::u16string_view name : {u"ALL", u"English", u"Chinese (Traditional)", u"Chinese (Simplified)",
+                                       u"Japanese", u"Tagalog; Filipino", u"Sino-Tibetan languages"}) {
+        picker->AddItem(name, 0);
+      }
+      for (unsigned i = 0; i < picker->GetNumItems(); ++i) {
+        const std::u16string& name = picker->GetItem(i)->strText;
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " language " + std::to_string(lang) + " item " +
+                     std::string(name.begin(), name.end()));
+        DXUTCaptionLayout fit;
+        Rect box;
+        ASSERT_TRUE(picker->GetItemCaptionLayout(i, &fit, &box));
+        EXPECT_TRUE(fit.fits);
+        EXPECT_TRUE(RectInside(fit.drawn, box)) << fit.drawn.Width() << " in " << box.Width();
+        EXPECT_GE(fit.height, kCaptionFloorHeight);
+        if (name.starts_with(u"Chinese")) {
+          EXPECT_EQ(fit.text, name);
+        }
+      }
       // The values stay whole.
       DXUTCaptionLayout fit;
       ASSERT_TRUE(sc.s_.settingsPopup.GetStatic(IDC_SETTINGS_PITCH_LABEL)->GetCaptionLayout(&fit));

@@ -159,6 +159,14 @@ std::string DumpScreenJson(const CScreenDialogs& screen, int width, int height, 
     int x = 0, y = 0;
     d.GetLocation(&x, &y);
     w.Key("rect").Rect(x, y, d.GetWidth(), d.GetHeight());
+    if (!d.RowFaces().empty()) {
+      // The faces laid under the rows while their buttons are hidden.
+      w.Key("row_faces").BeginArray();
+      for (const CSongDXUTDialog::RowFace& f : d.RowFaces()) {
+        w.Rect(f.rect.left, f.rect.top, f.rect.right - f.rect.left, f.rect.bottom - f.rect.top);
+      }
+      w.EndArray();
+    }
     w.Key("controls").BeginArray();
     for (const auto& owned : d.Controls()) WriteControl(&w, owned.get());
     w.EndArray();

@@ -1,6 +1,7 @@
 #include "ui/song_dxut_dialog.h"
 
 #include "ui/screen_grid.h"
+#include "ui/toolkit/image_button.h"
 
 std::vector<gfx::PointF> CSongDXUTDialog::BorderPoints() const {
   const float x = float(m_x), y = float(m_y), w = float(m_width), h = float(m_height);
@@ -46,5 +47,18 @@ bool CSongDXUTDialog::OnRender(float fElapsedTime) {
     }
     line->End();
   }
+  DrawRowFaces();
   return CDXUTDialog::OnRender(fElapsedTime);
+}
+
+void CSongDXUTDialog::DrawRowFaces() {
+  for (const RowFace& f : m_rowFaces) {
+    CDXUTImageButton* b = GetImageButton(f.id);
+    CDXUTElement* face = b != nullptr ? b->GetElement(0) : nullptr;
+    if (face == nullptr) continue;
+    // The face as the button shows it at rest, whatever its blend last was.
+    CDXUTElement e = *face;
+    e.TextureColor.Current = e.TextureColor.States[DXUT_STATE_NORMAL];
+    DrawSprite(&e, &f.rect);
+  }
 }

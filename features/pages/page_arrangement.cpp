@@ -56,6 +56,21 @@ void ArrangeListPanel(CSonglistView& view, int mode) {
   CSongDXUTDialog& p = view.m_screen.listPanel;
   const bool chinese = view.CjkKeyboard();
   const Column col = ColumnOf(mode, chinese);
+  // The queue page takes no taps on its rows' pictures, so it hides them;
+  // their faces are laid under the rows instead, as dark as on the song
+  // pages, so the titles and artists read over the room.
+  std::vector<CSongDXUTDialog::RowFace> faces;
+  if (col == Column::kQueue) {
+    const ScreenGrid g(p.GetWidth(), p.GetHeight());
+    for (int r = 0; r < kListRows; ++r) {
+      const CDXUTControl* image = p.GetImageButton(IDC_LIST_ROW_SELECT + r);
+      if (image == nullptr) continue;
+      const gfx::Rect at = image->GetRect();
+      faces.push_back({IDC_LIST_ROW_SELECT + r, gfx::MakeRect(at.left, at.top, g.Columns(36), p.GetHeight() / 12)});
+    }
+  }
+  if (faces != p.RowFaces()) p.SetRowFaces(std::move(faces));
+
   if (col == Column::kOther) return;
   const bool songs = col == Column::kSongs;
   const bool favourites = col == Column::kFavourites;

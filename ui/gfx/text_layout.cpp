@@ -1,5 +1,10 @@
 #include "ui/gfx/text_layout.h"
 
+#include <unicode/ubrk.h>
+
+#include <cstdint>
+#include <memory>
+
 #include "ui/gfx/text_format.h"
 
 namespace gfx {
@@ -8,13 +13,6 @@ namespace {
 constexpr int kTabSpaces = 8;
 
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
-
-// Characters between which a line may break without a space: CJK ideographs,
-// kana, Hangul and full-width forms.
-bool IsBreakAnywhere(char32_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
-}
 
 int AdvanceOf(const GlyphMetrics& m, char32_t c, unsigned format) {
   if (c == U'\t') return (format & DT_EXPANDTABS) ? kTabSpaces * m.Advance(U' ') : m.Advance(U' ');
@@ -26,74 +24,103 @@ struct Piece {
   std::size_t start, end;
 };
 
-// Splits one paragraph (no line breaks) into wrapped lines.
+// The places where a line may end in one paragraph: ICU's line breaks
+// (spaces, between East Asian characters, between Thai words by its
+// dictionary, after hyphens) and, for a word wider than a line, its grapheme
+// clusters. One iterator of each kind is kept for the thread and given each
+// paragraph in turn.
+class Breaks {
+ public:
+  Breaks(UBreakIteratorType type, std::u16string_view text) {
+    struct Close {
+      void operator()(UBreakIterator* it) const { ubrk_close(it); }
+    };
+    thread_local std::unique_ptr<UBreakIterator, Close> kept[2];
+    std::unique_ptr<UBreakIterator, Close>& it = kept[type == UBRK_LINE ? 0 : 1];
+    UErrorCode status = U_ZERO_ERROR;
+    if (!it) it.reset(ubrk_open(type, "", nullptr, 0, &status));
+    status = U_ZERO_ERROR;
+    if (it) ubrk_setText(it.get(), text.data(), static_cast<std::int32_t>(text.size()), &status);
+    it_ = U_SUCCESS(status) ? it.get() : nullptr;
+    size_ = text.size();
+  }
+  // The first break after offset (the text's length at the end).
+  std::size_t After(std::size_t offset) const {
+    if (it_ == nullptr) return size_;
+    const std::int32_t b = ubrk_following(it_, static_cast<std::int32_t>(offset));
+    return b == UBRK_DONE ? size_ : static_cast<std::size_t>(b);
+  }
+
+ private:
+  UBreakIterator* it_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// text[begin, end) without the spaces at its end.
+std::size_t TrimEnd(std::u16string_view text, std::size_t begin, std::size_t end) {
+  while (end > begin) {
+    std::size_t at = end - 1;
+    if (at > begin && text[at] >= 0xDC00 && text[at] <= 0xDFFF) --at;
+    std::size_t k = at;
+    if (!IsSpace(NextChar(text, &k))) break;
+    end = at;
+  }
+  return end;
+}
+
+std::size_t SkipSpaces(std::u16string_view text, std::size_t at, std::size_t end) {
+  while (at < end) {
+    std::size_t k = at;
+    if (!IsSpace(NextChar(text, &k))) break;
+    at = k;
+  }
+  return at;
+}
+
+// Splits one paragraph (no line breaks) into wrapped lines. Each line is
+// measured as it is drawn (the metrics' run width: shaped, joined, kerned),
+// and ends at the farthest legal break that still fits; a word wider than
+// the line is cut between grapheme clusters, never inside one.
 void WrapParagraph(const GlyphMetrics& m, std::u16string_view text, std::size_t begin, std::size_t end, unsigned format,
                    int max_width, std::vector<Piece>* out) {
-  const bool wrap = (format & DT_WORDBREAK) && max_width > 0;
-  std::size_t line_start = begin;
-  int line_width = 0;
-  std::size_t last_break = std::u16string_view::npos;  // index where a new line may start
-  std::size_t last_break_end = 0;                      // end of the drawn part before it
-  std::size_t i = begin;
-  while (i < end) {
-    std::size_t at = i;
-    char32_t c = NextChar(text, &i);
-    int adv = AdvanceOf(m, c, format);
-    if (wrap && !IsSpace(c) && line_width + adv > max_width && at > line_start) {
-      std::size_t next, drawn_end;
-      if (last_break != std::u16string_view::npos && last_break > line_start) {
-        next = last_break;
-        drawn_end = last_break_end;
-      } else {
-        next = at;  // a word wider than the line breaks by character
-        drawn_end = at;
-      }
-      out->push_back({line_start, drawn_end});
-      // A new line never starts with the spaces that caused the break.
-      std::size_t j = next;
-      while (j < end) {
-        std::size_t k = j;
-        if (!IsSpace(NextChar(text, &k))) break;
-        j = k;
-      }
-      line_start = j;
-      line_width = 0;
-      last_break = std::u16string_view::npos;
-      i = line_start;  // measure the new line again from its start
-      continue;
-    }
-    if (IsSpace(c)) {
-      // Consecutive spaces extend the break; the drawn part ends before the first.
-      std::size_t k = i;
-      std::size_t run_end = i;
-      int run_width = adv;
-      while (k < end) {
-        std::size_t before = k;
-        char32_t d = NextChar(text, &k);
-        if (!IsSpace(d)) {
-          k = before;
-          break;
-        }
-        run_width += AdvanceOf(m, d, format);
-        run_end = k;
-      }
-      last_break_end = at;
-      last_break = run_end;
-      line_width += run_width;
-      i = run_end;
-      continue;
-    }
-    if (IsBreakAnywhere(c) && at > line_start) {
-      last_break = at;
-      last_break_end = at;
-    }
-    line_width += adv;
-    if (IsBreakAnywhere(c)) {
-      last_break = i;
-      last_break_end = i;
-    }
+  const bool tabs = (format & DT_EXPANDTABS) != 0;
+  auto width = [&](std::size_t from, std::size_t to) { return m.RunWidth(text, from, to, tabs); };
+  if (!(format & DT_WORDBREAK) || max_width <= 0 || begin == end || width(begin, end) <= max_width) {
+    out->push_back({begin, end});
+    return;
   }
-  out->push_back({line_start, end});
+  const std::u16string_view para = text.substr(begin, end - begin);
+  const Breaks lines(UBRK_LINE, para);
+  std::size_t line_start = begin;
+  while (true) {
+    if (width(line_start, end) <= max_width) {
+      out->push_back({line_start, end});
+      return;
+    }
+    bool found = false;
+    std::size_t next = 0, drawn = 0;
+    for (std::size_t b = begin + lines.After(line_start - begin); b < end; b = begin + lines.After(b - begin)) {
+      const std::size_t d = TrimEnd(text, line_start, b);
+      if (d > line_start && width(line_start, d) > max_width) break;
+      found = true;
+      next = b;
+      drawn = d;
+    }
+    if (!found) {
+      // No break fits: as many whole clusters as fit, one at least.
+      const Breaks clusters(UBRK_CHARACTER, para);
+      std::size_t c = begin + clusters.After(line_start - begin);
+      while (c < end) {
+        const std::size_t further = begin + clusters.After(c - begin);
+        if (width(line_start, further) > max_width) break;
+        c = further;
+      }
+      next = drawn = c;
+    }
+    out->push_back({line_start, drawn});
+    line_start = SkipSpaces(text, next, end);
+    if (line_start >= end) return;
+  }
 }
 
 }  // namespace

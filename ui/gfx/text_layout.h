@@ -1,6 +1,8 @@
 // Places a text in a rectangle the way the D3DX font does: line breaks at
-// '\n', word-wrap (DT_WORDBREAK) at spaces and between East Asian characters,
-// words longer than the line broken by character, left/centre/right and
+// '\n', word-wrap (DT_WORDBREAK) at the legal breaks of the Unicode line
+// breaking rules (ICU: spaces, between East Asian characters, between Thai
+// words), each line measured as the font draws it (RunWidth), words longer
+// than the line broken between grapheme clusters, left/centre/right and
 // top/vertical-centre/bottom alignment. Pure arithmetic over a GlyphMetrics
 // source, so fonts of every device share it and tests can run it without one.
 #pragma once

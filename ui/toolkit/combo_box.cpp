@@ -195,16 +195,28 @@ void CDXUTComboBox::RenderOverlay(float fElapsedTime) {
     if (static_cast<int>(i) < m_ScrollBar.GetTrackPos() || y + h > m_rcDropdownText.bottom) continue;
     item.rcActive = gfx::Rect{m_rcDropdown.left, y, m_rcDropdownText.right, y + h};
     item.bVisible = true;
-    gfx::Rect text{m_rcDropdownText.left, y, m_rcDropdownText.right, y + h};
+    const gfx::Rect text = ItemTextRect(y);
     if (static_cast<int>(i) == m_iFocused) {
       m_pDialog->DrawSprite(&sel, &item.rcActive);
-      m_pDialog->DrawText(item.strText, &sel, &text);
+      m_pDialog->DrawCaption(item.strText, &sel, &text, false, &item.caption);
     } else {
-      m_pDialog->DrawText(item.strText, &list, &text);
+      m_pDialog->DrawCaption(item.strText, &list, &text, false, &item.caption);
     }
     y += h;
   }
   m_ScrollBar.Render(fElapsedTime);
+}
+
+gfx::Rect CDXUTComboBox::ItemTextRect(int y) {
+  return gfx::Rect{m_rcDropdownText.left, y, m_rcDropdownText.right, y + ItemHeight()};
+}
+
+bool CDXUTComboBox::GetItemCaptionLayout(unsigned index, DXUTCaptionLayout* pOut, gfx::Rect* pBox) {
+  if (index >= m_Items.size() || m_Elements.size() < 4 || pOut == nullptr || pBox == nullptr) return false;
+  DXUTComboBoxItem& item = m_Items[index];
+  *pBox = ItemTextRect(item.bVisible ? item.rcActive.top : m_rcDropdownText.top);
+  CDXUTElement& e = m_Elements[std::size_t(int(index) == m_iFocused ? 3 : 2)];
+  return m_pDialog->FitCaption(item.strText, &e, *pBox, pOut, &item.caption);
 }
 
 bool CDXUTComboBox::AddItem(std::u16string_view strText, std::intptr_t pData) {

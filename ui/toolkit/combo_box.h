@@ -19,6 +19,8 @@ struct DXUTComboBoxItem {
   std::intptr_t pData = 0;
   gfx::Rect rcActive;
   bool bVisible = false;
+  // How the open list fits the item's text into its row.
+  CDXUTElement::CaptionCache caption;
 };
 
 class CDXUTComboBox : public CDXUTButton {
@@ -63,10 +65,16 @@ class CDXUTComboBox : public CDXUTButton {
   bool SetSelectedByText(std::u16string_view strText);
   bool SetSelectedByData(std::intptr_t pData);
   bool IsOpened() const { return m_bOpened; }
+  // How the open list draws item index: shrunk to fit its row (caption_fit.h),
+  // as the captions of the controls are. *pBox gets the rectangle the text is
+  // fitted to: the item's row while it is in view, else the list's first row.
+  bool GetItemCaptionLayout(unsigned index, DXUTCaptionLayout* pOut, gfx::Rect* pBox);
 
  protected:
   void UpdateRects() override;
   int ItemHeight();
+  // The rectangle the open list draws an item's text in, at the row from y.
+  gfx::Rect ItemTextRect(int y);
   void Select(int index, bool bFromInput);
 
   int m_iSelected = -1;

@@ -496,13 +496,13 @@ bool CDXUTDialog::DrawText(std::u16string_view strText, CDXUTElement* pElement, 
 }
 
 bool CDXUTDialog::FitCaption(std::u16string_view strText, CDXUTElement* pElement, const gfx::Rect& rcDest,
-                             DXUTCaptionLayout* pOut) {
+                             DXUTCaptionLayout* pOut, CDXUTElement::CaptionCache* pCache) {
   if (pElement == nullptr || pOut == nullptr || m_pManager == nullptr) return false;
   const int base = GetElementFontIndex(pElement);
   DXUTFontNode* base_node = m_pManager->GetFontNode(base);
   if (base_node == nullptr || !base_node->pFont) return false;
   const unsigned format = pElement->dwTextFormat & ~gfx::DT_CALCRECT;
-  CDXUTElement::CaptionCache& cache = pElement->captionCache;
+  CDXUTElement::CaptionCache& cache = pCache != nullptr ? *pCache : pElement->captionCache;
   if (!(cache.valid && cache.manager == m_pManager && cache.baseFont == base && cache.format == format &&
         cache.rect == rcDest && cache.text == strText)) {
     const gfx::FontDesc desc = base_node->desc;
@@ -539,11 +539,11 @@ bool CDXUTDialog::FitCaption(std::u16string_view strText, CDXUTElement* pElement
 }
 
 bool CDXUTDialog::DrawCaption(std::u16string_view strText, CDXUTElement* pElement, const gfx::Rect* prcDest,
-                              bool bShadow) {
+                              bool bShadow, CDXUTElement::CaptionCache* pCache) {
   if (pElement == nullptr || prcDest == nullptr || strText.empty()) return false;
   if ((pElement->FontColor.Current & 0xFF000000u) == 0) return true;
   DXUTCaptionLayout fit;
-  if (!FitCaption(strText, pElement, *prcDest, &fit) || fit.font == nullptr || m_pManager->m_pSprite == nullptr) {
+  if (!FitCaption(strText, pElement, *prcDest, &fit, pCache) || fit.font == nullptr || m_pManager->m_pSprite == nullptr) {
     return false;
   }
   gfx::Rect r = *prcDest;

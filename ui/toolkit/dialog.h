@@ -167,10 +167,13 @@ class CDXUTDialog {
   bool DrawText(std::u16string_view strText, CDXUTElement* pElement, const gfx::Rect* prcDest, bool bShadow = false);
   // A control's caption: drawn as DrawText does, but shrunk, then shortened
   // with an ellipsis, so that it stays inside *prcDest (caption_fit.h).
-  bool DrawCaption(std::u16string_view strText, CDXUTElement* pElement, const gfx::Rect* prcDest, bool bShadow = false);
+  // The fit is kept in pCache, or in the element's own cache without one (a
+  // control drawing many captions with one element keeps one cache each).
+  bool DrawCaption(std::u16string_view strText, CDXUTElement* pElement, const gfx::Rect* prcDest, bool bShadow = false,
+                   CDXUTElement::CaptionCache* pCache = nullptr);
   // How DrawCaption draws strText in rcDest. False without a font to measure.
   bool FitCaption(std::u16string_view strText, CDXUTElement* pElement, const gfx::Rect& rcDest,
-                  DXUTCaptionLayout* pOut);
+                  DXUTCaptionLayout* pOut, CDXUTElement::CaptionCache* pCache = nullptr);
   // The rectangle the element's font takes for the text laid out in *prcDest.
   bool CalcTextRect(std::u16string_view strText, CDXUTElement* pElement, gfx::Rect* prcDest);
   gfx::Font* GetElementFont(const CDXUTElement* pElement) const;
