@@ -20,7 +20,10 @@
 // Both clients talk to one cuepad-playersim on 127.0.0.1 with a generated
 // catalogue of --songs songs, each from an empty data folder (download, build).
 //
-//   client_idle_bench [--songs N] [--seconds S] [--cuepad PATH] [--no-heaptrack]
+//   client_idle_bench [--songs N] [--seconds S] [--cuepad PATH] [--repeat N] [--no-heaptrack]
+//
+// --repeat runs each build N times in each mode (the builds still taking
+// turns) and prints the run of the median peak.
 //
 // --cuepad runs another build of the client (say, main's) in the same way and
 // prints its figures beside this build's, the two taking turns in each mode.
@@ -28,6 +31,7 @@
 // not reach its home page.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -195,7 +199,7 @@ bench_support::HeapShare MeasureDriverHeap(const test_support::PlayerSimProcess&
 }  // namespace
 
 int main(int argc, char** argv) {
-  int songs = kDefaultSongs, seconds = kDefaultSeconds;
+  int songs = kDefaultSongs, seconds = kDefaultSeconds, repeat = 1;
   std::string cuepad;
   bool heaptrack = true;
   for (int i = 1; i < argc; ++i) {
@@ -206,10 +210,12 @@ int main(int argc, char** argv) {
       seconds = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--cuepad" && i + 1 < argc) {
       cuepad = argv[++i];
+    } else if (a == "--repeat" && i + 1 < argc) {
+      repeat = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--no-heaptrack") {
       heaptrack = false;
     } else {
-      std::fprintf(stderr, "usage: client_idle_bench [--songs N] [--seconds S] [--cuepad PATH] [--no-heaptrack]\n");
+      std::fprintf(stderr, "usage: client_idle_bench [--songs N] [--seconds S] [--cuepad PATH] [--repeat N] [--no-heaptrack]\n");
       return 2;
     }
   }
@@ -235,16 +241,36 @@ int main(int argc, char** argv) {
     builds[1].label = "baseline";
   }
   // The builds take turns in each mode, so that a change in the machine's
-  // load falls on both.
-  for (Build& b : builds) b.headless = Measure(sim, Mode::kHeadless, seconds, b.label == "baseline" ? cuepad : "");
-  for (Build& b : builds) b.windowed = Measure(sim, Mode::kWindowed, seconds, b.label == "baseline" ? cuepad : "");
-  for (Build& b : builds) b.no_room = Measure(sim, Mode::kWindowedNoRoom, seconds, b.label == "baseline" ? cuepad : "");
+  // load falls on both. With --repeat, each build's figures in a mode are
+  // those of its run of the median peak: the peak moves by a few megabytes
+  // from run to run, with how the start's threads meet.
+  const auto measure = [&](Mode mode, Figures Build::*field) {
+    std::vector<std::vector<Figures>> runs(builds.size());
+    for (int r = 0; r < repeat; ++r) {
+      for (std::size_t k = 0; k < builds.size(); ++k) {
+        runs[k].push_back(Measure(sim, mode, seconds, builds[k].label == "baseline" ? cuepad : ""));
+      }
+    }
+    for (std::size_t k = 0; k < builds.size(); ++k) {
+      std::vector<Figures>& r = runs[k];
+      std::sort(r.begin(), r.end(), [](const Figures& a, const Figures& b) {
+        return a.ok != b.ok ? !a.ok : a.peak_mb < b.peak_mb;
+      });
+      // The failed runs sort first; the median of those that worked.
+      const auto good = std::size_t(std::count_if(r.begin(), r.end(), [](const Figures& f) { return f.ok; }));
+      builds[k].*field = good == 0 ? r.back() : r[r.size() - good + good / 2];
+    }
+  };
+  measure(Mode::kHeadless, &Build::headless);
+  measure(Mode::kWindowed, &Build::windowed);
+  measure(Mode::kWindowedNoRoom, &Build::no_room);
   if (heaptrack) {
     for (Build& b : builds) {
       if (b.windowed.ok) b.heap = MeasureDriverHeap(sim, b.label == "baseline" ? cuepad : "", b.windowed.ready_seconds);
     }
   }
-  std::printf("client at rest on its home page, %d songs, %d s measured\n", songs, seconds);
+  std::printf("client at rest on its home page, %d songs, %d s measured, median of %d run(s)\n", songs, seconds,
+              repeat);
   if (!cuepad.empty()) std::printf("baseline: %s\n", cuepad.c_str());
   bool ok = true;
   for (const Build& b : builds) {
