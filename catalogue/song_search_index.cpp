@@ -239,17 +239,21 @@ struct CSongSearchIndex::ListIndex {
   }
 
   // The part of a build that one work thread makes: entries [first, last)
-  // with their texts in runs of their own, joined afterwards in order.
+  // with their texts in runs of their own, joined afterwards in order. The
+  // key run has one text per entry, so its signatures and text ends go
+  // straight into the whole run's (keys.sig[i], keys.start[i + 1], the ends
+  // counted from the piece's first unit until the join); only the units are
+  // the piece's own. A build thus never holds those per-entry arrays twice.
   struct Piece {
     std::size_t first = 0, last = 0;
-    TextRun keys, initials, readings;
+    std::u16string key_units;
+    TextRun initials, readings;
     bool ok = true;
   };
 
   void BuildPiece(const RecordRefList& l, const SearchFieldChoice& c, const CPhoneticTables& t, bool converts,
                   Piece* piece) {
-    piece->keys.units.reserve((piece->last - piece->first) * 24);
-    piece->keys.start.reserve(piece->last - piece->first + 1);
+    piece->key_units.reserve((piece->last - piece->first) * 24);
     std::u16string key, text;
     // Entries stand in list order all over the store: the place of each
     // one's view is fetched well ahead, its text a little ahead.
@@ -300,10 +304,14 @@ struct CSongSearchIndex::ListIndex {
           return;
         }
       }
-      if (!piece->keys.Add(key, key_sig)) {
+      if (piece->key_units.size() + key.size() + 1 >= kNoText) {
         piece->ok = false;
         return;
       }
+      piece->key_units.append(key);
+      piece->key_units += kTextGap;
+      keys.start[i + 1] = static_cast<std::uint32_t>(piece->key_units.size());
+      keys.sig[i] = key_sig;
     }
   }
 
@@ -336,6 +344,8 @@ struct CSongSearchIndex::ListIndex {
     const std::size_t n = l.size();
     scripts.resize(n);
     text_of.assign(n, kNoText);
+    keys.start.assign(n + 1, 0);
+    keys.sig.assign(n, Signature());
     const std::size_t chosen = g_piece_entries.load(std::memory_order_relaxed);
     const std::size_t per_piece = chosen != 0 ? chosen : kPieceEntries;
     const std::size_t max_pieces = chosen != 0 ? n : kMaxPieces;
@@ -355,19 +365,21 @@ struct CSongSearchIndex::ListIndex {
     std::size_t key_units = 0;
     for (const Piece& piece : pieces) {
       if (!piece.ok) return false;
-      key_units += piece.keys.units.size();
+      key_units += piece.key_units.size();
     }
+    if (key_units >= kNoText) return false;
     keys.units.reserve(key_units);
-    keys.start.reserve(n + 1);
-    keys.sig.reserve(n);
-    for (const Piece& piece : pieces) {
+    // Each piece goes as soon as it is joined.
+    for (Piece& piece : pieces) {
+      const auto key_base = static_cast<std::uint32_t>(keys.units.size());
+      for (std::size_t i = piece.first; i < piece.last; ++i) keys.start[i + 1] += key_base;
+      keys.units.append(piece.key_units);
       const auto initials_base = static_cast<std::uint32_t>(initials.size());
       const auto readings_base = static_cast<std::uint32_t>(readings.size());
       for (std::uint32_t e : piece.initials.entry) text_of[e] += initials_base;
       for (std::uint32_t e : piece.readings.entry) text_of[e] += readings_base;
-      if (!Join(&keys, piece.keys) || !Join(&initials, piece.initials) || !Join(&readings, piece.readings)) {
-        return false;
-      }
+      if (!Join(&initials, piece.initials) || !Join(&readings, piece.readings)) return false;
+      piece = Piece();
     }
     return true;
   }
