@@ -63,6 +63,10 @@ class CDXUTComboBox : public CDXUTButton {
   bool SetSelectedByText(std::u16string_view strText);
   bool SetSelectedByData(std::intptr_t pData);
   bool IsOpened() const { return m_bOpened; }
+  // Where item index is touched while the list is open (dialog coordinates),
+  // as the list draws it from its first shown item on; false for an item
+  // the open list would not show.
+  bool DropItemRect(unsigned index, gfx::Rect* rect);
 
  protected:
   void UpdateRects() override;
