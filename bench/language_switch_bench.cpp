@@ -12,10 +12,10 @@
 // "drop_items" of the picker (a build whose dump has none, say an older
 // baseline, is given this build's places when its picker lies where this
 // build's does). The wait runs from the release of the item tap to the first
-// frame that the X server reports drawn (damage) whose list panel pixels
-// differ both from the open drop list and from the panel as it was before
-// the drop list opened: a frame that only closed the drop list over the old
-// rows does not count. Picks alternate between a language (the second line of
+// frame that the X server reports drawn (damage) whose pixels below the
+// picker (the list's rows) differ both from the open drop list and from the
+// rows as they were before the drop list opened: a frame that only closed
+// the drop list over the old rows does not count. Picks alternate between a language (the second line of
 // the language list on; the first is where "ALL" starts its title list, so
 // its page would look the same) and "ALL", at pseudo-random moments (the same
 // ones in every run) so that they fall at every point of the room's frames.
@@ -64,6 +64,11 @@ constexpr int kAnswerTimeoutMs = 10'000;
 // the room's own move between two frames changes far fewer.
 constexpr int kChannelStep = 64;
 constexpr double kChangedShare = 0.01;
+// The rows of the picked language against those before the drop list
+// opened: a language's first page and that of "ALL" may share their titles
+// and differ only in the song numbers and artists of some rows, far less than
+// a page turn changes, and still much more than the room moves behind them.
+constexpr double kRowsChangedShare = 0.002;
 
 double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -177,7 +182,7 @@ double ChangedShare(const std::vector<unsigned>& a, const std::vector<unsigned>&
 // Where the bench touches, in screen pixels, from a dump of the Title page.
 struct Places {
   Point picker;
-  Area panel;
+  Area rows;                // the panel below the picker: the list's rows
   Area picker_box;          // the picker's own box, to tell whether two builds lay it out alike
   std::vector<Point> items;  // the drop list's items; empty when the dump gives none
 };
@@ -196,8 +201,10 @@ bool Centre(const std::string& dump, const char* dialog, int id, Point* p, Area*
 bool ReadPlaces(const std::string& dump, Places* out) {
   const test_support::Box p = test_support::RectOf(test_support::DialogOf(dump, "list-panel"));
   if (p.w <= 0 || p.h <= 0) return false;
-  out->panel = Area{p.x, p.y, p.w, p.h};
   if (!Centre(dump, "list-panel", IDC_LIST_LANGUAGE, &out->picker, &out->picker_box)) return false;
+  const int top = out->picker_box.y + out->picker_box.h;
+  out->rows = Area{p.x, top, p.w, p.y + p.h - top};
+  if (out->rows.h <= 0) return false;
   Json control;
   ParseJson(test_support::ControlOf(dump, "list-panel", IDC_LIST_LANGUAGE), &control);
   const auto items = control.is_object() ? control.find("drop_items") : control.end();
@@ -219,13 +226,16 @@ struct Waits {
 
 // Waits for the first frame whose panel differs from every picture in
 // unlike; its time, or a negative number at deadline_ms.
-double AwaitChange(Screen& screen, const Area& area, const std::vector<const std::vector<unsigned>*>& unlike,
-                   double deadline_ms) {
+struct Unlike {
+  const std::vector<unsigned>* picture;
+  double share;  // of the pixels that must have changed
+};
+double AwaitChange(Screen& screen, const Area& area, const std::vector<Unlike>& unlike, double deadline_ms) {
   while (screen.AwaitDamage(deadline_ms)) {
     const double at = NowMs();
     const std::vector<unsigned> now = screen.Grab(area);
     bool changed = true;
-    for (const std::vector<unsigned>* u : unlike) changed = changed && ChangedShare(*u, now) > kChangedShare;
+    for (const Unlike& u : unlike) changed = changed && ChangedShare(*u.picture, now) > u.share;
     if (changed) return at;
   }
   return -1;
@@ -273,7 +283,7 @@ Waits Measure(const test_support::PlayerSimProcess& sim, const std::string& disp
   }
   if (out.languages >= 2) {
     out.ok = true;
-    const Area& area = places.panel;
+    const Area& area = places.rows;
     unsigned seed = 12345;
     int next_language = 2;
     for (int i = 0; i < picks; ++i) {
@@ -288,7 +298,8 @@ Waits Measure(const test_support::PlayerSimProcess& sim, const std::string& disp
       screen.Settle();
       const std::vector<unsigned> closed = screen.Grab(area);
       screen.Tap(places.picker);
-      if (AwaitChange(screen, area, {&closed}, NowMs() + kOpenTimeoutMs) < 0) {
+      if (AwaitChange(screen, area, {{&closed, kChangedShare}}, NowMs() + kOpenTimeoutMs) < 0) {
+        std::fprintf(stderr, "language_switch_bench: pick %d: the drop list did not open\n", i + 1);
         ++out.missed;
         continue;
       }
@@ -300,8 +311,10 @@ Waits Measure(const test_support::PlayerSimProcess& sim, const std::string& disp
       const std::vector<unsigned> open = screen.Grab(area);
       screen.Tap(places.items[std::size_t(item)]);
       const double start = NowMs();
-      const double at = AwaitChange(screen, area, {&closed, &open}, start + kAnswerTimeoutMs);
+      const double at = AwaitChange(screen, area, {{&closed, kRowsChangedShare}, {&open, kChangedShare}},
+                                    start + kAnswerTimeoutMs);
       if (at < 0) {
+        std::fprintf(stderr, "language_switch_bench: pick %d (item %d): no frame showed the new list\n", i + 1, item);
         ++out.missed;
         continue;
       }
