@@ -1,6 +1,8 @@
 #include "catalogue/language_set_cache.h"
 
 #include <algorithm>
+#include <iterator>
+#include <tuple>
 #include <utility>
 
 #include "base/folders.h"

@@ -41,12 +41,13 @@ class CLanguageSetCache {
   void Clear();
 
   // Moves the lists of the shown set, if it is a loaded one, into the
-  // cache, leaving them empty; otherwise empties them as a switch does.
+  // cache, leaving them empty; otherwise leaves them as they are (a load
+  // empties them).
   void Leave(CCatalogueLists* lists);
-  // Moves the kept set of prefix into the (empty) lists when it was loaded
-  // with this stamp and holds expected_songs songs (-1: any number); it then
-  // is the shown set. False when there is no such set (one with another
-  // stamp is dropped).
+  // Puts the kept set of prefix in place of what the lists hold when it was
+  // loaded with this stamp and holds expected_songs songs (-1: any number);
+  // it then is the shown set. False when there is no such set (one with
+  // another stamp or number of songs is dropped).
   bool Restore(std::u16string_view prefix, const LanguageFileSetStamp& stamp, long long expected_songs,
                CCatalogueLists* lists);
 
