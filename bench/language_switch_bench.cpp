@@ -3,9 +3,10 @@
 // finger makes it, to the first frame on the screen that shows the list of
 // the picked language. The client runs windowed under a private Xvfb (Mesa's
 // software rasteriser), 1920×1080, with the turning room behind its dialogs,
-// on its Title page over a generated catalogue of --songs songs from
-// cuepad-playersim (English, Chinese, Korean, Japanese and European songs: the
-// picker holds "ALL" and a line for each language).
+// on its Title page (reached with the automation's tap on the tab) over a
+// generated catalogue of --songs songs from cuepad-playersim (English,
+// Chinese, Korean, Japanese and European songs: the picker holds "ALL" and a
+// line for each language).
 //
 // A pick is two XTest taps: one on the picker opens its drop list, one on an
 // item of the list chooses it. The item's place comes from the screen dump's
@@ -15,10 +16,15 @@
 // frame that the X server reports drawn (damage) whose pixels below the
 // picker (the list's rows) differ both from the open drop list and from the
 // rows as they were before the drop list opened: a frame that only closed
-// the drop list over the old rows does not count. Picks alternate between a language (the second line of
-// the language list on; the first is where "ALL" starts its title list, so
-// its page would look the same) and "ALL", at pseudo-random moments (the same
-// ones in every run) so that they fall at every point of the room's frames.
+// the drop list over the old rows does not count.
+//
+// Picks alternate between a language and "ALL", at pseudo-random moments
+// (the same ones in every run) so that they fall at every point of the
+// room's frames. The languages go from the second line of the language list
+// on (the first is where "ALL" starts its title list, so its page could look
+// the same), one after another, so that until each has had its turn "to a
+// language" is a language's first pick after the catalogue was built, while
+// "back to ALL" is the same language again and again.
 //
 //   language_switch_bench [--songs N[,N...]] [--picks P] [--cuepad OTHER]
 //
@@ -182,8 +188,8 @@ double ChangedShare(const std::vector<unsigned>& a, const std::vector<unsigned>&
 // Where the bench touches, in screen pixels, from a dump of the Title page.
 struct Places {
   Point picker;
-  Area rows;                // the panel below the picker: the list's rows
-  Area picker_box;          // the picker's own box, to tell whether two builds lay it out alike
+  Area rows;                 // the panel below the picker: the list's rows
+  Area picker_box;           // the picker's own box, to tell whether two builds lay it out alike
   std::vector<Point> items;  // the drop list's items; empty when the dump gives none
 };
 
@@ -211,7 +217,8 @@ bool ReadPlaces(const std::string& dump, Places* out) {
   if (control.is_object() && items != control.end() && items->is_array()) {
     for (const Json& r : *items) {
       if (!r.is_array() || r.size() != 4 || !r[0].is_number_integer()) break;  // not shown: the items end here
-      out->items.push_back(Point{p.x + r[0].get<int>() + r[2].get<int>() / 2, p.y + r[1].get<int>() + r[3].get<int>() / 2});
+      out->items.push_back(
+          Point{p.x + r[0].get<int>() + r[2].get<int>() / 2, p.y + r[1].get<int>() + r[3].get<int>() / 2});
     }
   }
   return true;
@@ -252,8 +259,8 @@ Waits Measure(const test_support::PlayerSimProcess& sim, const std::string& disp
   }
   const std::string dump_path = dir.Join("home.json"), script_path = dir.Join("script.txt");
   const std::string script = "wait-log \"View: queue requested (sent)\" " + std::to_string(kReadyTimeoutMs) +
-                             "\nwait 2000\ntap tab-bar " + std::to_string(IDC_TAB_TITLE) + "\nwait 1500\ndump " + dump_path +
-                             "\nwait 3600000\n";
+                             "\nwait 2000\ntap tab-bar " + std::to_string(IDC_TAB_TITLE) + "\nwait 1500\ndump " +
+                             dump_path + "\nwait 3600000\n";
   if (!env->WriteFileAtomic(script_path, script)) return out;
   std::vector<std::string> args = {"--automation", script_path, "-iFreshen", "-IP:127.0.0.1",
                                    "--size",       "1920x1080", "--answer",  "no"};
@@ -311,8 +318,8 @@ Waits Measure(const test_support::PlayerSimProcess& sim, const std::string& disp
       const std::vector<unsigned> open = screen.Grab(area);
       screen.Tap(places.items[std::size_t(item)]);
       const double start = NowMs();
-      const double at = AwaitChange(screen, area, {{&closed, kRowsChangedShare}, {&open, kChangedShare}},
-                                    start + kAnswerTimeoutMs);
+      const double at =
+          AwaitChange(screen, area, {{&closed, kRowsChangedShare}, {&open, kChangedShare}}, start + kAnswerTimeoutMs);
       if (at < 0) {
         std::fprintf(stderr, "language_switch_bench: pick %d (item %d): no frame showed the new list\n", i + 1, item);
         ++out.missed;
@@ -396,9 +403,10 @@ int main(int argc, char** argv) {
     };
     std::vector<Run> runs = {{"this build", &mine}};
     if (!other.empty()) runs.push_back({"baseline", &base});
-    std::printf("pick of a catalogue language to the first frame that shows its list, Title page, room turning,\n"
-                "%d songs, %d picks\n",
-                n, picks);
+    std::printf(
+        "pick of a catalogue language to the first frame that shows its list, Title page, room turning,\n"
+        "%d songs, %d picks\n",
+        n, picks);
     std::printf("%-12s %-16s %10s %10s %10s %6s\n", "", "pick", "median ms", "p90 ms", "max ms", "picks");
     for (const Run& r : runs) {
       const Waits& w = *r.waits;

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr std::string_view kSetSuffixes[] = {
-    kIndexSuffix,       kIndexJumpSuffix,  kTitleSuffix,           kTitleJumpSuffix, kArtistSuffix,
+    kIndexSuffix,       kIndexJumpSuffix,       kTitleSuffix, kTitleJumpSuffix,  kArtistSuffix,
     kArtistGroupSuffix, kArtistGroupJumpSuffix, kAlbumSuffix, kAlbumGroupSuffix, kAlbumGroupJumpSuffix,
 };
 static_assert(std::size(kSetSuffixes) == std::tuple_size_v<decltype(LanguageFileSetStamp::file_bytes)>);
@@ -79,12 +79,11 @@ void CLanguageSetCache::Leave(CCatalogueLists* lists) {
   shown_.reset();
 }
 
-bool CLanguageSetCache::Restore(std::u16string_view prefix, const LanguageFileSetStamp& stamp,
-                                long long expected_songs, CCatalogueLists* lists) {
+bool CLanguageSetCache::Restore(std::u16string_view prefix, const LanguageFileSetStamp& stamp, long long expected_songs,
+                                CCatalogueLists* lists) {
   auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Set& s) { return s.prefix == prefix; });
   if (it == kept_.end()) return false;
-  if (!(it->stamp == stamp) ||
-      (expected_songs >= 0 && static_cast<long long>(it->index.size()) != expected_songs)) {
+  if (!(it->stamp == stamp) || (expected_songs >= 0 && static_cast<long long>(it->index.size()) != expected_songs)) {
     kept_.erase(it);
     return false;
   }
@@ -101,8 +100,8 @@ std::size_t CLanguageSetCache::MemoryBytes() const {
     for (const RecordRefList* list : {&s.main, &s.index, &s.title, &s.artist, &s.album}) {
       bytes += list->ids().capacity() * sizeof(std::uint32_t);
     }
-    for (const TextLineList* list : {&s.artistGroups, &s.albumGroups, &s.indexJumps, &s.titleJumps,
-                                     &s.artistGroupJumps, &s.albumGroupJumps}) {
+    for (const TextLineList* list :
+         {&s.artistGroups, &s.albumGroups, &s.indexJumps, &s.titleJumps, &s.artistGroupJumps, &s.albumGroupJumps}) {
       bytes += list->MemoryBytes();
     }
   }
