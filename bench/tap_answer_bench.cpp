@@ -91,14 +91,18 @@ class Screen {
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);
     XFlush(display_);
   }
-  // Drops the damage so far.
+  // Drops the damage so far. The events are dropped before the damage is
+  // taken away, not after: the server reports damage only when it comes to
+  // an empty region, so a report dropped after the region was emptied would
+  // leave damage that is never reported nor taken away, and no more reports.
   void Settle() {
-    XDamageSubtract(display_, damage_, None, None);
     XSync(display_, False);
     while (XPending(display_) > 0) {
       XEvent e;
       XNextEvent(display_, &e);
     }
+    XDamageSubtract(display_, damage_, None, None);
+    XFlush(display_);
   }
   // Waits until the screen is drawn on (true) or until deadline_ms.
   bool AwaitDamage(double deadline_ms) {

@@ -11,6 +11,7 @@
 #include "catalogue/index_mode.h"
 #include "catalogue/jump_table.h"
 #include "catalogue/language_list.h"
+#include "catalogue/language_set_cache.h"
 #include "catalogue/language_switch.h"
 #include "catalogue/language_tables.h"
 #include "catalogue/playlist.h"
@@ -572,10 +573,15 @@ void CIndexBuilder::Worker(IndexBuildInputs inputs) {
 void CIndexBuilder::ApplyOutcome(CSongCatalogue& catalogue, ICatalogueHost& host, IndexBuildOutcome& outcome) {
   if (outcome.ran) {
     catalogue.m_lists = std::move(outcome.lists);
+    // The lists kept of earlier loads refer to the records before the build,
+    // and their files may be rewritten.
+    catalogue.m_loadedSets.Clear();
     host.EmptyRowLists();
     host.SetHighestSongNumber(catalogue.m_lists.highestSongNumber);
     for (const auto& [name, data] : outcome.picker_items) host.AddLanguageChoice(name, data);
     if (outcome.fast_path) {
+      // Loaded from the "all" set as a switch to it loads it.
+      catalogue.m_loadedSets.Loaded(u"all", StampLanguageFileSet(catalogue.m_tempFolder, u"all"));
       catalogue.m_selectedLanguage = -1;
       host.TurnReadingsOff();
       ShowLoadedLanguage(catalogue, host, 0);

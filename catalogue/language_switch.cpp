@@ -5,6 +5,7 @@
 #include "catalogue/index_file_readers.h"
 #include "catalogue/index_files.h"
 #include "catalogue/language_list.h"
+#include "catalogue/language_set_cache.h"
 #include "platform/code_page.h"
 #include "platform/env.h"
 
@@ -123,12 +124,26 @@ void SongListLanguageChanged(CSongCatalogue& catalogue, ICatalogueHost& host, in
   }
   if (k >= 0 && static_cast<std::size_t>(k) <= catalogue.m_lists.languages.size()) {
     const TextLineList& languages = catalogue.m_lists.languages;
-    if (!LoadLanguageFileSet(&catalogue.m_lists, catalogue.m_tempFolder, LanguagePrefix(languages, k),
-                             LanguageSongCount(languages, k, k == 0 ? host.ListTotal() : 0))) {
+    const std::u16string prefix = LanguagePrefix(languages, k);
+    const long long expected = LanguageSongCount(languages, k, k == 0 ? host.ListTotal() : 0);
+    const LanguageFileSetStamp stamp = StampLanguageFileSet(catalogue.m_tempFolder, prefix);
+    CLanguageSetCache& kept = catalogue.m_loadedSets;
+    const std::uint32_t start = Now();
+    kept.Leave(&catalogue.m_lists);
+    if (kept.Restore(prefix, stamp, expected, &catalogue.m_lists)) {
+      // Its files are the ones its lists were loaded from: the same lists.
+      Log("Array %d ms\n", 0);
+      Log("init %d ms\n", 0);
+      Log("load %d ms\n", Elapsed(start));
+      Log("Language %s: its lists as last loaded, its files unchanged\n", platform::Utf16ToUtf8(prefix).c_str());
+    } else if (!LoadLanguageFileSet(&catalogue.m_lists, catalogue.m_tempFolder, prefix, expected)) {
+      kept.Forget();
       Log("The index files in temp/ do not agree with the catalogue: rebuilding them from it\n");
       catalogue.m_selectedLanguage = k;
       host.RebuildIndexFiles();
       return;
+    } else {
+      kept.Loaded(prefix, stamp);
     }
   }
   ShowLoadedLanguage(catalogue, host, k);

@@ -36,8 +36,10 @@ long long LanguageSongCount(const TextLineList& languages, int k, long long tota
 bool LoadLanguageFileSet(CCatalogueLists* lists, const std::string& temp_folder, std::u16string_view prefix,
                          long long expected_songs = -1);
 
-// Makes language k the selected one and loads its lists (window thread). While
-// a build runs the request is logged and ignored. Files that do not agree with
+// Makes language k the selected one and loads its lists (window thread): the
+// lists of a language shown before come back from the catalogue's kept sets
+// when its files are unchanged (language_set_cache.h), else from its files.
+// While a build runs the request is logged and ignored. Files that do not agree with
 // the catalogue are not shown: the host rebuilds every index file from the
 // catalogue, with k selected.
 void SongListLanguageChanged(CSongCatalogue& catalogue, ICatalogueHost& host, int k);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "catalogue/catalogue_lists.h"
+#include "catalogue/language_set_cache.h"
 #include "catalogue/list_state.h"
 
 class CSongCatalogue {
@@ -20,6 +21,8 @@ class CSongCatalogue {
   std::string TempFile(std::string_view name) const;
 
   CCatalogueLists m_lists;
+  // The file sets of the languages shown before, kept for a switch back.
+  CLanguageSetCache m_loadedSets;
   // 0 all languages, k the k-th line of the language list, -1 none yet.
   int m_selectedLanguage = 0;
   // Setting "Album": 0 to 6 (index_mode.h).

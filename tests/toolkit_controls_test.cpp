@@ -280,6 +280,11 @@ TEST_F(ToolkitTest, ComboBoxesSelectItemsWithData) {
   combo->RenderOverlay(0.1f);  // places the items (null font: 20 high, items 30 apart)
   ASSERT_TRUE(combo->GetItem(2)->bVisible);
   gfx::Rect item = combo->GetItem(2)->rcActive;
+  // The rectangle the screen dump gives for an item is the one drawn.
+  gfx::Rect told;
+  ASSERT_TRUE(combo->DropItemRect(2, &told));
+  EXPECT_EQ(told, item);
+  EXPECT_FALSE(combo->DropItemRect(5, &told));
   Down(item.left + 5, item.top + 5);
   Up(item.left + 5, item.top + 5);
   EXPECT_FALSE(combo->IsOpened());

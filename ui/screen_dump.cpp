@@ -105,6 +105,21 @@ void WriteControl(CJsonWriter* w, CDXUTControl* c) {
     w->Key("composition").String(c->m_bHasFocus ? std::u16string_view(CDXUTIMEEditBox::GetCompositionString())
                                                 : std::u16string_view());
   }
+  if (c->GetType() == DXUT_CONTROL_COMBOBOX) {
+    // Where each item is touched once the list is open; null for one that
+    // the open list does not show.
+    auto* combo = static_cast<CDXUTComboBox*>(c);
+    w->Key("drop_items").BeginArray();
+    for (unsigned i = 0; i < combo->GetNumItems(); ++i) {
+      gfx::Rect r;
+      if (combo->DropItemRect(i, &r)) {
+        w->Rect(r.left, r.top, r.Width(), r.Height());
+      } else {
+        w->Null();
+      }
+    }
+    w->EndArray();
+  }
   if (c->GetType() == DXUT_CONTROL_SCROLLBAR) {
     const auto* bar = static_cast<CDXUTScrollBar*>(c);
     w->Key("range").BeginArray().Int(bar->GetTrackStart()).Int(bar->GetTrackEnd()).EndArray();

@@ -52,10 +52,20 @@ XvfbDisplay::XvfbDisplay(const std::string& screen_size) {
   // same number, the socket file in the shared /tmp/.X11-unix went to the
   // last of them, and a client reaching it waited for ever on a server that
   // never answered. Numbers from 500 up stay clear of servers that count
-  // from 0.
+  // from 0. CUEPAD_XVFB_DISPLAYS=FIRST-LAST keeps the numbers to that range
+  // (a machine whose users share the numbers out among themselves).
+  int first = 500, count = 500;
+  if (const char* range = ::getenv("CUEPAD_XVFB_DISPLAYS")) {
+    int a = 0, b = 0;
+    if (std::sscanf(range, "%d-%d", &a, &b) == 2 && a >= 1 && b >= a && b < 65536) {
+      first = a;
+      count = b - a + 1;
+    }
+  }
   std::string number;
   for (int attempt = 0; attempt < 200 && number.empty(); ++attempt) {
-    const int n = 500 + static_cast<int>((static_cast<unsigned>(::getpid()) * 31u + attempt * 7u) % 500u);
+    const int n = first + static_cast<int>((static_cast<unsigned>(::getpid()) * 31u + attempt * 7u) %
+                                           static_cast<unsigned>(count));
     const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
     int lock_fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
     if (lock_fd < 0) {

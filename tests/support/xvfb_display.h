@@ -1,6 +1,8 @@
 // A private X server for tests that draw: starts Xvfb with a 1920×1080 screen
 // (or the size given, "WxH") on a display number it claims machine-wide, points DISPLAY at it and asks Mesa for
-// its software rasteriser. The server is stopped when the object goes.
+// its software rasteriser. The server is stopped when the object goes. The
+// numbers come from 500-999, or from the range CUEPAD_XVFB_DISPLAYS names
+// ("720-739").
 #pragma once
 
 #include <sys/types.h>

@@ -219,6 +219,15 @@ bool CDXUTComboBox::GetItemCaptionLayout(unsigned index, DXUTCaptionLayout* pOut
   return m_pDialog->FitCaption(item.strText, &e, *pBox, pOut, &item.caption);
 }
 
+bool CDXUTComboBox::DropItemRect(unsigned index, gfx::Rect* rect) {
+  const int first = m_ScrollBar.GetTrackPos(), h = ItemHeight();
+  if (index >= m_Items.size() || static_cast<int>(index) < first) return false;
+  const int y = m_rcDropdownText.top + (static_cast<int>(index) - first) * h;
+  if (y + h > m_rcDropdownText.bottom) return false;
+  *rect = gfx::Rect{m_rcDropdown.left, y, m_rcDropdownText.right, y + h};
+  return true;
+}
+
 bool CDXUTComboBox::AddItem(std::u16string_view strText, std::intptr_t pData) {
   DXUTComboBoxItem item;
   item.strText = strText;

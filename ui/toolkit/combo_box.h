@@ -69,6 +69,10 @@ class CDXUTComboBox : public CDXUTButton {
   // as the captions of the controls are. *pBox gets the rectangle the text is
   // fitted to: the item's row while it is in view, else the list's first row.
   bool GetItemCaptionLayout(unsigned index, DXUTCaptionLayout* pOut, gfx::Rect* pBox);
+  // Where item index is touched while the list is open (dialog coordinates),
+  // as the list draws it from its first shown item on; false for an item
+  // the open list would not show.
+  bool DropItemRect(unsigned index, gfx::Rect* rect);
 
  protected:
   void UpdateRects() override;
