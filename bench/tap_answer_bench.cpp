@@ -15,20 +15,14 @@
 // the same way in the same run and printed beside this build. Prints the
 // median, the 90th percentile and the largest wait in milliseconds; asserts
 // nothing. Exit code 1 when a client did not reach its home page.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/extensions/Xdamage.h>
-#include <sys/select.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/x11/screen_watch.h"
 #include "platform/env.h"
 #include "platform/process.h"
 #include "tests/support/cuepad_client.h"
@@ -49,105 +43,6 @@ constexpr int kAnswerTimeoutMs = 3000;
 // pixels did: the room's own move between two frames changes far fewer.
 constexpr int kChannelStep = 64;
 constexpr double kChangedShare = 0.01;
-
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-struct Area {
-  int x = 0, y = 0, w = 0, h = 0;
-};
-
-class Screen {
- public:
-  ~Screen() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-  bool Open(const std::string& name) {
-    display_ = XOpenDisplay(name.c_str());
-    if (display_ == nullptr) return false;
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) return false;
-    if (!XDamageQueryExtension(display_, &damage_event_, &error)) return false;
-    root_ = DefaultRootWindow(display_);
-    damage_ = XDamageCreate(display_, root_, XDamageReportNonEmpty);
-    XSync(display_, False);
-    return true;
-  }
-  std::vector<unsigned> Grab(const Area& a) {
-    std::vector<unsigned> out;
-    XImage* image = XGetImage(display_, root_, a.x, a.y, unsigned(a.w), unsigned(a.h), AllPlanes, ZPixmap);
-    if (image == nullptr) return out;
-    out.reserve(std::size_t(a.w) * std::size_t(a.h));
-    for (int y = 0; y < a.h; ++y) {
-      for (int x = 0; x < a.w; ++x) out.push_back(static_cast<unsigned>(XGetPixel(image, x, y)));
-    }
-    XDestroyImage(image);
-    return out;
-  }
-  void Tap(int x, int y) {
-    XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-    XFlush(display_);
-  }
-  // Drops the damage so far. The events are dropped before the damage is
-  // taken away, not after: the server reports damage only when it comes to
-  // an empty region, so a report dropped after the region was emptied would
-  // leave damage that is never reported nor taken away, and no more reports.
-  void Settle() {
-    XSync(display_, False);
-    while (XPending(display_) > 0) {
-      XEvent e;
-      XNextEvent(display_, &e);
-    }
-    XDamageSubtract(display_, damage_, None, None);
-    XFlush(display_);
-  }
-  // Waits until the screen is drawn on (true) or until deadline_ms.
-  bool AwaitDamage(double deadline_ms) {
-    for (;;) {
-      while (XPending(display_) > 0) {
-        XEvent e;
-        XNextEvent(display_, &e);
-        if (e.type == damage_event_ + XDamageNotify) {
-          XDamageSubtract(display_, damage_, None, None);
-          XFlush(display_);
-          return true;
-        }
-      }
-      const double left = deadline_ms - NowMs();
-      if (left <= 0) return false;
-      const int fd = ConnectionNumber(display_);
-      fd_set set;
-      FD_ZERO(&set);
-      FD_SET(fd, &set);
-      timeval tv{0, static_cast<suseconds_t>(std::min(left, 100.0) * 1000)};
-      select(fd + 1, &set, nullptr, nullptr, &tv);
-    }
-  }
-
- private:
-  Display* display_ = nullptr;
-  ::Window root_ = 0;
-  Damage damage_ = 0;
-  int damage_event_ = 0;
-};
-
-double ChangedShare(const std::vector<unsigned>& a, const std::vector<unsigned>& b) {
-  if (a.size() != b.size() || a.empty()) return 0;
-  std::size_t changed = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    for (int shift = 0; shift < 24; shift += 8) {
-      const int d = int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF);
-      if (d > kChannelStep || d < -kChannelStep) {
-        ++changed;
-        break;
-      }
-    }
-  }
-  return double(changed) / double(a.size());
-}
 
 struct Waits {
   bool ok = false;
@@ -190,24 +85,24 @@ Waits Measure(const test_support::PlayerSimProcess& sim, const std::string& disp
   int tx[2] = {0, 0}, ty[2] = {0, 0};
   const std::string panel = test_support::DialogOf(dump, "list-panel");
   const test_support::Box p = test_support::RectOf(panel);
-  Screen screen;
+  bench_support::ScreenWatch screen;
   if (dump.empty()) std::fprintf(stderr, "tap_answer_bench: no dump of the home page (%s)\n", dump_path.c_str());
   if (!dump.empty() && Centre(dump, IDC_TAB_TITLE, &tx[0], &ty[0]) && Centre(dump, IDC_TAB_ARTIST, &tx[1], &ty[1]) &&
       p.w > 0 && p.h > 0 && screen.Open(display)) {
     out.ok = true;
-    const Area area{p.x, p.y, p.w, p.h};
+    const bench_support::Area area{p.x, p.y, p.w, p.h};
     unsigned seed = 12345;
     for (int i = 0; i < taps; ++i) {
       seed = seed * 1103515245u + 12345u;
       env->SleepMs(400 + static_cast<int>((seed >> 16) % 500));
       screen.Settle();
       const std::vector<unsigned> before = screen.Grab(area);
-      screen.Tap(tx[i % 2], ty[i % 2]);
-      const double start = NowMs(), deadline = start + kAnswerTimeoutMs;
+      screen.Tap({tx[i % 2], ty[i % 2]});
+      const double start = bench_support::NowMs(), deadline = start + kAnswerTimeoutMs;
       bool answered = false;
       while (!answered && screen.AwaitDamage(deadline)) {
-        const double at = NowMs();
-        if (ChangedShare(before, screen.Grab(area)) > kChangedShare) {
+        const double at = bench_support::NowMs();
+        if (bench_support::ChangedShare(before, screen.Grab(area), kChannelStep) > kChangedShare) {
           out.ms.push_back(at - start);
           answered = true;
         }
