@@ -17,9 +17,7 @@
 #include "tests/support/chinese_variant.h"
 #include "tests/support/cuepad_client.h"
 #include "tests/support/dump_json.h"
-#include "tests/support/playersim_process.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/xvfb_display.h"
+#include "tests/support/room_e2e_test.h"
 #include "ui/control_ids.h"
 #include "ui/gfx/png_file.h"
 
@@ -44,22 +42,17 @@ std::string MixerTap(const std::string& dialog, int id) {
 const char kOpenLock[] =
     "hold tab-bar 4\nwait-log-new \"Lock popup open\" 30000\nwait-log-new \"Link: room status\" 30000\n";
 
-class MixerE2eTest : public ::testing::Test {
+class MixerE2eTest : public test_support::RoomE2eTest {
  protected:
   void SetUp() override {
-    if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(display.ok()) << display.error();
-    platform::Env* env = platform::DefaultEnv();
-    ASSERT_TRUE(test_support::MakeClientFolders(dir.path()));
-    ASSERT_TRUE(env->CreateFolder(dir.Join("data/media")));
-    ASSERT_TRUE(env->CreateFolder(std::string(CUEPAD_BINARY_DIR) + "/test-output"));
-    ASSERT_TRUE(env->CreateFolder(kOutput));
+    SetUpRoom(kOutput);
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(platform::DefaultEnv()->CreateFolder(dir.Join("data/media")));
   }
 
   bool StartPlayer(std::vector<std::string> args) {
-    args.insert(args.end(), {"--songs", "30", "--record", Record()});
-    if (!sim.Start(args)) return false;
-    return test_support::WriteClientPlayerPorts(dir.path(), sim.tcp_port(), sim.http_port());
+    args.insert(args.end(), {"--songs", "30"});
+    return RoomE2eTest::StartPlayer(std::move(args));
   }
 
   // Runs a script; false (with the reason in *why) unless it passed.
@@ -71,21 +64,9 @@ class MixerE2eTest : public ::testing::Test {
     args.insert(args.end(), extra.begin(), extra.end());
     std::string output;
     const int code = test_support::RunCuepadClient(dir.path(), args, {}, 90000, &output);
-    if (output.find("built without the screen") != std::string::npos) {
-      *why = "no screen";
-      return false;
-    }
-    *why = "exit " + std::to_string(code) + "\n" + output + Read(dir.Join("data/cuepad.log"));
-    return code == 0;
+    return Ended(code, output, why);
   }
 
-  std::string Read(const std::string& path) {
-    std::string text;
-    platform::DefaultEnv()->ReadFile(path, &text);
-    return text;
-  }
-  std::string Record() { return dir.Join("player-record.jsonl"); }
-  std::string Dump(const std::string& name) { return Read(dir.Join(name + ".json")); }
   std::string Settings() { return Read(dir.Join("config/Orvane Multimedia Inc./Cuepad.ini")); }
 
   void ChineseVariant() { ASSERT_TRUE(test_support::WriteChineseVariantPicture(dir.path())); }
@@ -113,12 +94,6 @@ class MixerE2eTest : public ::testing::Test {
     for (std::size_t at = record.find(text); at != std::string::npos; at = record.find(text, at + 1)) ++n;
     return n;
   }
-
-  // The hidden window of headless automation draws on this display, so the
-  // frames (rows, arrangement) run and screenshots can be taken.
-  test_support::XvfbDisplay display;
-  test_support::TempDir dir;
-  test_support::PlayerSimProcess sim;
 };
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -17,9 +17,7 @@
 #include "tests/support/cuepad_client.h"
 #include "tests/support/dump_json.h"
 #include "tests/support/player_record.h"
-#include "tests/support/playersim_process.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/xvfb_display.h"
+#include "tests/support/room_e2e_test.h"
 #include "ui/control_ids.h"
 
 namespace {
@@ -43,23 +41,18 @@ std::string Utf16(const std::u16string& text) {
   return bytes;
 }
 
-class RoomFidelityE2eTest : public ::testing::Test {
+class RoomFidelityE2eTest : public test_support::RoomE2eTest {
  protected:
   void SetUp() override {
-    if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(display.ok()) << display.error();
-    platform::Env* env = platform::DefaultEnv();
-    ASSERT_TRUE(test_support::MakeClientFolders(dir.path()));
-    ASSERT_TRUE(env->CreateFolder(std::string(CUEPAD_BINARY_DIR) + "/test-output"));
-    ASSERT_TRUE(env->CreateFolder(kOutput));
+    SetUpRoom(kOutput);
+    if (IsSkipped() || HasFatalFailure()) return;
     // The sample catalogue: Latin, Korean, Chinese ... titles.
     ASSERT_TRUE(test_support::WriteSampleCatalogue(dir.Join("playlist.txt"), 300));
   }
 
   bool StartPlayer(std::vector<std::string> args) {
-    args.insert(args.end(), {"--catalogue", dir.Join("playlist.txt"), "--record", Record()});
-    if (!sim.Start(args)) return false;
-    return test_support::WriteClientPlayerPorts(dir.path(), sim.tcp_port(), sim.http_port());
+    args.insert(args.end(), {"--catalogue", dir.Join("playlist.txt")});
+    return RoomE2eTest::StartPlayer(std::move(args));
   }
 
   // Runs a script; false (with the reason in *why) unless it passed.
@@ -71,21 +64,9 @@ class RoomFidelityE2eTest : public ::testing::Test {
         dir.path(),
         {"--headless", "--size", "1920x1080", "--automation", path, "-iFreshen", "-IP:127.0.0.1", "--answer", "no"},
         vars, 120000, &output);
-    if (output.find("built without the screen") != std::string::npos) {
-      *why = "no screen";
-      return false;
-    }
-    *why = "exit " + std::to_string(code) + "\n" + output + Read(dir.Join("data/cuepad.log"));
-    return code == 0;
+    return Ended(code, output, why);
   }
 
-  std::string Read(const std::string& path) {
-    std::string text;
-    platform::DefaultEnv()->ReadFile(path, &text);
-    return text;
-  }
-  std::string Record() { return dir.Join("player-record.jsonl"); }
-  std::string Dump(const std::string& name) { return Read(dir.Join(name + ".json")); }
   std::string DumpStep(const std::string& name) { return "dump " + dir.Join(name + ".json") + "\n"; }
 
   // The record's lines of one request.
@@ -98,10 +79,6 @@ class RoomFidelityE2eTest : public ::testing::Test {
     const std::size_t view = dump.find("\"view\":");
     return view == std::string::npos ? -99999 : Field(dump.substr(view), key);
   }
-
-  test_support::XvfbDisplay display;
-  test_support::TempDir dir;
-  test_support::PlayerSimProcess sim;
 };
 
 // Index mode 6, keyboard mode 0, lock code 1234, the staff-call button and a

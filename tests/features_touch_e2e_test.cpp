@@ -16,9 +16,7 @@
 #include "tests/support/cuepad_client.h"
 #include "tests/support/dump_json.h"
 #include "tests/support/player_record.h"
-#include "tests/support/playersim_process.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/xvfb_display.h"
+#include "tests/support/room_e2e_test.h"
 #include "ui/control_ids.h"
 
 namespace {
@@ -32,44 +30,22 @@ const std::string kOutput = std::string(CUEPAD_BINARY_DIR) + "/test-output/featu
 // The catalogue is built and the queue page shows.
 const char kReady[] = "wait-log \"View: queue requested (sent)\" 30000\nwait-log \"View: queue page\" 30000\n";
 
-class TouchE2eTest : public ::testing::Test {
+class TouchE2eTest : public test_support::RoomE2eTest {
  protected:
   void SetUp() override {
-    if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(display.ok()) << display.error();
-    platform::Env* env = platform::DefaultEnv();
-    ASSERT_TRUE(test_support::MakeClientFolders(dir.path()));
-    ASSERT_TRUE(env->CreateFolder(std::string(CUEPAD_BINARY_DIR) + "/test-output"));
-    ASSERT_TRUE(env->CreateFolder(kOutput));
+    SetUpRoom(kOutput);
+    if (IsSkipped() || HasFatalFailure()) return;
     // The sample catalogue the player serves.
     ASSERT_TRUE(test_support::WriteSampleCatalogue(Catalogue(), 300));
-    ASSERT_TRUE(sim.Start({"--catalogue", Catalogue(), "--record", Record()}));
-    ASSERT_TRUE(test_support::WriteClientPlayerPorts(dir.path(), sim.tcp_port(), sim.http_port()));
+    ASSERT_TRUE(StartPlayer({"--catalogue", Catalogue()}));
   }
 
   std::string Catalogue() { return dir.Join("playlist.txt"); }
-  std::string Record() { return dir.Join("player-record.jsonl"); }
-  std::string Read(const std::string& path) {
-    std::string text;
-    platform::DefaultEnv()->ReadFile(path, &text);
-    return text;
-  }
-  std::string Dump(const std::string& name) { return Read(dir.Join(name + ".json")); }
 
   std::vector<std::string> ClientArgs(const std::string& script, const std::string& size) {
     const std::string path = dir.Join("script.txt");
     platform::DefaultEnv()->WriteFileAtomic(path, script);
     return {"--headless", "--size", size, "--automation", path, "-iFreshen", "-IP:127.0.0.1", "--answer", "no"};
-  }
-  // Fills why with the client's exit code, output and log ("no screen" when
-  // it was built without one); true when it ended with 0.
-  bool Ended(int code, const std::string& output, std::string* why) {
-    if (output.find("built without the screen") != std::string::npos) {
-      *why = "no screen";
-      return false;
-    }
-    *why = "exit " + std::to_string(code) + "\n" + output + Read(dir.Join("data/cuepad.log"));
-    return code == 0;
   }
   bool Play(const std::string& script, const std::string& size, std::string* why) {
     std::string output;
@@ -88,10 +64,6 @@ class TouchE2eTest : public ::testing::Test {
   static std::string Text(const std::string& line, const std::string& key) {
     return test_support::RecordText(line, key);
   }
-
-  test_support::XvfbDisplay display;
-  test_support::TempDir dir;
-  test_support::PlayerSimProcess sim;
 };
 
 TEST_F(TouchE2eTest, AGuestSearchesReservesEditsTheQueueKeepsAListAndPlays) {

@@ -24,9 +24,7 @@
 #include "tests/support/cuepad_client.h"
 #include "tests/support/dump_json.h"
 #include "tests/support/player_record.h"
-#include "tests/support/playersim_process.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/xvfb_display.h"
+#include "tests/support/room_e2e_test.h"
 #include "ui/control_ids.h"
 
 // Xlib last: its macros (None, Bool, Status) would rename what the headers
@@ -142,27 +140,16 @@ class XServerInput {
   Display* display_ = nullptr;
 };
 
-class XTestJourneyTest : public ::testing::Test {
+class XTestJourneyTest : public test_support::RoomE2eTest {
  protected:
   void SetUp() override {
-    if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(display.ok()) << display.error();
-    platform::Env* env = platform::DefaultEnv();
-    ASSERT_TRUE(test_support::MakeClientFolders(dir.path()));
-    ASSERT_TRUE(env->CreateFolder(std::string(CUEPAD_BINARY_DIR) + "/test-output"));
-    ASSERT_TRUE(env->CreateFolder(kOutput));
-    ASSERT_TRUE(sim.Start({"--songs", "120", "--record", Record()}));
-    ASSERT_TRUE(test_support::WriteClientPlayerPorts(dir.path(), sim.tcp_port(), sim.http_port()));
+    SetUpRoom(kOutput);
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(StartPlayer({"--songs", "120"}));
     std::string why;
     ASSERT_TRUE(x.Open(display.display(), &why)) << why;
   }
 
-  std::string Record() { return dir.Join("player-record.jsonl"); }
-  std::string Read(const std::string& path) {
-    std::string text;
-    platform::DefaultEnv()->ReadFile(path, &text);
-    return text;
-  }
   std::string DumpPath(int step) { return dir.Join("step" + std::to_string(step) + ".json"); }
   std::string GoPath(int step) { return dir.Join("go" + std::to_string(step)); }
 
@@ -231,9 +218,6 @@ class XTestJourneyTest : public ::testing::Test {
     return f.substr(at + 9, f.find('"', at + 9) - at - 9);
   }
 
-  test_support::XvfbDisplay display;
-  test_support::TempDir dir;
-  test_support::PlayerSimProcess sim;
   XServerInput x;
   Box window;
 };

@@ -614,7 +614,8 @@ std::size_t LaidFacesIn(const std::string& panel) {
   if (at == std::string::npos) return 0;
   const std::size_t end = panel.find("]]", at);
   if (end == std::string::npos) return 0;
-  return std::size_t(std::count(panel.begin() + std::ptrdiff_t(at + key.size()), panel.begin() + std::ptrdiff_t(end), '['));
+  return std::size_t(
+      std::count(panel.begin() + std::ptrdiff_t(at + key.size()), panel.begin() + std::ptrdiff_t(end), '['));
 }
 
 // The rows' texts against what is around them in the shot (SHOT.json and
@@ -693,19 +694,26 @@ int RowsStandingOut(const std::string& shot, int width, RowAreaFrom from, const 
 // out from what is behind them by at least 4.5:1.
 class FitE2eTest : public CuepadE2eTest {
  protected:
+  // The Chinese variant's client pointed at sim (three interface languages,
+  // the Title page's features), on display; the test is skipped without Xvfb.
+  void StartRoom(test_support::XvfbDisplay& display, test_support::PlayerSimProcess& sim) {
+    if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(display.ok()) << display.error();
+    ChineseVariant();
+    ASSERT_TRUE(sim.Start({"--songs", "300", "--set", "features=7"}));
+    PointAt(sim);
+  }
   void CheckInEachLanguage(int w, int h);
+
+  static constexpr const char* kLanguages[] = {"english", "simplified", "traditional"};
+  static constexpr int kTaps[] = {IDC_LANG_ENGLISH, IDC_LANG_SIMPLIFIED, IDC_LANG_TRADITIONAL};
 };
 
 void FitE2eTest::CheckInEachLanguage(int w, int h) {
   test_support::XvfbDisplay display;
-  if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
-  ASSERT_TRUE(display.ok()) << display.error();
-  ChineseVariant();
   test_support::PlayerSimProcess sim;
-  ASSERT_TRUE(sim.Start({"--songs", "300", "--set", "features=7"}));
-  PointAt(sim);
-  const char* const kLanguages[] = {"english", "simplified", "traditional"};
-  const int kTaps[] = {IDC_LANG_ENGLISH, IDC_LANG_SIMPLIFIED, IDC_LANG_TRADITIONAL};
+  StartRoom(display, sim);
+  if (IsSkipped() || HasFatalFailure()) return;
   {
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     SCOPED_TRACE(size);
@@ -765,14 +773,9 @@ TEST_F(FitE2eTest, WideScreenInEachLanguage) { CheckInEachLanguage(1920, 1080); 
 // (test-output/ui_e2e/queue-1920x1080-LANGUAGE.png).
 TEST_F(FitE2eTest, QueueRowsReadOverTheRoomInEachLanguage) {
   test_support::XvfbDisplay display;
-  if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
-  ASSERT_TRUE(display.ok()) << display.error();
-  ChineseVariant();
   test_support::PlayerSimProcess sim;
-  ASSERT_TRUE(sim.Start({"--songs", "300", "--set", "features=7"}));
-  PointAt(sim);
-  const char* const kLanguages[] = {"english", "simplified", "traditional"};
-  const int kTaps[] = {IDC_LANG_ENGLISH, IDC_LANG_SIMPLIFIED, IDC_LANG_TRADITIONAL};
+  StartRoom(display, sim);
+  if (IsSkipped() || HasFatalFailure()) return;
   const char* const kGuests[] = {"Ann", "Bo", "Chen"};
   std::string script = kAfterHandOver;
   script += "tap tab-bar " + std::to_string(IDC_TAB_TITLE) + "\nwait 600\n";
