@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/run_stats.h"
 #include "platform/env.h"
 #include "platform/process.h"
 #include "tests/support/cuepad_client.h"
@@ -83,11 +84,6 @@ class Client {
   bool ok_ = false;
 };
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,10 +139,12 @@ int main(int argc, char** argv) {
       std::printf("%-12s (no tabs)\n", b.label);
       continue;
     }
-    std::printf("%-12s %10.0f %10.0f\n", b.label, Median(b.ms), *std::max_element(b.ms.begin(), b.ms.end()));
+    std::printf("%-12s %10.0f %10.0f\n", b.label, bench_support::Median(b.ms),
+                *std::max_element(b.ms.begin(), b.ms.end()));
   }
   if (builds.size() == 2 && builds[0].ok && builds[1].ok) {
-    std::printf("ratio this / baseline (median): %.2f\n", Median(builds[0].ms) / Median(builds[1].ms));
+    std::printf("ratio this / baseline (median): %.2f\n",
+                bench_support::Median(builds[0].ms) / bench_support::Median(builds[1].ms));
   }
   std::printf("(goal: <= 1300 ms at 200 000 songs on 2 cores)\n");
   return ok ? 0 : 1;

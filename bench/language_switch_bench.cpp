@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "base/json_reader.h"
+#include "bench/support/run_stats.h"
 #include "bench/support/x11/screen_watch.h"
 #include "platform/env.h"
 #include "platform/process.h"
@@ -132,7 +133,8 @@ double AwaitChange(Screen& screen, const Area& area, const std::vector<Unlike>& 
     const double at = NowMs();
     const std::vector<unsigned> now = screen.Grab(area);
     bool changed = true;
-    for (const Unlike& u : unlike) changed = changed && bench_support::ChangedShare(*u.picture, now, kChannelStep) > u.share;
+    for (const Unlike& u : unlike)
+      changed = changed && bench_support::ChangedShare(*u.picture, now, kChannelStep) > u.share;
     if (changed) return at;
   }
   return -1;
@@ -224,16 +226,10 @@ Waits Measure(const test_support::PlayerSimProcess& sim, const std::string& disp
   return out;
 }
 
-double Percentile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<std::size_t>(q * double(v.size() - 1) + 0.5))];
-}
-
 void PrintRow(const char* label, const char* kind, const std::vector<double>& ms) {
   const double max = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
-  std::printf("%-12s %-16s %10.1f %10.1f %10.1f %6zu\n", label, kind, Percentile(ms, 0.5), Percentile(ms, 0.9), max,
-              ms.size());
+  std::printf("%-12s %-16s %10.1f %10.1f %10.1f %6zu\n", label, kind, bench_support::Percentile(ms, 0.5),
+              bench_support::Percentile(ms, 0.9), max, ms.size());
 }
 
 std::vector<int> SongCounts(const std::string& text) {
@@ -317,7 +313,8 @@ int main(int argc, char** argv) {
       a.insert(a.end(), mine.to_all.begin(), mine.to_all.end());
       b.insert(b.end(), base.to_all.begin(), base.to_all.end());
       if (!a.empty() && !b.empty()) {
-        std::printf("ratio this / baseline (median): %.2f\n", Percentile(a, 0.5) / Percentile(b, 0.5));
+        std::printf("ratio this / baseline (median): %.2f\n",
+                    bench_support::Percentile(a, 0.5) / bench_support::Percentile(b, 0.5));
       }
     }
     std::printf("(goal: median <= 100 ms at 200000 songs on 2 cores)\n\n");

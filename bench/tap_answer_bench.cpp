@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/run_stats.h"
 #include "bench/support/x11/screen_watch.h"
 #include "platform/env.h"
 #include "platform/process.h"
@@ -116,12 +117,6 @@ Waits Measure(const test_support::PlayerSimProcess& sim, const std::string& disp
   return out;
 }
 
-double Percentile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<std::size_t>(q * double(v.size() - 1) + 0.5))];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,11 +166,12 @@ int main(int argc, char** argv) {
       continue;
     }
     const double max = w.ms.empty() ? 0 : *std::max_element(w.ms.begin(), w.ms.end());
-    std::printf("%-12s %10.1f %10.1f %10.1f %8d\n", r.label, Percentile(w.ms, 0.5), Percentile(w.ms, 0.9), max,
-                w.missed);
+    std::printf("%-12s %10.1f %10.1f %10.1f %8d\n", r.label, bench_support::Percentile(w.ms, 0.5),
+                bench_support::Percentile(w.ms, 0.9), max, w.missed);
   }
   if (!other.empty() && mine.ok && base.ok && !base.ms.empty() && !mine.ms.empty()) {
-    std::printf("ratio this / baseline (median): %.2f\n", Percentile(mine.ms, 0.5) / Percentile(base.ms, 0.5));
+    std::printf("ratio this / baseline (median): %.2f\n",
+                bench_support::Percentile(mine.ms, 0.5) / bench_support::Percentile(base.ms, 0.5));
   }
   std::printf("(goal: median <= 33 ms on 2 cores)\n");
   return ok ? 0 : 1;
