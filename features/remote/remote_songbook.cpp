@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "catalogue/phonetic_keys.h"
+#include "catalogue/quiet_search_panel.h"
 #include "catalogue/search_keyword.h"
 #include "catalogue/song_catalogue.h"
 #include "catalogue/song_record.h"
@@ -23,21 +24,6 @@ class CSliceList : public LineList {
  private:
   const LineList& m_all;
   const std::vector<std::uint32_t>& m_positions;
-};
-
-// The list panel as the search sees it, with nothing on a screen.
-class CQuietPanel : public ISongSearchPanel {
- public:
-  bool HasScrollBar() override { return true; }
-  int ScrollPosition() override { return 0; }
-  void SetScrollRange(int) override {}
-  void SetScrollPosition(int) override {}
-  void EnableGroupButtons(bool) override {}
-  void EndSearch(std::u16string_view) override {}
-  StringLineList& SearchResults() override { return m_results; }
-
- private:
-  StringLineList m_results;
 };
 
 // The temp folder of a catalogue that reads no files.
@@ -134,7 +120,7 @@ std::vector<std::u16string> CRemoteSongbook::Search(std::u16string_view text, st
       catalogue.m_lists.indexKeyCode = page.index_key_code;
       catalogue.m_listStates[0].m_list = list;
       catalogue.m_listStates[0].m_pageMode = page.page_mode;
-      CQuietPanel panel;
+      CQuietSearchPanel panel;
       settings.input_language = keyword.input_language;
       SongListFind(catalogue, panel, settings, keyword.text, "REMOTE");
       for (const std::u16string& record : panel.SearchResults().lines) {

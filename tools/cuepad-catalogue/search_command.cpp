@@ -18,6 +18,7 @@
 #include "catalogue/index_mode.h"
 #include "catalogue/language_switch.h"
 #include "catalogue/phonetic_tables.h"
+#include "catalogue/quiet_search_panel.h"
 #include "catalogue/song_search.h"
 #include "catalogue/song_search_index.h"
 #include "platform/code_page.h"
@@ -56,19 +57,6 @@ class ToolHost : public ICatalogueHost {
   void HideWaitWindow() override {}
   void SyncFavouritesLanguage(int) override {}
   void ShowQueue() override {}
-};
-
-class ToolPanel : public ISongSearchPanel {
- public:
-  bool HasScrollBar() override { return true; }
-  int ScrollPosition() override { return 0; }
-  void SetScrollRange(int) override {}
-  void SetScrollPosition(int) override {}
-  void EnableGroupButtons(bool) override {}
-  void EndSearch(std::u16string_view) override { ended = true; }
-  StringLineList& SearchResults() override { return results; }
-  StringLineList results;
-  bool ended = false;
 };
 
 bool ParseInputLanguage(const std::string& text, std::uint32_t* id) {
@@ -199,7 +187,7 @@ int RunSearch(const Subcommand& self, const ParsedArgs& args) {
     return kExitOk;
   }
 
-  ToolPanel panel;
+  CQuietSearchPanel panel;
   CSongSearchIndex index;
   SongSearchSettings settings;
   settings.tables = &tables;
@@ -207,11 +195,11 @@ int RunSearch(const Subcommand& self, const ParsedArgs& args) {
   settings.player_converts = args.flags.count("--converts") != 0;
   settings.index = &index;
   SongListFind(catalogue, panel, settings, platform::Utf8ToUtf16(args.operands[1]), "TOOL");
-  if (panel.ended) {
+  if (panel.Ended()) {
     std::fprintf(stderr, "%s %s: an empty keyword ends the search\n", kProgramName.data(), self.name.data());
   }
   LineWriter out;
-  for (const std::u16string& line : panel.results.lines) out.Line(line);
+  for (const std::u16string& line : panel.SearchResults().lines) out.Line(line);
   if (!out.Finish()) return Failure(self, "cannot write to standard output");
   return kExitOk;
 }
