@@ -67,6 +67,18 @@ class CuepadE2eTest : public ::testing::Test {
     ASSERT_TRUE(test_support::WriteClientPlayerPorts(dir.path(), sim.tcp_port(), sim.http_port()));
   }
 
+  // The Chinese variant's client (three interface languages) pointed at sim
+  // started with args, on display. The test is skipped without Xvfb; the
+  // caller returns when IsSkipped() or HasFatalFailure().
+  void StartRoom(test_support::XvfbDisplay& display, test_support::PlayerSimProcess& sim,
+                 const std::vector<std::string>& args) {
+    if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(display.ok()) << display.error();
+    ChineseVariant();
+    ASSERT_TRUE(sim.Start(args));
+    PointAt(sim);
+  }
+
   std::string WriteScript(const std::string& name, const std::string& text) {
     const std::string path = dir.Join(name);
     EXPECT_TRUE(platform::DefaultEnv()->WriteFileAtomic(path, text));
@@ -443,12 +455,9 @@ TEST_F(CuepadE2eTest, TourOfThePagesShowsTheRowsOfTheIndexFiles) {
 
 TEST_F(CuepadE2eTest, TourOfThePagesPhotographedInEachLanguage) {
   test_support::XvfbDisplay display;
-  if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
-  ASSERT_TRUE(display.ok()) << display.error();
-  ChineseVariant();
   test_support::PlayerSimProcess sim;
-  ASSERT_TRUE(sim.Start({"--songs", "300"}));
-  PointAt(sim);
+  StartRoom(display, sim, {"--songs", "300"});
+  if (IsSkipped() || HasFatalFailure()) return;
   const std::string script = kAfterHandOver + TourScript("tour-english-", true) +
                              TourScript("tour-simplified-", true, IDC_LANG_SIMPLIFIED) +
                              TourScript("tour-traditional-", true, IDC_LANG_TRADITIONAL);
@@ -478,12 +487,9 @@ TEST_F(CuepadE2eTest, TourOfThePagesPhotographedInEachLanguage) {
 // search that found nothing, then a song reserved.
 TEST_F(CuepadE2eTest, GuestLinesPhotographedInEachLanguage) {
   test_support::XvfbDisplay display;
-  if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
-  ASSERT_TRUE(display.ok()) << display.error();
-  ChineseVariant();
   test_support::PlayerSimProcess sim;
-  ASSERT_TRUE(sim.Start({"--songs", "300"}));
-  PointAt(sim);
+  StartRoom(display, sim, {"--songs", "300"});
+  if (IsSkipped() || HasFatalFailure()) return;
   const char* const kNames[] = {"english", "simplified", "traditional"};
   const int kTaps[] = {0, IDC_LANG_SIMPLIFIED, IDC_LANG_TRADITIONAL};
   std::string script = kAfterHandOver;
@@ -536,15 +542,13 @@ TEST_F(CuepadE2eTest, GuestLinesPhotographedInEachLanguage) {
 
 TEST_F(CuepadE2eTest, WaitWindowWhileTheSongListComesOverTheLink) {
   test_support::XvfbDisplay display;
-  if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
-  ASSERT_TRUE(display.ok()) << display.error();
-  ChineseVariant();
   test_support::PlayerSimProcess sim;
   // The HTTP copy is one song short, so the list comes over the link, and
   // slowly: about 5 kB a second.
-  ASSERT_TRUE(sim.Start({"--songs", "300", "--fault", "short-catalogue", "--fault", "slow-drip", "--drip-bytes", "50",
-                         "--drip-ms", "10"}));
-  PointAt(sim);
+  StartRoom(display, sim,
+            {"--songs", "300", "--fault", "short-catalogue", "--fault", "slow-drip", "--drip-bytes", "50", "--drip-ms",
+             "10"});
+  if (IsSkipped() || HasFatalFailure()) return;
   const std::string script =
       // The wait window shows from the transfer's start: a frame drawn after it.
       "wait-log \"comes over the link\" 60000\nwait 50\n"
@@ -694,15 +698,6 @@ int RowsStandingOut(const std::string& shot, int width, RowAreaFrom from, const 
 // out from what is behind them by at least 4.5:1.
 class FitE2eTest : public CuepadE2eTest {
  protected:
-  // The Chinese variant's client pointed at sim (three interface languages,
-  // the Title page's features), on display; the test is skipped without Xvfb.
-  void StartRoom(test_support::XvfbDisplay& display, test_support::PlayerSimProcess& sim) {
-    if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(display.ok()) << display.error();
-    ChineseVariant();
-    ASSERT_TRUE(sim.Start({"--songs", "300", "--set", "features=7"}));
-    PointAt(sim);
-  }
   void CheckInEachLanguage(int w, int h);
 
   static constexpr const char* kLanguages[] = {"english", "simplified", "traditional"};
@@ -712,7 +707,7 @@ class FitE2eTest : public CuepadE2eTest {
 void FitE2eTest::CheckInEachLanguage(int w, int h) {
   test_support::XvfbDisplay display;
   test_support::PlayerSimProcess sim;
-  StartRoom(display, sim);
+  StartRoom(display, sim, {"--songs", "300", "--set", "features=7"});
   if (IsSkipped() || HasFatalFailure()) return;
   {
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
@@ -774,7 +769,7 @@ TEST_F(FitE2eTest, WideScreenInEachLanguage) { CheckInEachLanguage(1920, 1080); 
 TEST_F(FitE2eTest, QueueRowsReadOverTheRoomInEachLanguage) {
   test_support::XvfbDisplay display;
   test_support::PlayerSimProcess sim;
-  StartRoom(display, sim);
+  StartRoom(display, sim, {"--songs", "300", "--set", "features=7"});
   if (IsSkipped() || HasFatalFailure()) return;
   const char* const kGuests[] = {"Ann", "Bo", "Chen"};
   std::string script = kAfterHandOver;
