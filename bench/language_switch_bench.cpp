@@ -60,11 +60,9 @@ constexpr int kDefaultPicks = 16;
 constexpr int kReadyTimeoutMs = 600'000;
 constexpr int kOpenTimeoutMs = 3000;
 constexpr int kAnswerTimeoutMs = 10'000;
-// A pixel counts as changed when a colour channel moved by more than this,
-// and the panel as changed when more than kChangedShare of its pixels did:
-// the room's own move between two frames changes far fewer.
-constexpr int kChannelStep = 64;
-constexpr double kChangedShare = 0.01;
+// The panel counts as changed when bench_support::kChangedShare of its
+// pixels did.
+using bench_support::kChangedShare;
 // The rows of the picked language against those before the drop list
 // opened: a language's first page and that of "ALL" may share their titles
 // and differ only in the song numbers and artists of some rows, far less than
@@ -133,8 +131,7 @@ double AwaitChange(Screen& screen, const Area& area, const std::vector<Unlike>& 
     const double at = NowMs();
     const std::vector<unsigned> now = screen.Grab(area);
     bool changed = true;
-    for (const Unlike& u : unlike)
-      changed = changed && bench_support::ChangedShare(*u.picture, now, kChannelStep) > u.share;
+    for (const Unlike& u : unlike) changed = changed && bench_support::ChangedShare(*u.picture, now) > u.share;
     if (changed) return at;
   }
   return -1;

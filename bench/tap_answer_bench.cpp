@@ -39,11 +39,9 @@ constexpr int kDefaultSongs = 200'000;
 constexpr int kDefaultTaps = 24;
 constexpr int kReadyTimeoutMs = 300'000;
 constexpr int kAnswerTimeoutMs = 3000;
-// A pixel counts as changed when a colour channel moved by more than this,
-// and the page as changed when more than kChangedShare of the list panel's
-// pixels did: the room's own move between two frames changes far fewer.
-constexpr int kChannelStep = 64;
-constexpr double kChangedShare = 0.01;
+// The page counts as changed when bench_support::kChangedShare of the list
+// panel's pixels did.
+using bench_support::kChangedShare;
 
 struct Waits {
   bool ok = false;
@@ -103,7 +101,7 @@ Waits Measure(const test_support::PlayerSimProcess& sim, const std::string& disp
       bool answered = false;
       while (!answered && screen.AwaitDamage(deadline)) {
         const double at = bench_support::NowMs();
-        if (bench_support::ChangedShare(before, screen.Grab(area), kChannelStep) > kChangedShare) {
+        if (bench_support::ChangedShare(before, screen.Grab(area)) > kChangedShare) {
           out.ms.push_back(at - start);
           answered = true;
         }

@@ -49,8 +49,15 @@ class ScreenWatch {
   int damage_event_ = 0;
 };
 
+// A pixel counts as changed when a colour channel moved by more than
+// kChannelStep, and an area as changed when more than kChangedShare of its
+// pixels did: the room's own move behind the dialogs between two frames
+// changes far fewer.
+inline constexpr int kChannelStep = 64;
+inline constexpr double kChangedShare = 0.01;
+
 // The share of pixels of two grabs of one area of which some colour channel
 // moved by more than channel_step; 0 when they differ in size or are empty.
-double ChangedShare(const std::vector<unsigned>& a, const std::vector<unsigned>& b, int channel_step);
+double ChangedShare(const std::vector<unsigned>& a, const std::vector<unsigned>& b, int channel_step = kChannelStep);
 
 }  // namespace bench_support
